@@ -1,0 +1,11 @@
+# nalvik_add_test(NAME SOURCES ... [LIBS ...] [LABELS ...])
+# One GoogleTest executable; each of its tests becomes a CTest test.
+include(GoogleTest)
+find_package(GTest REQUIRED)
+function(nalvik_add_test name)
+    cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE nalvik_core GTest::gtest GTest::gmock GTest::gtest_main ${T_LIBS})
+    nalvik_set_warnings(${name})
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS "${T_LABELS}")
+endfunction()

@@ -1,0 +1,10 @@
+# Whole-build sanitizer instrumentation, chosen with -DNALVIK_SANITIZE=address|thread.
+if(NALVIK_SANITIZE STREQUAL "address")
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+elseif(NALVIK_SANITIZE STREQUAL "thread")
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+elseif(NOT NALVIK_SANITIZE STREQUAL "")
+    message(FATAL_ERROR "NALVIK_SANITIZE must be empty, 'address' or 'thread'")
+endif()
