@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "log/Logger.h"
+#include "LogTestUtil.h"
+
+using namespace nalvik;
+using namespace std::chrono_literals;
+using logtest::Msg;
+using logtest::RunWithin;
+
+namespace {
+
+// Writes one letter per notification: C for OnChange, A for OnAdd, R for OnRecord.
+struct TWatch {
+    std::string seen;
+    void Attach(TLogger& log) {
+        log.OnChange = [this](TLogger&) { seen += 'C'; };
+        log.OnAdd = [this](TLogger&) { seen += 'A'; };
+        log.OnRecord = [this](const TLogData&) { seen += 'R'; };
+    }
+};
+
+// A filter that holds back every message.
+std::unique_ptr<TLogFilter> HoldAll() {
+    auto f = std::make_unique<TLogFilter>();
+    f->RuleMode = f->SkipPairs = f->SkipCommands = 1;
+    f->AnyData = f->AnySrc = f->AnyDst = f->AnyCmd = 1;
+    return f;
+}
+
+}  // namespace
+
+TEST(LoggerNotify, AddInViewCallsOnAdd) {
+    TLogger log(8);
+    TWatch w;
+    w.Attach(log);
+    log.AddMessage(Msg(2, 1, 7));
+    EXPECT_EQ(w.seen, "RA");
+}
+
+TEST(LoggerNotify, HeldBackAddMessageCallsNothingButOnRecord) {
+    TLogger log(8);
+    log.Filters.push_back(HoldAll());
+    TWatch w;
+    w.Attach(log);
+    log.AddMessage(Msg(2, 1, 7));
+    EXPECT_EQ(w.seen, "R") << "neither OnAdd nor OnChange; the monitor still sees the record";
+    log.OnRecord = nullptr;
+    w.seen.clear();
+    log.AddMessage(Msg(2, 1, 8));
+    EXPECT_EQ(w.seen, "");
+}
+
+TEST(LoggerNotify, FoldCallsOnAddEvenOutOfView) {
+    TLogger log(8);
+    log.InvertFilters = true;  // no filters, inverted: nothing in view
+    TWatch w;
+    w.Attach(log);
+    log.AddText("помехи", 9);
+    EXPECT_EQ(w.seen, "R");
+    log.AddText("помехи", 9);
+    EXPECT_EQ(w.seen, "RRA");
+    EXPECT_TRUE(log.ViewPositions().empty());
+}
+
+TEST(LoggerNotify, FullLogCallsOnChangeOnceThenOnAdd) {
+    TLogger log(3);
+    for (int i = 0; i < 3; ++i) log.AddMessage(Msg(2, 1, 7));
+    TWatch w;
+    w.Attach(log);
+    log.AddMessage(Msg(2, 1, 7));
+    EXPECT_EQ(w.seen, "CRA");
+
+    // Full again, with the message held back: only the Clear's OnChange.
+    log.AddMessage(Msg(2, 1, 7));
+    log.AddMessage(Msg(2, 1, 7));
+    log.Filters.push_back(HoldAll());
+    log.OnRecord = nullptr;
+    w.seen.clear();
+    log.AddMessage(Msg(2, 1, 7));
+    EXPECT_EQ(w.seen, "C");
+    EXPECT_EQ(log.RecordCount(), 1u);
+}
+
+TEST(LoggerNotify, ClearOnEmptyLogCallsOnChangeOnce) {
+    TLogger log(8);
+    TWatch w;
+    w.Attach(log);
+    log.Clear();
+    EXPECT_EQ(w.seen, "C");
+    EXPECT_EQ(log.GetNextId(), 0);
+}
+
+TEST(LoggerNotify, ClearInsideAnOpenBracketWaitsForTheOuterEndUpdate) {
+    TLogger log(8);
+    TWatch w;
+    w.Attach(log);
+    log.BeginUpdate();
+    log.Clear();
+    log.RebuildView();
+    EXPECT_EQ(w.seen, "");
+    EXPECT_EQ(log.GetUpdateCount(), 1);
+    log.EndUpdate();
+    EXPECT_EQ(w.seen, "C");
+    EXPECT_EQ(log.GetUpdateCount(), 0);
+}
+
+TEST(LoggerNotify, NestedBracketsCallOnChangeOnce) {
+    TLogger log(8);
+    TWatch w;
+    w.Attach(log);
+    log.BeginUpdate();
+    log.BeginUpdate();
+    log.EndUpdate();
+    EXPECT_EQ(w.seen, "");
+    log.EndUpdate();
+    EXPECT_EQ(w.seen, "C");
+}
+
+TEST(LoggerNotify, EndUpdateWithoutBeginCallsOnChange) {
+    TLogger log(8);
+    TWatch w;
+    w.Attach(log);
+    log.EndUpdate();
+    EXPECT_EQ(w.seen, "C");
+    EXPECT_EQ(log.GetUpdateCount(), 0);
+}
+
+TEST(LoggerNotify, RebuildViewCallsOnChangeOnce) {
+    TLogger log(8);
+    log.AddText("a", 1);
+    TWatch w;
+    w.Attach(log);
+    log.RebuildView();
+    EXPECT_EQ(w.seen, "C");
+}
+
+TEST(LoggerNotify, NoNotificationInstalledIsFine) {
+    TLogger log(2);
+    for (int i = 0; i < 5; ++i) log.AddText(std::to_string(i), 1);
+    log.AddText("4", 1);
+    log.Clear();
+    log.EndUpdate();
+    EXPECT_EQ(log.RecordCount(), 0u);
+}
+
+TEST(LoggerNotify, OnRecordGetsACopyOnAppendAndFold) {
+    double now = 0.1;
+    TLogger log(8, [&] { return now; });
+    std::vector<TLogData> seen;
+    log.OnRecord = [&](const TLogData& r) { seen.push_back(r); };
+    log.AddText("адаптер обнаружен", 3);
+    now = 0.2;
+    log.AddText("адаптер обнаружен", 4);
+    log.AddMessage(Msg(2, 1, 7, {1}));
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].Id, 1);
+    EXPECT_EQ(seen[0].Time, 0.1);
+    EXPECT_EQ(seen[0].Text, "адаптер обнаружен");
+    EXPECT_EQ(seen[1].Id, 1) << "the folded record";
+    EXPECT_EQ(seen[1].Cmd, 3);
+    EXPECT_EQ(seen[1].Time, 0.2);
+    EXPECT_EQ(seen[2].Id, 2);
+    EXPECT_EQ(seen[2].Cmd, 7);
+}
+
+TEST(LoggerNotify, NotificationsMayCallBackIntoTheLog) {
+    RunWithin(20s, [] {
+        TLogger log(3);
+        std::size_t countSeenByOnChange = 99;
+        std::string lastSeenByOnAdd;
+        int reentered = 0;
+        log.OnChange = [&](TLogger& l) { countSeenByOnChange = l.RecordCount(); };
+        log.OnAdd = [&](TLogger& l) {
+            lastSeenByOnAdd = l.LastRecord().value().Text;
+            (void)l.ViewPositions();
+            (void)l.IsVisible(Msg(1, 2, 3));
+        };
+        log.OnRecord = [&](const TLogData& r) {
+            // The monitor adds a record of its own once: a nested operation, not a deadlock.
+            if (r.Text == "trigger" && reentered++ == 0) log.AddText("from OnRecord", 1);
+        };
+        log.AddText("a", 1);
+        EXPECT_EQ(lastSeenByOnAdd, "a");
+        log.AddText("trigger", 1);
+        EXPECT_EQ(reentered, 1);
+        EXPECT_EQ(log.RecordCount(), 3u);
+        // The log is full: the next addition clears it, and OnChange sees the operation done.
+        log.AddText("b", 1);
+        EXPECT_EQ(countSeenByOnChange, 1u);
+        EXPECT_EQ(lastSeenByOnAdd, "b");
+        // Brackets from inside a notification.
+        log.OnChange = [&](TLogger& l) {
+            if (l.GetUpdateCount() == 0 && countSeenByOnChange == 1) {
+                countSeenByOnChange = 2;
+                l.BeginUpdate();
+                l.EndUpdate();  // calls OnChange once more, which now does nothing
+            }
+        };
+        log.Clear();
+        EXPECT_EQ(countSeenByOnChange, 2u);
+    });
+}
+
+TEST(LoggerNotify, DestructionCallsNothing) {
+    TWatch w;
+    {
+        TLogger log(8);
+        log.AddText("a", 1);
+        w.Attach(log);
+    }
+    EXPECT_EQ(w.seen, "");
+}
