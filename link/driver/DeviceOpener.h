@@ -29,4 +29,11 @@ std::string LastOpenFailure();
 // The default: libftdi1 by description, then the kernel serial driver by description.
 TOpenResult OpenByDescription(const std::string& description);
 
+// What OpenByDescription reports when neither backend opened the adapter: a device that was
+// found but could not be opened (permission, in use) tells more than one that was not found.
+TOpenResult MoreTellingFailure(const std::string& description, TOpenResult usb, TOpenResult tty);
+
+// The serial device at path (--port), whatever its description; see TtyBackend.h.
+TOpenResult OpenTtyPath(const std::string& path);
+
 }  // namespace nalvik

@@ -1,0 +1,96 @@
+// Request/answer transactions and plain messages on the bus.
+#include <algorithm>
+#include <cstring>
+
+#include "link/StatusTexts.h"
+#include "link/uAdapter.h"
+#include "messages/NodeNames.h"
+
+namespace nalvik {
+
+bool TAdapter::PackOrReport(bool isReply, bool replyWanted, std::uint8_t src, std::uint8_t dst,
+                            std::uint8_t cmd, std::uint8_t dataLen, const std::uint8_t* data,
+                            std::uint8_t* buffer) {
+    if (PackMessage(isReply, replyWanted, src, dst, cmd, dataLen, data, buffer)) return true;
+    ReportStatus(Status::BadFormat, FormatStatus(Status::BadFormat));
+    return false;
+}
+
+bool TAdapter::IsReplyTo(const TLanMsg& message) { return MatchesRequest(message, *Pending); }
+
+void TAdapter::ArmAttempt(std::uint8_t src, std::uint8_t dst, std::uint8_t cmd,
+                          std::uint8_t dataLen, const std::uint8_t* data) {
+    std::lock_guard guard(ReplyLock);
+    Pending->Cmd = cmd;
+    Pending->Src = src;
+    Pending->Dst = dst;
+    AwaitingReplyFlag.store(true, std::memory_order_release);
+    ReplyEvent.Reset();
+    ReplyReceived = false;
+    Pending->DataLen = dataLen;
+    Pending->ReplyWanted = 1;
+    std::copy_n(data, dataLen, Pending->Data.begin());
+    Armed = true;
+}
+
+void TAdapter::Transact(std::uint8_t src, std::uint8_t dst, std::uint8_t cmd,
+                        std::uint8_t dataLen, const std::uint8_t* data, std::uint8_t* answer,
+                        std::uint32_t replyTimeoutMs) {
+    if (IsOffline()) return;
+    std::uint8_t buffer[MaxPackedLen];
+    if (!PackOrReport(false, true, src, dst, cmd, dataLen, data, buffer)) {
+        std::memset(answer, 0, MaxDataLen);
+        AwaitingReplyFlag.store(true, std::memory_order_release);
+        return;
+    }
+    std::memset(answer, 0, MaxDataLen);
+    const auto frameLength = static_cast<std::uint8_t>(PackedLength(dst, dataLen));
+
+    for (int attempts = 2; attempts > 0;) {
+        ArmAttempt(src, dst, cmd, dataLen, data);
+        try {
+            SendFrame(FrameKind::Message, frameLength, buffer);
+        } catch (...) {
+            if (--attempts > 0) continue;
+            ReportStatus(Status::SendFailed, FormatStatus(Status::SendFailed));
+        }
+        const bool signalled = ReplyEvent.Wait(std::chrono::milliseconds(replyTimeoutMs));
+        if (attempts > 0) --attempts;
+        bool received;
+        {
+            std::lock_guard guard(ReplyLock);
+            received = ReplyReceived;
+            if (signalled && received) std::memcpy(answer, Pending->Data.data(), MaxDataLen);
+        }
+        if (signalled && received) return;
+        if (signalled) ReportStatus(Status::Interference, FormatStatus(Status::Interference));
+    }
+
+    {
+        // Give up: an answer that arrives from now on is queued as unsolicited instead.
+        std::lock_guard guard(ReplyLock);
+        Armed = false;
+    }
+    const std::string text = FormatStatus(Status::NoAnswer, NodeNames(dst));
+    if (RaiseOnNoReply) throw EAdapter(text, 0);
+    ReportStatus(Status::NoAnswer, text);
+}
+
+void TAdapter::SendMessage(std::uint8_t src, std::uint8_t dst, std::uint8_t cmd,
+                           std::uint8_t dataLen, const std::uint8_t* data, bool replyWanted,
+                           bool isReply) {
+    if (IsOffline()) return;
+    std::uint8_t buffer[MaxPackedLen];
+    if (!PackOrReport(isReply, replyWanted, src, dst, cmd, dataLen, data, buffer)) return;
+    SendFrame(FrameKind::Message, static_cast<std::uint8_t>(PackedLength(dst, dataLen)), buffer);
+}
+
+void TAdapter::SendReply(std::uint8_t src, std::uint8_t dst, std::uint8_t cmd, bool replyWanted,
+                         bool isReply) {
+    if (IsOffline()) return;
+    std::uint8_t buffer[MaxPackedLen];
+    PackOrReport(isReply, replyWanted, src, dst, cmd, 0, nullptr, buffer);
+    SendFrame(FrameKind::Message, static_cast<std::uint8_t>(PackedLength(dst, 0)), buffer);
+}
+
+}  // namespace nalvik

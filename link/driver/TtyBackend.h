@@ -1,0 +1,20 @@
+// The kernel serial driver backend: the adapter as a /dev/ttyUSB* or /dev/ttyACM* device (or any
+// terminal given by path, a pseudo-terminal in end-to-end tests), raw at 115200 baud, 8 data
+// bits, 2 stop bits, no parity and no flow control, opened for this program alone.
+#pragma once
+
+#include <string>
+
+#include "link/driver/DeviceOpener.h"
+#include "link/driver/SysfsLookup.h"
+
+namespace nalvik {
+
+// Opens the first serial device, by sorted name, whose USB product string is the description.
+TOpenResult OpenTtyByDescription(const std::string& description, const TDeviceRoots& roots = {});
+
+// What the errno of a failed open of the serial device at path means, as FT_OpenEx reports it
+// (FT_DEVICE_NOT_FOUND or FT_DEVICE_NOT_OPENED) with the reason a person reads.
+TOpenResult TtyOpenFailure(const std::string& path, int error);
+
+}  // namespace nalvik

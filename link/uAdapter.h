@@ -1,0 +1,187 @@
+// TAdapter: the one connection to the vehicle system's bus through the USB adapter. It opens
+// the adapter by its description, runs a notification thread and a receive thread while the
+// device is open, writes one frame at a time and waits for the adapter's acknowledgement, offers
+// request/answer transactions, and dispatches unsolicited messages on the user-interface thread.
+// Link faults are not raised: they are reported as status codes with texts to the event log.
+#pragma once
+
+#include <atomic>
+#include <bitset>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+
+#include "link/FrameCodec.h"
+#include "link/driver/uFTDI_DLL.h"
+#include "messages/MsgList.h"
+#include "messages/uMessages.h"
+#include "platform/Event.h"
+#include "platform/NotifyWindow.h"
+#include "platform/Thread.h"
+
+namespace nalvik {
+
+class TLogger;
+class TAdapter;
+
+// Raised by Transact when RaiseOnNoReply is set and no answer came.
+class EAdapter : public std::runtime_error {
+public:
+    EAdapter(const std::string& message, std::uint8_t code)
+        : std::runtime_error(message), Code(code) {}
+    std::uint8_t Code;
+};
+
+// Notifications of the hidden window.
+constexpr std::uint32_t WM_USER = 0x400;
+constexpr std::uint32_t WM_LANMSG = WM_USER + 100;     // one message waits in ReceivedQueue
+constexpr std::uint32_t WM_RECONNECT = WM_USER + 102;  // clear Suspended and connect again
+
+// Waits for the driver's receive event and sets the owner's DataEvent when bytes wait.
+class TAdaThread {
+public:
+    explicit TAdaThread(TAdapter& owner);
+    ~TAdaThread();  // stops the thread and waits for it
+    void Stop() { StopEvent.Set(); }
+
+    TEvent NotifyEvent;  // handed to the driver
+
+private:
+    void Execute();
+
+    TAdapter& Owner;
+    TEvent StopEvent;
+    DWORD WaitingBytes = 0;
+    TThread Thread;  // last: starts once everything above exists
+};
+
+// Reads what waits in the driver, decodes frames and acts on each by its kind.
+class TRcvThread {
+public:
+    explicit TRcvThread(TAdapter& owner);
+    ~TRcvThread();  // stops the thread and waits for it
+    void Stop() { StopEvent.Set(); }
+
+private:
+    void Execute();
+    void ReadFrames();
+
+    TAdapter& Owner;
+    TEvent StopEvent;
+    TFrameDecoder Decoder;
+    TThread Thread;  // last: starts once everything above exists
+};
+
+class TAdapter {
+public:
+    using MessageHandler = std::function<void(TAdapter& sender, TLanMsg& message, bool& handled)>;
+    using LogSink = std::function<void(const TLanMsg& message)>;
+
+    static constexpr std::uint32_t AckTimeoutMs = 500;
+    static constexpr std::int32_t EventLogCapacity = 10240;
+    static constexpr std::int32_t ReceivedQueueSlots = 64;
+
+    TAdapter();
+    virtual ~TAdapter();
+    TAdapter(const TAdapter&) = delete;
+    TAdapter& operator=(const TAdapter&) = delete;
+
+    // Opening and closing.
+    void SetDeviceDescription(const std::string& text);
+    virtual bool Connect();
+    bool Disconnect();
+    bool IsOffline() const { return Suspended || !Connected; }
+
+    // One frame out, then up to 500 ms for the adapter's acknowledgement.
+    virtual void SendFrame(std::uint8_t kind, std::uint8_t length, const std::uint8_t* payload);
+    void ReportStatus(std::uint8_t code, const std::string& text);
+
+    // Transactions.
+    void Transact(std::uint8_t src, std::uint8_t dst, std::uint8_t cmd, std::uint8_t dataLen,
+                  const std::uint8_t* data, std::uint8_t* answer, std::uint32_t replyTimeoutMs);
+    void SendMessage(std::uint8_t src, std::uint8_t dst, std::uint8_t cmd, std::uint8_t dataLen,
+                     const std::uint8_t* data, bool replyWanted, bool isReply);
+    void SendReply(std::uint8_t src, std::uint8_t dst, std::uint8_t cmd, bool replyWanted,
+                   bool isReply);
+    bool PackOrReport(bool isReply, bool replyWanted, std::uint8_t src, std::uint8_t dst,
+                      std::uint8_t cmd, std::uint8_t dataLen, const std::uint8_t* data,
+                      std::uint8_t* buffer);
+    virtual bool IsReplyTo(const TLanMsg& message);
+    // False right after Transact exactly when its answer came.
+    bool AwaitingReply() const { return AwaitingReplyFlag.load(std::memory_order_acquire); }
+
+    // Dispatch of unsolicited messages, on the user-interface thread.
+    bool PopReceived(TLanMsg*& message);
+    std::intptr_t NotifyWndProc(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam);
+    TNotifyWindow& NotifyWindow() { return *NotifyWnd; }
+
+    void SetSuspended(bool value) { Suspended = value; }
+    void SetRaiseOnNoReply(bool value) { RaiseOnNoReply = value; }
+    void SetOnMessage(MessageHandler handler) { OnMessage = std::move(handler); }
+    void SetOnLogMessage(LogSink sink) { OnLogMessage = std::move(sink); }
+
+    // Read access for front ends and tests.
+    bool IsConnected() const { return Connected; }
+    bool IsSuspended() const { return Suspended; }
+    bool IsDeviceOpen() const { return DeviceOpen; }
+    TLogger* EventLog() { return Log.get(); }
+    TMsgList& ReceivedQueue() { return *Received; }
+    const TLanMsg& PendingRequest() const { return *Pending; }
+    const std::string& DeviceDescription() const { return Description; }
+
+protected:
+    bool OpenDevice();
+    void CloseDevice();
+
+private:
+    friend class TAdaThread;
+    friend class TRcvThread;
+
+    // Receive thread: act on one accepted frame.
+    void DispatchFrame(std::uint8_t kind, std::uint8_t length, const std::uint8_t* payload);
+    void HandOverOrQueue(const TLanMsg& message);
+    // User-interface thread: one attempt of Transact made ready for the answer.
+    void ArmAttempt(std::uint8_t src, std::uint8_t dst, std::uint8_t cmd, std::uint8_t dataLen,
+                    const std::uint8_t* data);
+    void DispatchReceived();
+    bool IsDropped(const TLanMsg& message) const;
+
+    std::unique_ptr<TMsgList> Received;
+    bool Connected = false;
+    LogSink OnLogMessage;
+    std::unique_ptr<TLogger> Log;
+    bool RaiseOnNoReply = false;
+    MessageHandler OnMessage;
+    bool Sending = false;
+    std::unique_ptr<TNotifyWindow> NotifyWnd;
+    bool Suspended = false;
+    TEvent AckEvent;
+    TEvent ReplyEvent;
+    std::unique_ptr<TSmallStack> TxStack;
+    std::bitset<256> IgnoredCommands;
+    FT_HANDLE DeviceHandle = nullptr;
+    std::string Description;
+    std::unique_ptr<TAdaThread> NotifyThread;
+    bool DeviceOpen = false;
+    std::unique_ptr<TRcvThread> ReceiveThread;
+    TEvent DataEvent;
+
+    // The hand-over of an answer: arming on the user-interface thread and taking the answer on
+    // the receive thread each hold this lock for exactly those steps.
+    std::mutex ReplyLock;
+    bool ReplyReceived = false;
+    // Armed while an attempt of Transact may take an answer; Transact disarms when it gives up,
+    // so that a late answer cannot change AwaitingReply behind its caller's back.
+    bool Armed = false;
+    std::atomic<bool> AwaitingReplyFlag{false};
+    std::unique_ptr<TLanMsg> Pending;
+};
+
+// The folded value of the last command-7 broadcast with one or two data bytes: one for the whole
+// program, used only by the dispatcher on the user-interface thread.
+extern std::uint8_t LastStatusByte;
+
+}  // namespace nalvik

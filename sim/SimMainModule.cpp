@@ -1,0 +1,114 @@
+#include "sim/SimMainModule.h"
+
+namespace nalvik::sim {
+
+namespace {
+constexpr std::uint8_t CmdQuery = 122;
+constexpr std::uint8_t CmdVersion = 48;
+constexpr std::uint8_t CmdRead = 90;
+constexpr std::uint8_t CmdWrite = 83;
+constexpr std::uint8_t WriteDone = 8;
+constexpr std::uint8_t WriteNotDone = 7;
+constexpr std::uint8_t CmdStatus = 7;
+
+bool IsControl(std::uint8_t cmd) { return cmd == 29 || cmd == 119 || cmd == 0; }
+}  // namespace
+
+TSimMainModule::TSimMainModule(TModuleIdentity identity)
+    : Written(65536 / 8, false), Identity(identity) {
+    // An erased flash holding the information block of the firmware the module reports.
+    Flash.fill(0xFF);
+    const std::uint8_t info[8] = {identity.Marker, identity.Board, identity.Major, identity.Minor,
+                                  0x02, identity.Day, identity.Month, identity.Year};
+    std::copy(std::begin(info), std::end(info), Flash.begin() + UpdateMarkerAddress);
+}
+
+void TSimMainModule::Write(std::uint16_t address, const std::uint8_t* bytes, int count) {
+    for (int i = 0; i < count; ++i) Flash[(address + i) & 0xFFFF] = bytes[i];
+}
+
+bool TSimMainModule::Answerable(const TLanMsg& request, std::vector<std::uint8_t>& answer,
+                                bool notDone) {
+    const auto& d = request.Data;
+    switch (request.Cmd) {
+        case CmdQuery:
+            if (request.DataLen < 1) return false;
+            if (d[0] == 29) answer = {0x00, Identity.Major, Identity.Minor, Identity.Board};
+            else if (d[0] == 33) answer = {0x00, Identity.BoardCheck};
+            else answer = {0x00};
+            return true;
+        case CmdVersion:
+            answer = {Identity.Major, Identity.Minor, Identity.Day,
+                      Identity.Month, Identity.Year,  Identity.Board};
+            return true;
+        case CmdRead: {
+            if (request.DataLen < 3 || d[0] > MaxDataLen) return false;
+            const std::uint16_t address = static_cast<std::uint16_t>(d[1] | (d[2] << 8));
+            for (int i = 0; i < d[0]; ++i) answer.push_back(Flash[(address + i) & 0xFFFF]);
+            ++BlockReads;
+            return true;
+        }
+        case CmdWrite: {
+            if (request.DataLen < 3) return false;
+            const std::uint16_t address = static_cast<std::uint16_t>(d[0] | (d[1] << 8));
+            if (notDone) {
+                answer = {WriteNotDone};
+                return true;
+            }
+            const int count = request.DataLen - 2;
+            Write(address, &d[2], count);
+            const std::size_t block = address / 8;
+            const bool first = !Written[block];
+            Written[block] = true;
+            if (CorruptWrite && CorruptWrite(address, first)) Flash[address] ^= 0x5A;
+            ++BlockWrites;
+            answer = {WriteDone};
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+void TSimMainModule::OnBusMessage(const TLanMsg& message, TimePoint t, TSimBus& bus) {
+    if (message.Dst != MainModuleNode && message.Dst != 0) return;
+    if (message.Dst == MainModuleNode) Requests.push_back(message);
+    if (IsControl(message.Cmd)) {
+        Controls.push_back(message);
+        return;
+    }
+    if (message.Dst == 0 || !message.ReplyWanted) return;
+    const TReaction reaction = OnRequest ? OnRequest(message) : TReaction{};
+    if (reaction.What == TReaction::Silent) return;
+
+    std::vector<std::uint8_t> data;
+    if (!Answerable(message, data, reaction.What == TReaction::NotDone)) return;
+    TLanMsg answer;
+    answer.Src = MainModuleNode;
+    answer.Dst = message.Src;
+    answer.Cmd = message.Cmd;
+    answer.IsReply = 1;
+    answer.DataLen = static_cast<std::uint8_t>(data.size());
+    std::copy(data.begin(), data.end(), answer.Data.begin());
+
+    auto send = [this, answer, &bus](TimePoint when) {
+        if (OnAnswer) OnAnswer(answer, bus, when);
+        bus.Send(answer, when, this);
+    };
+    if (reaction.Delay.count() > 0 && Later)
+        Later(t + reaction.Delay, send);
+    else
+        send(t);
+}
+
+void TSimMainModule::BroadcastStatus(std::uint8_t status, TimePoint t, TSimBus& bus) {
+    TLanMsg m;
+    m.Src = MainModuleNode;
+    m.Dst = 0;
+    m.Cmd = CmdStatus;
+    m.DataLen = 1;
+    m.Data[0] = status;
+    bus.Send(m, t, this);
+}
+
+}  // namespace nalvik::sim

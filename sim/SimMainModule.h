@@ -1,0 +1,69 @@
+// The simulated main module (node 2): 64 KiB of flash with the update marker at 0xFFC0, answering
+// the query (122), version (48), memory read (90) and memory write (83) commands, recording the
+// control messages (29, 119, 0), and broadcasting its status (command 7) when asked to.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "sim/SimBus.h"
+
+namespace nalvik::sim {
+
+constexpr std::uint8_t MainModuleNode = 2;
+constexpr std::uint16_t UpdateMarkerAddress = 0xFFC0;
+
+struct TModuleIdentity {
+    std::uint8_t Board = 0x17;
+    std::uint8_t Major = 0x05;
+    std::uint8_t Minor = 0x30;
+    std::uint8_t Day = 0x23;
+    std::uint8_t Month = 0x09;
+    std::uint8_t Year = 0x20;
+    std::uint8_t BoardCheck = 2;  // answer to query item 33: 2 accepts a V14 board, 1 refuses it
+    std::uint8_t Marker = 0x00;   // update marker at start: 0x00 committed, 0xFF update begun
+};
+
+// How the module reacts to one request; the fault hooks choose it.
+struct TReaction {
+    enum Kind { Answer, Silent, NotDone } What = Answer;  // NotDone: a write answered with 7
+    std::chrono::microseconds Delay{0};                    // answer this much later
+};
+
+class TSimMainModule : public ISimNode {
+public:
+    explicit TSimMainModule(TModuleIdentity identity = {});
+
+    std::uint8_t Address() const override { return MainModuleNode; }
+    void OnBusMessage(const TLanMsg& message, TimePoint t, TSimBus& bus) override;
+
+    // Puts a status broadcast (command 7) on the bus.
+    void BroadcastStatus(std::uint8_t status, TimePoint t, TSimBus& bus);
+
+    // Fault hooks. OnRequest decides each answerable request's fate (default: answer at once);
+    // CorruptWrite, given a block's address and whether this is its first write, returns true to
+    // store a wrong first byte.
+    std::function<TReaction(const TLanMsg& request)> OnRequest;
+    std::function<bool(std::uint16_t address, bool firstWrite)> CorruptWrite;
+    // Called with each answer just before it goes on the bus (after any delay); it may put
+    // messages of its own on the bus first.
+    std::function<void(const TLanMsg& answer, TSimBus& bus, TimePoint t)> OnAnswer;
+
+    std::array<std::uint8_t, 65536> Flash;
+    std::vector<bool> Written;  // per 8-byte block: written at least once since the start
+    TModuleIdentity Identity;
+    std::vector<TLanMsg> Requests;  // every message addressed to the module, in order
+    std::vector<TLanMsg> Controls;  // the control messages 29, 119 and 0, in order
+    std::uint64_t BlockWrites = 0;
+    std::uint64_t BlockReads = 0;
+    // The schedule on which delayed answers go out; set by the world.
+    std::function<void(TimePoint, std::function<void(TimePoint)>)> Later;
+
+private:
+    bool Answerable(const TLanMsg& request, std::vector<std::uint8_t>& answer, bool notDone);
+    void Write(std::uint16_t address, const std::uint8_t* bytes, int count);
+};
+
+}  // namespace nalvik::sim

@@ -1,0 +1,186 @@
+#include "sim/SimWorld.h"
+
+#include "sim/SimPort.h"
+
+namespace nalvik::sim {
+
+namespace {
+constexpr unsigned StatusChangesEvery = 4;   // ticks: the module's state changes now and then
+constexpr unsigned AcknowledgeAskEvery = 3;  // ticks between the peer's requests
+}  // namespace
+
+TSimWorld::TSimWorld(TSimOptions options)
+    : MainModule(options.Module),
+      Adapter(Bus, [this](const std::uint8_t* bytes, int count,
+                          TimePoint t) { ToPc(bytes, count, t); }),
+      Random(options.Seed),
+      Options(std::move(options)),
+      ByteTime(std::chrono::nanoseconds(
+          static_cast<std::int64_t>(BitsPerByte / BaudRate * 1e9 + 0.5))),
+      Scheduler([this](const std::function<void(TimePoint)>& action, TimePoint due) {
+          std::lock_guard guard(Lock);
+          action(due);
+      }) {
+    Bus.Attach(&MainModule);
+    Bus.Attach(&Peer);
+    Bus.SetListener(&Adapter);
+    MainModule.Later = [this](TimePoint when, std::function<void(TimePoint)> action) {
+        Scheduler.At(when, std::move(action));
+    };
+    if (Options.NodeInterval.count() > 0) Ticker = std::thread([this] { TickerLoop(); });
+}
+
+TSimWorld::~TSimWorld() {
+    if (Ticker.joinable()) {
+        {
+            std::lock_guard guard(TickerLock);
+            TickerStop = true;
+        }
+        TickerWake.notify_all();
+        Ticker.join();
+    }
+    std::lock_guard guard(Lock);
+    if (Port) Port->Forget();
+}
+
+TDeviceOpener TSimWorld::Opener() {
+    return [this](const std::string& description) { return Open(description); };
+}
+
+TOpenResult TSimWorld::Open(const std::string& description) {
+    std::lock_guard guard(Lock);
+    TOpenResult result;
+    if (description != Options.Description) {
+        result.Reason = "the simulated adapter is \"" + Options.Description + "\", not \"" +
+                        description + "\"";
+        return result;
+    }
+    if (!Plugged) {
+        result.Reason = "the simulated adapter is unplugged";
+        return result;
+    }
+    if (Port) {
+        result.Status = FT_DEVICE_NOT_OPENED;
+        result.Reason = "the simulated adapter is already open";
+        return result;
+    }
+    Port = std::make_shared<TSimPort>(*this);
+    Adapter.ResetLine();
+    ++Opens;
+    result.Status = FT_OK;
+    result.Device = std::make_unique<TSimDeviceHandle>(Port, *this);
+    return result;
+}
+
+void TSimWorld::Detach(TSimPort* port) {
+    std::lock_guard guard(Lock);
+    if (Port.get() == port) Port.reset();
+}
+
+void TSimWorld::Unplug() {
+    std::lock_guard guard(Lock);
+    Plugged = false;
+    if (Port) Port->MarkGone();
+}
+
+void TSimWorld::Replug() {
+    std::lock_guard guard(Lock);
+    Plugged = true;
+}
+
+int TSimWorld::ApplyByteFaults(const std::uint8_t* in, int count, std::uint8_t* out) {
+    if (Options.DropRate <= 0 && Options.CorruptRate <= 0) {
+        std::copy(in, in + count, out);
+        return count;
+    }
+    std::uniform_real_distribution<double> chance(0.0, 1.0);
+    int n = 0;
+    for (int i = 0; i < count; ++i) {
+        if (chance(Random) < Options.DropRate) {
+            ++BytesDropped;
+            continue;
+        }
+        std::uint8_t b = in[i];
+        if (chance(Random) < Options.CorruptRate) {
+            b ^= static_cast<std::uint8_t>(1u << (Random() % 8));
+            ++BytesCorrupted;
+        }
+        out[n++] = b;
+    }
+    return n;
+}
+
+void TSimWorld::FromPc(const std::uint8_t* bytes, int count) {
+    std::lock_guard guard(Lock);
+    std::uint8_t line[FrameBufferSize];
+    const int n = ApplyByteFaults(bytes, std::min(count, FrameBufferSize), line);
+    BytesToAdapter += static_cast<std::uint64_t>(count);
+    TimePoint arrival = Clock::now();
+    if (Options.LineDelay) {
+        // The frame is decoded at the moment its last byte would reach the adapter; what the
+        // adapter sends back is timed from there.
+        TxBusyUntil = std::max(arrival, TxBusyUntil) + ByteTime * count;
+        arrival = TxBusyUntil;
+    }
+    Adapter.FromPc(line, n, arrival);
+}
+
+void TSimWorld::ToPc(const std::uint8_t* bytes, int count, TimePoint t) {
+    std::uint8_t line[FrameBufferSize];
+    const int n = ApplyByteFaults(bytes, std::min(count, FrameBufferSize), line);
+    BytesToPc += static_cast<std::uint64_t>(count);
+    if (!Port) return;  // nobody listens: the bytes are lost, as on a real line
+    if (!Options.LineDelay) {
+        Port->Deliver(line, n);
+        return;
+    }
+    RxBusyUntil = std::max(t, RxBusyUntil) + ByteTime * count;
+    std::vector<std::uint8_t> chunk(line, line + n);
+    Scheduler.At(RxBusyUntil, [this, chunk = std::move(chunk)](TimePoint) {
+        if (Port) Port->Deliver(chunk.data(), static_cast<int>(chunk.size()));
+    });
+}
+
+void TSimWorld::TickNodes() {
+    std::lock_guard guard(Lock);
+    const TimePoint now = Clock::now();
+    ++Ticks;
+    MainModule.BroadcastStatus(static_cast<std::uint8_t>(Ticks / StatusChangesEvery % 3), now, Bus);
+    if (Ticks % AcknowledgeAskEvery == 0) Peer.AskForAcknowledgement(now, Bus);
+}
+
+void TSimWorld::SendLineStatus(std::uint8_t a, std::uint8_t b) {
+    std::lock_guard guard(Lock);
+    Adapter.SendLineStatus(a, b, Clock::now());
+}
+
+void TSimWorld::InjectFrame(std::uint8_t kind, const std::vector<std::uint8_t>& payload) {
+    std::lock_guard guard(Lock);
+    Adapter.SendFrame(kind, static_cast<std::uint8_t>(payload.size()), payload.data(),
+                      Clock::now());
+}
+
+void TSimWorld::InjectBusMessage(const TLanMsg& message) {
+    std::lock_guard guard(Lock);
+    Adapter.OnBusMessage(message, Clock::now(), Bus);
+}
+
+bool TSimWorld::WaitIdle(std::chrono::milliseconds limit) {
+    const auto deadline = Clock::now() + limit;
+    while (Scheduler.Outstanding() > 0) {
+        if (Clock::now() > deadline) return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+void TSimWorld::TickerLoop() {
+    std::unique_lock lock(TickerLock);
+    while (!TickerWake.wait_for(lock, Options.NodeInterval, [&] { return TickerStop; })) {
+        lock.unlock();
+        TickNodes();
+        lock.lock();
+    }
+}
+
+}  // namespace nalvik::sim

@@ -1,0 +1,120 @@
+// The world outside the PC as one object: the simulated adapter on a simulated bus with the main
+// module and a further unit, a model of the serial line, seeded fault injection, and the opener
+// that lets FT_OpenEx reach the simulated adapter. Tests, benchmarks, the command line and the
+// window program's demonstration mode all use it.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "link/driver/DeviceOpener.h"
+#include "sim/SimAdapter.h"
+#include "sim/SimMainModule.h"
+#include "sim/SimPeerNode.h"
+#include "sim/SimScheduler.h"
+
+namespace nalvik::sim {
+
+class TSimPort;
+
+struct TSimOptions {
+    std::string Description = "Tavrin USB adapter";
+    TModuleIdentity Module;
+    // The serial line: false delivers every byte at once; true takes 11 bit times a byte at
+    // 115200 baud (8 data bits, 2 stop bits, a start bit) in each direction.
+    bool LineDelay = false;
+    std::uint64_t Seed = 1;
+    // Byte faults on the line, each direction, as a chance per byte.
+    double DropRate = 0.0;
+    double CorruptRate = 0.0;
+    // Other units' traffic on a timer: the module's status broadcast and the peer's request for
+    // an acknowledgement. Zero: only when TickNodes() is called.
+    std::chrono::milliseconds NodeInterval{0};
+};
+
+class TSimWorld {
+public:
+    static constexpr double BitsPerByte = 11.0;
+    static constexpr double BaudRate = 115200.0;
+
+    explicit TSimWorld(TSimOptions options = {});
+    // Every device opened through this world must be closed first.
+    ~TSimWorld();
+    TSimWorld(const TSimWorld&) = delete;
+    TSimWorld& operator=(const TSimWorld&) = delete;
+
+    // For SetDeviceOpener: opens the simulated adapter when the description matches and it is
+    // plugged in and free.
+    TDeviceOpener Opener();
+    TOpenResult Open(const std::string& description);
+
+    // The adapter's cable. Unplugging makes the open device fail with FT_IO_ERROR for good.
+    void Unplug();
+    void Replug();
+
+    // The other units speak once now.
+    void TickNodes();
+    void SendLineStatus(std::uint8_t a, std::uint8_t b);
+    // The adapter sends this frame to the PC (kind and payload as given, checksum made right).
+    void InjectFrame(std::uint8_t kind, const std::vector<std::uint8_t>& payload);
+    // A unit on the bus sends this message; the adapter passes it on to the PC.
+    void InjectBusMessage(const TLanMsg& message);
+
+    // Runs f with the world locked, so that a test may read or change the module safely.
+    template <class F>
+    auto Locked(F&& f) {
+        std::lock_guard guard(Lock);
+        return f(*this);
+    }
+
+    // Waits until no delayed delivery is outstanding (bounded); true when it got there.
+    bool WaitIdle(std::chrono::milliseconds limit);
+
+    TSimMainModule MainModule;
+    TSimPeerNode Peer;
+    TSimAdapter Adapter;
+
+    // What crossed the line, after faults: bytes PC to adapter and adapter to PC.
+    std::uint64_t BytesToAdapter = 0;
+    std::uint64_t BytesToPc = 0;
+    std::uint64_t BytesDropped = 0;
+    std::uint64_t BytesCorrupted = 0;
+    std::uint64_t Opens = 0;
+
+    // Random numbers for fault hooks, seeded from the options.
+    std::mt19937_64 Random;
+
+private:
+    friend class TSimPort;
+    friend class TSimDeviceHandle;
+    void FromPc(const std::uint8_t* bytes, int count);  // the PC wrote; takes the lock
+    void ToPc(const std::uint8_t* bytes, int count, TimePoint t);
+    int ApplyByteFaults(const std::uint8_t* in, int count, std::uint8_t* out);
+    void Detach(TSimPort* port);
+    void TickerLoop();
+
+    TSimOptions Options;
+    std::chrono::nanoseconds ByteTime;
+    // Recursive: a node's reaction, which runs under it, may unplug the adapter or inject
+    // traffic, as a fault scenario needs.
+    std::recursive_mutex Lock;
+    TSimBus Bus;
+    std::shared_ptr<TSimPort> Port;  // the open device, if any
+    bool Plugged = true;
+    TimePoint TxBusyUntil{};
+    TimePoint RxBusyUntil{};
+    unsigned Ticks = 0;
+    TSimScheduler Scheduler;
+
+    std::mutex TickerLock;
+    std::condition_variable TickerWake;
+    bool TickerStop = false;
+    std::thread Ticker;
+};
+
+}  // namespace nalvik::sim

@@ -1,0 +1,159 @@
+#include <cstring>
+
+#include "tests/support/SimFixture.h"
+
+using namespace nalvik;
+using namespace nalvik::test;
+
+namespace {
+
+const TStatusRecord NoAnswerFromModule{0, "Главный модуль не отвечает на запрос"};
+const TStatusRecord BadFormat{6, "неверный формат сообщения"};
+
+constexpr std::uint8_t Query[] = {29, 0, 0, 0};
+
+}  // namespace
+
+class TransactTest : public SimFixture {
+protected:
+    void SetUp() override {
+        StartAdapter();
+        ClearStatuses();
+    }
+    // Module requests so far.
+    std::size_t Requests() {
+        return World->Locked([](auto& w) { return w.MainModule.Requests.size(); });
+    }
+    void ReactWith(std::function<sim::TReaction(int attempt)> reaction) {
+        World->Locked([&](auto& w) {
+            w.MainModule.OnRequest = [reaction, n = 0](const TLanMsg&) mutable {
+                return reaction(++n);
+            };
+        });
+    }
+    std::uint8_t Answer[MaxDataLen];
+};
+
+TEST_F(TransactTest, AnsweredFirstTimeKeepsLaterDataBytesOfThePendingRequest) {
+    Adapter->Transact(1, 2, 122, 4, Query, Answer, 100);
+    EXPECT_FALSE(Adapter->AwaitingReply());
+    EXPECT_EQ(Requests(), 1u);
+    const std::uint8_t expected[MaxDataLen] = {0x00, 0x05, 0x30, 0x17};  // fresh: zeros after
+    EXPECT_EQ(0, std::memcmp(Answer, expected, MaxDataLen));
+
+    // A one-byte answer to a 10-byte request: the request's own bytes stand after it.
+    const std::uint8_t write[10] = {0x00, 0x11, 1, 2, 3, 4, 5, 6, 7, 8};
+    Adapter->Transact(1, 2, 83, 10, write, Answer, 100);
+    const std::uint8_t afterWrite[MaxDataLen] = {0x08, 0x11, 1, 2, 3, 4, 5, 6, 7, 8};
+    EXPECT_EQ(0, std::memcmp(Answer, afterWrite, MaxDataLen));
+    EXPECT_EQ(Adapter->PendingRequest().Src, 2) << "the answer replaced the request";
+    EXPECT_TRUE(Statuses().empty());
+}
+
+TEST_F(TransactTest, NeverAnsweredSendsTwiceAndReportsTheModuleByName) {
+    ReactWith([](int) { return sim::TReaction{sim::TReaction::Silent}; });
+    std::memset(Answer, 0xEE, sizeof Answer);
+    Adapter->Transact(1, 2, 122, 4, Query, Answer, 100);
+    EXPECT_TRUE(Adapter->AwaitingReply());
+    EXPECT_EQ(Requests(), 2u);
+    EXPECT_EQ(Statuses(), (std::vector<TStatusRecord>{NoAnswerFromModule}));
+    for (auto b : Answer) EXPECT_EQ(b, 0);
+}
+
+TEST_F(TransactTest, AnsweredOnlyTheSecondTime) {
+    ReactWith([](int n) {
+        return sim::TReaction{n == 1 ? sim::TReaction::Silent : sim::TReaction::Answer};
+    });
+    Adapter->Transact(1, 2, 122, 4, Query, Answer, 100);
+    EXPECT_FALSE(Adapter->AwaitingReply());
+    EXPECT_EQ(Requests(), 2u);
+    EXPECT_TRUE(Statuses().empty());
+    EXPECT_EQ(Answer[3], 0x17);
+}
+
+TEST_F(TransactTest, LateFirstAnswerIsTakenInTheSecondWait) {
+    // The first answer comes 150 ms late: after the first 100 ms wait, during the second; the
+    // second request is never answered.
+    ReactWith([](int n) {
+        if (n == 1) return sim::TReaction{sim::TReaction::Answer, std::chrono::milliseconds(150)};
+        return sim::TReaction{sim::TReaction::Silent};
+    });
+    Adapter->Transact(1, 2, 122, 4, Query, Answer, 100);
+    EXPECT_FALSE(Adapter->AwaitingReply());
+    EXPECT_EQ(Answer[3], 0x17);
+    EXPECT_TRUE(Statuses().empty());
+}
+
+TEST_F(TransactTest, AnswerAfterGivingUpDoesNotChangeWhatTheCallerReadsAndIsQueued) {
+    ReactWith([](int n) {
+        if (n == 1) return sim::TReaction{sim::TReaction::Answer, std::chrono::milliseconds(400)};
+        return sim::TReaction{sim::TReaction::Silent};
+    });
+    Adapter->Transact(1, 2, 122, 4, Query, Answer, 50);
+    ASSERT_TRUE(Adapter->AwaitingReply());
+    ASSERT_TRUE(WaitUntil([&] { return PostedNotifications() == 1; }));
+    EXPECT_TRUE(Adapter->AwaitingReply());
+    EXPECT_EQ(Adapter->PendingRequest().Src, 1) << "the request was not overwritten";
+}
+
+TEST_F(TransactTest, NonMatchingAnswersAreQueuedAndDoNotEndTheTransaction) {
+    // Three wrong answers arrive while the request waits: no reply flag, another node, another
+    // command. The real answer follows.
+    World->Locked([](auto& w) {
+        w.MainModule.OnAnswer = [&w](const TLanMsg& answer, sim::TSimBus& bus, sim::TimePoint t) {
+            TLanMsg wrong[3] = {answer, answer, answer};
+            wrong[0].IsReply = 0;
+            wrong[1].Src = 3;
+            wrong[2].Cmd = 48;
+            for (const auto& m : wrong) bus.Send(m, t, &w.MainModule);
+            w.MainModule.OnAnswer = nullptr;
+        };
+    });
+    Adapter->Transact(1, 2, 122, 4, Query, Answer, 100);
+    EXPECT_FALSE(Adapter->AwaitingReply());
+    EXPECT_EQ(Requests(), 1u);
+    EXPECT_EQ(PostedNotifications(), 3u);
+}
+
+TEST_F(TransactTest, MessagesThatDoNotPackAreReportedAndNotSent) {
+    const std::uint8_t data[15] = {};
+    Adapter->Transact(1, 2, 122, 15, data, Answer, 100);
+    EXPECT_TRUE(Adapter->AwaitingReply());
+    Adapter->SendMessage(1, 0, 29, 3, data, false, false);
+    EXPECT_EQ(Statuses(), (std::vector<TStatusRecord>{BadFormat, BadFormat}));
+    EXPECT_EQ(World->Locked([](auto& w) { return w.Adapter.FramesAccepted; }), 0u);
+}
+
+TEST_F(TransactTest, OfflineSendsNothingAndLeavesTheFlagAndAnswer) {
+    Adapter->Transact(1, 2, 122, 4, Query, Answer, 100);
+    ASSERT_FALSE(Adapter->AwaitingReply());
+    Adapter->Disconnect();
+    std::memset(Answer, 0xEE, sizeof Answer);
+    Adapter->Transact(1, 2, 122, 4, Query, Answer, 100);
+    EXPECT_FALSE(Adapter->AwaitingReply());
+    EXPECT_EQ(Answer[0], 0xEE);
+    EXPECT_EQ(Requests(), 1u);
+}
+
+TEST_F(TransactTest, BroadcastGoesInShortFormAndItsFailureTextStartsWithABlank) {
+    const std::uint8_t data[2] = {7, 8};
+    Adapter->Transact(1, 0, 29, 2, data, Answer, 20);
+    EXPECT_EQ(Statuses(), (std::vector<TStatusRecord>{{0, " не отвечает на запрос"}}));
+    const auto controls = World->Locked([](auto& w) { return w.MainModule.Controls; });
+    ASSERT_EQ(controls.size(), 2u) << "both attempts reached the bus";
+    EXPECT_EQ(controls[0].Dst, 0);
+    EXPECT_EQ(controls[0].DataLen, 2) << "the short form's length comes from the frame";
+}
+
+TEST_F(TransactTest, RaiseOnNoReplyThrowsInsteadOfReporting) {
+    ReactWith([](int) { return sim::TReaction{sim::TReaction::Silent}; });
+    Adapter->SetRaiseOnNoReply(true);
+    try {
+        Adapter->Transact(1, 2, 122, 4, Query, Answer, 20);
+        FAIL() << "no EAdapter";
+    } catch (const EAdapter& e) {
+        EXPECT_STREQ(e.what(), "Главный модуль не отвечает на запрос");
+        EXPECT_EQ(e.Code, 0);
+    }
+    EXPECT_TRUE(Statuses().empty());
+}

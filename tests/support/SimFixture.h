@@ -1,0 +1,92 @@
+// A simulated world behind the driver layer and a TAdapter that opens it, for tests that run
+// the real threads.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "link/driver/DeviceOpener.h"
+#include "link/uAdapter.h"
+#include "log/Logger.h"
+#include "platform/NotifyWindow.h"
+#include "sim/SimWorld.h"
+
+namespace nalvik::test {
+
+constexpr const char* AdapterDescription = "Tavrin USB adapter";
+
+// Polls a condition until it holds or a generous bound passes.
+inline bool WaitUntil(const std::function<bool()>& condition,
+                      std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+struct TStatusRecord {
+    int Code;
+    std::string Text;
+    bool operator==(const TStatusRecord&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& os, const TStatusRecord& r) {
+    return os << "{" << r.Code << ", \"" << r.Text << "\"}";
+}
+
+class SimFixture : public ::testing::Test {
+protected:
+    explicit SimFixture(sim::TSimOptions options = {})
+        : World(std::make_unique<sim::TSimWorld>(std::move(options))) {
+        SetDeviceOpener(World->Opener());
+    }
+    ~SimFixture() override {
+        Adapter.reset();  // closes the device before the world goes
+        World.reset();
+        SetDeviceOpener(nullptr);
+    }
+
+    // Creates the adapter connection and opens it as the main window does at start.
+    void StartAdapter(bool connect = true) {
+        Adapter = std::make_unique<TAdapter>();
+        Adapter->EventLog()->OnRecord = [this](const TLogData& r) {
+            std::lock_guard guard(ReportsLock);
+            if (!r.Text.empty()) Reports.push_back({r.Cmd, r.Text});
+        };
+        if (connect) {
+            Adapter->SetDeviceDescription(AdapterDescription);
+            Adapter->Connect();
+        }
+    }
+
+    // Every status report so far, in order, folded ones included (a fold keeps the code of the
+    // record it refreshed).
+    std::vector<TStatusRecord> Statuses() {
+        std::lock_guard guard(ReportsLock);
+        return Reports;
+    }
+    void ClearStatuses() {
+        std::lock_guard guard(ReportsLock);
+        Reports.clear();
+    }
+
+    std::size_t PostedNotifications() { return Adapter->NotifyWindow().Pending(); }
+
+    std::unique_ptr<sim::TSimWorld> World;
+    std::unique_ptr<TAdapter> Adapter;
+
+private:
+    std::mutex ReportsLock;
+    std::vector<TStatusRecord> Reports;
+};
+
+}  // namespace nalvik::test
