@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "update/IntelHex.h"
+
+using namespace nalvik;
+
+namespace {
+
+// One record with its checksum, as a line.
+std::string Record(std::uint8_t type, std::uint16_t address, std::vector<std::uint8_t> data) {
+    std::vector<std::uint8_t> bytes = {static_cast<std::uint8_t>(data.size()),
+                                       static_cast<std::uint8_t>(address >> 8),
+                                       static_cast<std::uint8_t>(address), type};
+    bytes.insert(bytes.end(), data.begin(), data.end());
+    std::uint8_t sum = 0;
+    for (auto b : bytes) sum += b;
+    bytes.push_back(static_cast<std::uint8_t>(0x100 - sum));
+    std::string line = ":";
+    for (auto b : bytes) {
+        static constexpr char Digits[] = "0123456789ABCDEF";
+        line += Digits[b >> 4];
+        line += Digits[b & 0xF];
+    }
+    return line + "\n";
+}
+
+const std::string Eof = ":00000001FF\n";
+
+}  // namespace
+
+TEST(IntelHex, PlacesDataAtTheirAddressesAndLeavesTheRestErased) {
+    std::string text = Record(0x00, 0x1100, {0x12, 0x40, 0x0D}) +
+                       Record(0x02, 0x0000, {0x01, 0x00}) +       // segment base 0x1000
+                       Record(0x00, 0x0010, {0xAB}) +             // 0x1010
+                       Record(0x04, 0x0000, {0x00, 0x00}) +       // linear base 0
+                       Record(0x00, 0xFFFE, {0x01, 0x02}) +       // the last two bytes of flash
+                       Record(0x03, 0x0000, {1, 2, 3, 4}) +       // start addresses: ignored
+                       Record(0x05, 0x0000, {5, 6, 7, 8}) + Eof;
+    const THexReadResult result = ReadIntelHex(text);
+    ASSERT_TRUE(result.Ok()) << result.Error;
+    EXPECT_EQ(result.Image[0x1100], 0x12);
+    EXPECT_EQ(result.Image[0x1101], 0x40);
+    EXPECT_EQ(result.Image[0x1102], 0x0D);
+    EXPECT_EQ(result.Image[0x1010], 0xAB);
+    EXPECT_EQ(result.Image[0xFFFE], 0x01);
+    EXPECT_EQ(result.Image[0xFFFF], 0x02);
+    int erased = 0;
+    for (auto b : result.Image) erased += b == 0xFF;
+    EXPECT_EQ(erased, 0x10000 - 6);
+}
+
+TEST(IntelHex, AcceptsLowerCaseCrLfAndBlankLines) {
+    const THexReadResult result = ReadIntelHex(":0100100012dd\r\n\r\n:00000001ff\r\n\r\n");
+    ASSERT_TRUE(result.Ok()) << result.Error;
+    EXPECT_EQ(result.Image[0x0010], 0x12);
+}
+
+struct TBadHexCase {
+    const char* Name;
+    std::string Text;
+    std::string Error;  // the whole text, or its beginning when it ends in "..."
+};
+
+class IntelHexError : public testing::TestWithParam<TBadHexCase> {};
+
+TEST_P(IntelHexError, NamesTheLineAndTheFault) {
+    const TBadHexCase& c = GetParam();
+    const THexReadResult result = ReadIntelHex(c.Text);
+    ASSERT_FALSE(result.Ok());
+    const std::string_view expected = c.Error;
+    if (expected.ends_with("...")) {
+        EXPECT_TRUE(result.Error.starts_with(expected.substr(0, expected.size() - 3)))
+            << result.Error;
+    } else {
+        EXPECT_EQ(result.Error, expected);
+    }
+}
+
+const std::string Good = Record(0x00, 0x0000, {0x12});  // ":0100000012ED"
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IntelHexError,
+    testing::Values(
+        TBadHexCase{"BadChecksum", Good + ":0100010012EE\n" + Eof,
+                    "line 2: checksum mismatch (expected EC, found EE)"},
+        TBadHexCase{"BadHexDigit", Good + ":01000100G2EC\n" + Eof,
+                    "line 2: invalid character 'G' at column 10 (a record holds hex digits "
+                    "only)"},
+        TBadHexCase{"ControlCharacter", std::string(":01\0000", 6) + "\n" + Eof,
+                    "line 1: invalid character byte 0x00 at column 4..."},
+        TBadHexCase{"OddDigitCount", Good + ":0100010012E\n" + Eof,
+                    "line 2: odd number of hex digits (11)"},
+        TBadHexCase{"ShortLine", Good + "\n:0000\n" + Eof,
+                    "line 3: record too short (2 bytes; a record has at least 5)"},
+        TBadHexCase{"ByteCountDisagrees", ":0200000012EC\n" + Eof,
+                    "line 1: byte count says 2 data bytes, the record holds 1"},
+        TBadHexCase{"NoColon", Good + "0100010012EC\n" + Eof,
+                    "line 2: record does not start with ':'"},
+        TBadHexCase{"MissingEof", Good + Record(0x00, 0x0001, {0x34}),
+                    "line 3: end-of-file record missing"},
+        TBadHexCase{"EmptyInput", "",
+                    "line 1: end-of-file record missing (the input holds no records)"},
+        TBadHexCase{"DataAfterEof", Good + Eof + Record(0x00, 0x0010, {0x01}),
+                    "line 3: record after the end-of-file record"},
+        TBadHexCase{"SecondEof", Eof + Eof, "line 2: record after the end-of-file record"},
+        TBadHexCase{"BeyondFlash", Record(0x00, 0xFFF8, std::vector<std::uint8_t>(16, 0)) + Eof,
+                    "line 1: data at 0xFFF8 to 0x10007 lies beyond 64 KiB (0x0000 to 0xFFFF)"},
+        TBadHexCase{"BeyondFlashBySegment",
+                    Record(0x02, 0x0000, {0x10, 0x00}) + Record(0x00, 0x0000, {1}) + Eof,
+                    "line 2: data at 0x10000 to 0x10000 lies beyond 64 KiB..."},
+        TBadHexCase{"UnsupportedType", Record(0x06, 0x0000, {}) + Eof,
+                    "line 1: unsupported record type 06"},
+        TBadHexCase{"LinearAddressNotZero", Good + Record(0x04, 0x0000, {0x00, 0x01}) + Eof,
+                    "line 2: extended linear address 0001 lies beyond 64 KiB (only 0000 is "
+                    "supported)"},
+        TBadHexCase{"AddressRecordTooShort", Record(0x04, 0x0000, {0x00}) + Eof,
+                    "line 1: record type 04 must hold 2 data bytes, found 1"},
+        TBadHexCase{"EofWithData", Good + Record(0x01, 0x0000, {0x00}),
+                    "line 2: record type 01 must hold 0 data bytes, found 1"},
+        TBadHexCase{"Overlap", Record(0x00, 0x0000, {1, 2}) + Record(0x00, 0x0001, {3}) + Eof,
+                    "line 2: data at 0x0001 was already given by an earlier record"}),
+    [](const testing::TestParamInfo<TBadHexCase>& info) { return info.param.Name; });
+
+// A file cut short anywhere before its final line end must never be taken for a whole image.
+TEST(IntelHex, RejectsEveryTruncation) {
+    const std::string text = Record(0x00, 0x1100, {0x12, 0x34}) +
+                             Record(0x02, 0x0000, {0x00, 0x10}) + Eof;
+    ASSERT_TRUE(ReadIntelHex(text).Ok());
+    for (std::size_t length = 0; length + 1 < text.size(); ++length) {
+        EXPECT_FALSE(ReadIntelHex(text.substr(0, length)).Ok()) << "cut at " << length;
+    }
+}

@@ -1,0 +1,245 @@
+#include "tests/update/UpdateFixture.h"
+#include "update/UpdateTexts.h"
+
+using namespace nalvik;
+using namespace nalvik::test;
+using namespace nalvik::module;
+
+namespace {
+
+std::uint32_t AddressOf(const TLanMsg& request) {
+    return static_cast<std::uint32_t>(request.Data[0] | (request.Data[1] << 8));
+}
+bool IsBlockWrite(const TLanMsg& m, std::uint32_t address) {
+    return m.Cmd == CmdMemoryWrite && m.DataLen == 10 && AddressOf(m) == address;
+}
+bool IsBlockRead(const TLanMsg& m, std::uint32_t address) {
+    return m.Cmd == CmdMemoryRead && m.DataLen == 3 &&
+           static_cast<std::uint32_t>(m.Data[1] | (m.Data[2] << 8)) == address;
+}
+const std::string Stamp(const char* text) { return std::string(text) + TestTime; }
+
+}  // namespace
+
+class ProgramTest : public UpdateFixture {
+protected:
+    // The addresses of the block writes (or reads), in order. A transaction's second attempt
+    // repeats the frame when the first answer is late on a loaded machine; it is counted once.
+    std::vector<std::uint32_t> WrittenBlocks() {
+        std::vector<std::uint32_t> out;
+        for (const auto& m : Requests(CmdMemoryWrite))
+            if (m.DataLen == 10 && AddressOf(m) < EndAddress) out.push_back(AddressOf(m));
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+        return out;
+    }
+    std::vector<std::uint32_t> ReadBlocks() {
+        std::vector<std::uint32_t> out;
+        for (const auto& m : Requests(CmdMemoryRead))
+            if (m.DataLen == 3) out.push_back(static_cast<std::uint32_t>(m.Data[1] | (m.Data[2] << 8)));
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+        return out;
+    }
+};
+
+TEST_F(ProgramTest, WholeRunWritesVerifiesAndCommitsTheBoardsImage) {
+    std::uint8_t markerDuringWrites = 0;
+    OnRequest([&](const TLanMsg& m) {
+        if (IsBlockWrite(m, 0x8000)) markerDuringWrites = World->MainModule.Flash[0xFFC0];
+        return sim::TReaction{};
+    });
+    Update->ProgramModule();
+
+    EXPECT_EQ(View.Log, (std::vector<std::string>{Stamp(texts::ProgrammingStarted),
+                                                  texts::Verifying, texts::WriteFinished,
+                                                  Stamp(texts::ProgrammingDone)}));
+    EXPECT_TRUE(View.Questions.empty());
+    EXPECT_EQ(markerDuringWrites, 0xFF);
+    EXPECT_EQ(FlashAt(0xFFC0), 0x00);
+    EXPECT_TRUE(FlashDifferences(false).empty());
+    EXPECT_EQ(Update->BoardCode, BoardV17);
+
+    const auto writes = WrittenBlocks();
+    ASSERT_EQ(writes.size(), 7480u);
+    EXPECT_EQ(writes.front(), 0x1100u);
+    EXPECT_EQ(writes.back(), 0xFF78u);
+    const auto first = Requests(CmdMemoryWrite)[1];  // after the start marker
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(first.Data[2 + i], ImageByte(BoardV17, 0x1100 + i));
+    EXPECT_EQ(first.Data[2], 0x12);
+    EXPECT_EQ(ReadBlocks().size(), 7480u);
+
+    const auto commit = Requests(CmdMemoryWrite).back();
+    EXPECT_EQ(std::vector<std::uint8_t>(commit.Data.begin(), commit.Data.begin() + commit.DataLen),
+              (std::vector<std::uint8_t>{0xC0, 0xFF, 0x00, 0x17, 0x05, 0x30, 0x02, 0x23, 0x09, 0x20}));
+
+    std::vector<std::pair<int, int>> controls;
+    for (const auto& m : World->Locked([](auto& w) { return w.MainModule.Controls; }))
+        controls.emplace_back(m.Cmd, m.Data[0]);
+    EXPECT_EQ(controls, (std::vector<std::pair<int, int>>{{29, 17}, {119, 1}, {119, 2}, {29, 16}, {0, 128}}));
+    EXPECT_EQ(Requests(CmdQuery).back().Data[0], 18) << "the closing query";
+    EXPECT_EQ(View.Beeps, (std::vector<std::pair<unsigned, unsigned>>{{2000, 100}, {2500, 100}, {3000, 100}}));
+    EXPECT_EQ(View.ModeQuery.front(), false);
+    EXPECT_EQ(View.ModeQuery.back(), true);
+    EXPECT_EQ(View.Position, ProgressMaximum);
+    EXPECT_EQ(View.PercentText, "100.0%");
+}
+
+TEST_F(ProgramTest, BoardV14CommitsItsOwnImage) {
+    SetModule({.Board = 0x14, .Minor = 0x23, .BoardCheck = 2});
+    Update->ProgramModule();
+    ASSERT_EQ(View.Log.back(), Stamp(texts::ProgrammingDone));
+    EXPECT_TRUE(FlashDifferences(false).empty());
+    const auto commit = Requests(CmdMemoryWrite).back();
+    EXPECT_EQ(std::vector<std::uint8_t>(commit.Data.begin(), commit.Data.begin() + 10),
+              (std::vector<std::uint8_t>{0xC0, 0xFF, 0x00, 0x14, 0x05, 0x30, 0x02, 0x23, 0x09, 0x20}));
+}
+
+TEST_F(ProgramTest, ProtectedRangesAreSkippedUnlessFactoryOutputs) {
+    Update->ProgramModule();
+    auto writes = WrittenBlocks();
+    auto at = std::find(writes.begin(), writes.end(), 0xF3F8u);
+    ASSERT_NE(at, writes.end());
+    EXPECT_EQ(*(at + 1), 0xF440u) << "the 64 addresses after 0xF3FF are skipped in one step";
+
+    World->Locked([](auto& w) { w.MainModule.Requests.clear(); });
+    View.FactoryOutputs = true;
+    Update->ProgramModule();
+    writes = WrittenBlocks();
+    EXPECT_EQ(writes.size(), (EndAddress - FirstAddress) / BlockSize);
+    EXPECT_TRUE(FlashDifferences(true).empty());
+}
+
+TEST_F(ProgramTest, BlockWriteAnsweredNotDoneIsSentAgainWithAFreshCount) {
+    int notDone = 0;
+    OnRequest([&](const TLanMsg& m) {
+        if (IsBlockWrite(m, 0x2000) && notDone < 3) {
+            ++notDone;
+            return sim::TReaction{sim::TReaction::NotDone};
+        }
+        return sim::TReaction{};
+    });
+    Update->ProgramModule();
+    int sends = 0;
+    for (const auto& m : Requests(CmdMemoryWrite)) sends += IsBlockWrite(m, 0x2000);
+    EXPECT_EQ(sends, 4);
+    EXPECT_EQ(View.Log.back(), Stamp(texts::ProgrammingDone));
+}
+
+TEST_F(ProgramTest, NeverAnsweredBlockFailsAfterFiveAttemptsWithTheirPauses) {
+    OnRequest([&](const TLanMsg& m) {
+        return sim::TReaction{IsBlockWrite(m, 0x3000) ? sim::TReaction::Silent
+                                                      : sim::TReaction::Answer};
+    });
+    Update->ProgramModule();
+    int frames = 0;
+    for (const auto& m : Requests(CmdMemoryWrite)) frames += IsBlockWrite(m, 0x3000);
+    EXPECT_EQ(frames, 10) << "five attempts, each sent twice by the transaction";
+    const std::vector<unsigned> retryPauses(Pauses.end() - 4, Pauses.end());
+    EXPECT_EQ(retryPauses, (std::vector<unsigned>{70, 150, 150, 150}));
+    EXPECT_EQ(View.Log.back(), Stamp(texts::ProgrammingFailed));
+    EXPECT_EQ(View.ModeQuery.back(), true);
+    EXPECT_EQ(FlashAt(0xFFC0), 0xFF) << "not committed";
+    EXPECT_TRUE(Requests(CmdMemoryRead).empty());
+}
+
+TEST_F(ProgramTest, StopDuringTheWritePassEndsBeforeTheNextBlock) {
+    View.OnProcessEvents = [&] {
+        if (View.Position == 0x1000) View.StopRequested = true;
+    };
+    Update->ProgramModule();
+    const auto writes = WrittenBlocks();
+    ASSERT_FALSE(writes.empty());
+    EXPECT_EQ(writes.back(), 0x1100u + 0x1000 - 8);
+    EXPECT_EQ(View.Log, (std::vector<std::string>{Stamp(texts::ProgrammingStarted)}));
+    EXPECT_EQ(View.ModeQuery, (std::vector<bool>{false}));
+    EXPECT_EQ(View.Position, 0x1000);
+    EXPECT_EQ(FlashAt(0xFFC0), 0xFF);
+}
+
+TEST_F(ProgramTest, UnansweredBlockReadIsReadAgainAfterOkAndIdentification) {
+    int silent = 2;  // both attempts of the transaction
+    OnRequest([&](const TLanMsg& m) {
+        if (IsBlockRead(m, 0x4000) && silent > 0) {
+            --silent;
+            return sim::TReaction{sim::TReaction::Silent};
+        }
+        return sim::TReaction{};
+    });
+    // The block's flash is damaged after it was written: only a real comparison finds it.
+    World->Locked([](auto& w) {
+        w.MainModule.CorruptWrite = [](std::uint16_t address, bool first) {
+            return address == 0x4000 && first;
+        };
+    });
+    View.Answers = {true};
+    Update->ProgramModule();
+    EXPECT_EQ(View.Questions, (std::vector<std::string>{texts::CheckConnection}));
+    int reads = 0;
+    for (const auto& m : Requests(CmdMemoryRead)) reads += IsBlockRead(m, 0x4000);
+    EXPECT_EQ(reads, 2 + 2) << "silent read sent twice, then read, rewritten and read again";
+    EXPECT_EQ(View.Log.back(), Stamp(texts::ProgrammingDone));
+    EXPECT_TRUE(FlashDifferences(false).empty());
+}
+
+TEST_F(ProgramTest, BlockThatWillNotTakeTheImageFailsTheRunWithoutCommit) {
+    World->Locked([](auto& w) {
+        w.MainModule.CorruptWrite = [](std::uint16_t address, bool) { return address == 0x5008; };
+    });
+    Update->ProgramModule();
+    int writes = 0;
+    for (const auto& m : Requests(CmdMemoryWrite)) writes += IsBlockWrite(m, 0x5008);
+    EXPECT_EQ(writes, 1 + TFirmwareUpdate::RewritesPerBlock);
+    EXPECT_EQ(View.Log.back(), Stamp(texts::ProgrammingFailed));
+    EXPECT_EQ(FlashAt(0xFFC0), 0xFF);
+    EXPECT_TRUE(World->Locked([](auto& w) { return w.MainModule.Controls.size() == 2; }))
+        << "no closing messages";
+}
+
+TEST_F(ProgramTest, UnansweredCommitTellsTheUserAndEnds) {
+    OnRequest([](const TLanMsg& m) {
+        const bool commit = m.Cmd == CmdMemoryWrite && m.DataLen == 10 && m.Data[0] == 0xC0 &&
+                            m.Data[1] == 0xFF && m.Data[2] == 0x00;
+        return sim::TReaction{commit ? sim::TReaction::Silent : sim::TReaction::Answer};
+    });
+    View.Answers = {true};
+    Update->ProgramModule();
+    EXPECT_EQ(View.Questions, (std::vector<std::string>{texts::CommitUnanswered}));
+    EXPECT_EQ(View.Log.back(), texts::WriteFinished);
+    EXPECT_EQ(FlashAt(0xFFC0), 0xFF);
+}
+
+TEST_F(ProgramTest, LostAdapterIsNeverTakenForAnAnswer) {
+    // The cable goes at a block of the verify pass and stays away: every later request must
+    // count as unanswered, never as the answer an earlier request left behind.
+    OnRequest([&](const TLanMsg& m) {
+        if (IsBlockRead(m, 0x6000)) World->Unplug();
+        return sim::TReaction{};
+    });
+    View.Answers = {true, true, false};
+    Update->ProgramModule();
+    EXPECT_EQ(FlashAt(0xFFC0), 0xFF);
+    EXPECT_NE(View.Log.back(), Stamp(texts::ProgrammingDone));
+    EXPECT_EQ(View.Questions.size(), 3u);
+}
+
+TEST_F(ProgramTest, SecondStartDuringARunIsRefused) {
+    int nested = 0;
+    View.OnProcessEvents = [&] {
+        if (View.Position == 0x800 && nested++ == 0) Update->ProgramModule();
+    };
+    Update->ProgramModule();
+    EXPECT_EQ(View.Log.back(), Stamp(texts::ProgrammingDone));
+    EXPECT_EQ(std::count(View.Log.begin(), View.Log.end(), Stamp(texts::ProgrammingStarted)), 1);
+    EXPECT_EQ(WrittenBlocks().size(), 7480u);
+}
+
+TEST_F(ProgramTest, MissingAdapterEndsSilentlyAfterClearing) {
+    Adapter->Disconnect();
+    World->Unplug();
+    View.Log = {"old line"};
+    View.PercentText = "42.0%";
+    Update->ProgramModule();
+    EXPECT_TRUE(View.Log.empty());
+    EXPECT_EQ(View.PercentText, "");
+    EXPECT_TRUE(View.Questions.empty());
+    EXPECT_TRUE(View.ModeQuery.empty());
+}

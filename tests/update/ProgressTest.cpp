@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+
+#include "link/uAdapter.h"
+#include "tests/support/RecordingView.h"
+#include "update/FirmwareUpdate.h"
+#include "update/ModuleCommands.h"
+#include "update/ProtectedRanges.h"
+
+using namespace nalvik;
+using namespace nalvik::module;
+
+TEST(ProtectedRanges, BoundariesOfEveryRange) {
+    const std::pair<std::uint32_t, bool> cases[] = {
+        {0x1100, false}, {0xF3FF, false}, {0xF400, true},  {0xF43F, true},  {0xF440, false},
+        {0xF4FF, false}, {0xF500, true},  {0xF580, false}, {0xF5BF, false}, {0xF5C0, true},
+        {0xF7FF, true},  {0xF800, false}, {0xF8FF, false}, {0xF900, true},  {0xF940, false},
+        {0xF9FF, false}, {0xFA00, true},  {0xFA40, false}, {0xFAFF, false}, {0xFB00, true},
+        {0xFB40, false}, {0xFBFF, false}, {0xFC00, true},  {0xFCFF, true},  {0xFD00, false},
+        {0xFF7F, false}, {0xFF80, true},  {0x10FF, true},
+    };
+    for (auto [address, protectedRange] : cases)
+        EXPECT_EQ(IsProtectedAddress(address), protectedRange) << std::hex << address;
+}
+
+TEST(Progress, PositionsAndPercentTexts) {
+    EXPECT_EQ(FormatPercent(0, ProgressMaximum, "."), "0.0%");
+    EXPECT_EQ(FormatPercent(ProgressMaximum / 2, ProgressMaximum, "."), "50.0%");
+    EXPECT_EQ(FormatPercent(ProgressMaximum / 2, ProgressMaximum, ","), "50,0%");
+    EXPECT_EQ(FormatPercent(ProgressMaximum, ProgressMaximum, "."), "100.0%");
+    EXPECT_EQ(FormatPercent(1, 3, "."), "33.3%");
+    EXPECT_EQ(FormatPercent(2, 3, "."), "66.7%") << "rounded";
+}
+
+TEST(Progress, ShowProgressFillsHalfABarPerPassInTheUsersLocale) {
+    test::TRecordingView view;
+    TAdapter adapter;
+    TFirmwareUpdate update(adapter, view);
+    const struct {
+        TPass Pass;
+        std::uint32_t Address;
+        int Position;
+        const char* Text;
+    } cases[] = {
+        {TPass::Write, FirstAddress, 0, "0.0%"},
+        {TPass::Write, EndAddress, ProgressMaximum / 2, "50.0%"},
+        {TPass::Verify, FirstAddress, ProgressMaximum / 2, "50.0%"},
+        {TPass::Verify, EndAddress, ProgressMaximum, "100.0%"},
+    };
+    for (const auto& c : cases) {
+        update.ShowProgress(c.Pass, c.Address);
+        EXPECT_EQ(view.Position, c.Position);
+        EXPECT_EQ(view.Maximum, ProgressMaximum);
+        EXPECT_EQ(view.PercentText, c.Text);
+    }
+    ASSERT_NE(std::setlocale(LC_ALL, "ru_RU.UTF-8"), nullptr)
+        << "the set-up script generates ru_RU.UTF-8";
+    update.ShowProgress(TPass::Write, EndAddress);
+    std::setlocale(LC_ALL, "C");
+    EXPECT_EQ(view.PercentText, "50,0%");
+}
