@@ -35,6 +35,9 @@ public:
     std::uint8_t Code;
 };
 
+// The USB product description by which the programs find the system's bus adapter.
+constexpr const char* AdapterDescription = "Tavrin USB adapter";
+
 // Notifications of the hidden window.
 constexpr std::uint32_t WM_USER = 0x400;
 constexpr std::uint32_t WM_LANMSG = WM_USER + 100;     // one message waits in ReceivedQueue

@@ -129,16 +129,37 @@ void TSimWorld::ToPc(const std::uint8_t* bytes, int count, TimePoint t) {
     std::uint8_t line[FrameBufferSize];
     const int n = ApplyByteFaults(bytes, std::min(count, FrameBufferSize), line);
     BytesToPc += static_cast<std::uint64_t>(count);
-    if (!Port) return;  // nobody listens: the bytes are lost, as on a real line
+    if (!Port && !ExternalPc) return;  // nobody listens: the bytes are lost, as on a real line
     if (!Options.LineDelay) {
-        Port->Deliver(line, n);
+        Deliver(line, n);
         return;
     }
     RxBusyUntil = std::max(t, RxBusyUntil) + ByteTime * count;
     std::vector<std::uint8_t> chunk(line, line + n);
     Scheduler.At(RxBusyUntil, [this, chunk = std::move(chunk)](TimePoint) {
-        if (Port) Port->Deliver(chunk.data(), static_cast<int>(chunk.size()));
+        Deliver(chunk.data(), static_cast<int>(chunk.size()));
     });
+}
+
+void TSimWorld::Deliver(const std::uint8_t* bytes, int count) {
+    if (Port)
+        Port->Deliver(bytes, count);
+    else if (ExternalPc)
+        ExternalPc(bytes, count);
+}
+
+void TSimWorld::ConnectExternalPc(std::function<void(const std::uint8_t*, int)> send) {
+    std::lock_guard guard(Lock);
+    ExternalPc = std::move(send);
+}
+
+void TSimWorld::ReceiveFromPc(const std::uint8_t* bytes, int count) {
+    while (count > 0) {
+        const int piece = std::min(count, FrameBufferSize);
+        FromPc(bytes, piece);
+        bytes += piece;
+        count -= piece;
+    }
 }
 
 void TSimWorld::TickNodes() {

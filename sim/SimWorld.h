@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -13,6 +14,7 @@
 #include <thread>
 
 #include "link/driver/DeviceOpener.h"
+#include "link/uAdapter.h"
 #include "sim/SimAdapter.h"
 #include "sim/SimMainModule.h"
 #include "sim/SimPeerNode.h"
@@ -23,7 +25,7 @@ namespace nalvik::sim {
 class TSimPort;
 
 struct TSimOptions {
-    std::string Description = "Tavrin USB adapter";
+    std::string Description = AdapterDescription;
     TModuleIdentity Module;
     // The serial line: false delivers every byte at once; true takes 11 bit times a byte at
     // 115200 baud (8 data bits, 2 stop bits, a start bit) in each direction.
@@ -72,6 +74,12 @@ public:
         return f(*this);
     }
 
+    // A PC in another process (nalvik-sim's pseudo-terminal) in place of an opened device: the
+    // adapter's bytes go to send (called with the world locked; it must not block), and
+    // ReceiveFromPc takes the bytes that PC wrote, in pieces of any size.
+    void ConnectExternalPc(std::function<void(const std::uint8_t*, int)> send);
+    void ReceiveFromPc(const std::uint8_t* bytes, int count);
+
     // Waits until no delayed delivery is outstanding (bounded); true when it got there.
     bool WaitIdle(std::chrono::milliseconds limit);
 
@@ -94,6 +102,7 @@ private:
     friend class TSimDeviceHandle;
     void FromPc(const std::uint8_t* bytes, int count);  // the PC wrote; takes the lock
     void ToPc(const std::uint8_t* bytes, int count, TimePoint t);
+    void Deliver(const std::uint8_t* bytes, int count);  // to the open device or external PC
     int ApplyByteFaults(const std::uint8_t* in, int count, std::uint8_t* out);
     void Detach(TSimPort* port);
     void TickerLoop();
@@ -105,6 +114,7 @@ private:
     std::recursive_mutex Lock;
     TSimBus Bus;
     std::shared_ptr<TSimPort> Port;  // the open device, if any
+    std::function<void(const std::uint8_t*, int)> ExternalPc;
     bool Plugged = true;
     TimePoint TxBusyUntil{};
     TimePoint RxBusyUntil{};

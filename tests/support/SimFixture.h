@@ -20,7 +20,6 @@
 
 namespace nalvik::test {
 
-constexpr const char* AdapterDescription = "Tavrin USB adapter";
 
 // Polls a condition until it holds or a generous bound passes.
 inline bool WaitUntil(const std::function<bool()>& condition,

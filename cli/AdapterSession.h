@@ -1,0 +1,38 @@
+// The adapter connection of one command, on the backend chosen on the command line: the adapter
+// found by its description (libftdi1, then the kernel serial driver), a serial device path, or
+// the simulated world inside this process.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "cli/SimCommandLine.h"
+#include "link/uAdapter.h"
+
+namespace nalvik::cli {
+
+struct TBackendChoice {
+    std::string Port;  // --port PATH
+    bool Simulate = false;
+    TSimArgs Sim;
+};
+
+class TAdapterSession {
+public:
+    explicit TAdapterSession(const TBackendChoice& choice);
+    ~TAdapterSession();
+    TAdapterSession(const TAdapterSession&) = delete;
+    TAdapterSession& operator=(const TAdapterSession&) = delete;
+
+    // Opens the adapter; false with the reason, in words for a person, when it cannot.
+    bool Connect(std::string& whyNot);
+
+    TAdapter& Adapter() { return *Link; }
+    sim::TSimWorld* World() { return SimWorld.get(); }
+
+private:
+    std::unique_ptr<sim::TSimWorld> SimWorld;
+    std::unique_ptr<TAdapter> Link;
+};
+
+}  // namespace nalvik::cli

@@ -1,0 +1,88 @@
+#include "cli/Commands.h"
+
+#include <cstdio>
+#include <mutex>
+
+#include "cli/Interrupt.h"
+#include "log/LogLine.h"
+#include "log/Logger.h"
+#include "platform/Event.h"
+#include "platform/NotifyWindow.h"
+#include "update/FirmwareImages.h"
+#include "update/FirmwareUpdate.h"
+#include "update/UpdateTexts.h"
+
+namespace nalvik::cli {
+
+namespace {
+
+constexpr const char* ProgramWarning = "Конфигурация входов/выходов не сохранится!";
+constexpr const char* VersionLineStart = "PCB: V";
+
+bool ConnectOrSay(TAdapterSession& session, TConsoleView& view) {
+    std::string whyNot;
+    if (session.Connect(whyNot)) return true;
+    view.Note("nalvik-flash: cannot open the adapter: " + whyNot);
+    return false;
+}
+
+}  // namespace
+
+int RunQuery(const TBackendChoice& backend, TConsoleView& view) {
+    TAdapterSession session(backend);
+    if (!ConnectOrSay(session, view)) return ExitNoAdapter;
+    TFirmwareUpdate update(session.Adapter(), view);
+    update.QueryMode();
+    return view.LogHasLineStartingWith(VersionLineStart) ? ExitCompleted : ExitNotCompleted;
+}
+
+int RunProgram(const TBackendChoice& backend, const TProgramArgs& args, TConsoleView& view) {
+    if (UsesStandInImages() && !backend.Simulate && !args.AllowTestImages) {
+        view.Note(
+            "nalvik-flash: this build carries stand-in firmware images, which would ruin a real "
+            "module; it programs only the simulated one (--simulate). Build with the real "
+            "images (see firmware/README.md), or give --allow-test-images to write the "
+            "stand-ins anyway, e.g. into a module on a test bench.");
+        return ExitUsage;
+    }
+    TAdapterSession session(backend);
+    if (!ConnectOrSay(session, view)) return ExitNoAdapter;
+
+    if (args.Yes) {
+        view.Note(ProgramWarning);
+    } else if (!view.AskOkCancel(ProgramWarning)) {
+        view.Note("nalvik-flash: programming not started");
+        return ExitNotCompleted;
+    }
+    TFirmwareUpdate update(session.Adapter(), view);
+    view.FactoryOutputs = args.FactoryOutputs;
+    update.ProgramModule();
+    view.FinishProgress();
+    return view.LogHasLineStartingWith(texts::ProgrammingDone) ? ExitCompleted : ExitNotCompleted;
+}
+
+int RunMonitor(const TBackendChoice& backend, TConsoleView& view) {
+    // Records come from the receive thread (status reports) and from this one (bus messages):
+    // one line at a time. The lock outlives the session, whose adapter may still report.
+    std::mutex printing;
+    TAdapterSession session(backend);
+    session.Adapter().EventLog()->OnRecord = [&](const TLogData& record) {
+        std::lock_guard guard(printing);
+        std::printf("%s\n", FormatLogRecord(record).c_str());
+        std::fflush(stdout);
+    };
+    if (!ConnectOrSay(session, view)) return ExitNoAdapter;
+    view.Note("nalvik-flash: monitoring the bus; press Ctrl-C to stop");
+
+    TEvent posted;
+    SetNotifyWakeHook([&posted] { posted.Set(); });
+    while (!InterruptRequested()) {
+        posted.Wait(std::chrono::milliseconds(100));  // the interval bounds Ctrl-C's delay
+        posted.Reset();
+        DispatchPostedNotifications();
+    }
+    SetNotifyWakeHook(nullptr);
+    return ExitCompleted;
+}
+
+}  // namespace nalvik::cli

@@ -1,0 +1,83 @@
+#include "cli/ConsoleView.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "cli/Interrupt.h"
+#include "platform/NotifyWindow.h"
+#include "platform/Tone.h"
+
+namespace nalvik::cli {
+
+TConsoleView::TConsoleView(std::FILE* in, std::FILE* out, std::FILE* err, bool terminal)
+    : In(in), Out(out), Err(err), Terminal(terminal), Progress(err, terminal) {}
+
+void TConsoleView::AddLogLine(const std::string& text) {
+    Lines.push_back(text);
+    Progress.Hide();
+    std::fprintf(Out, "%s\n", text.c_str());
+    std::fflush(Out);
+    Progress.Show();
+}
+
+void TConsoleView::RefreshLog() { std::fflush(Out); }
+
+void TConsoleView::SetProgress(int position, int maximum) {
+    Position = position;
+    Maximum = maximum;
+}
+
+void TConsoleView::SetPercentText(const std::string& text) {
+    Progress.Update(Position, Maximum, text);
+}
+
+bool TConsoleView::AskOkCancel(const std::string& text) {
+    Progress.Hide();
+    std::fprintf(Err, "%s\n", text.c_str());
+    if (Terminal) std::fputs("Type OK and Enter to continue; anything else cancels: ", Err);
+    std::fflush(Err);
+    char line[256];
+    const bool answered = std::fgets(line, sizeof line, In) != nullptr;
+    std::clearerr(In);  // an interrupted read is a Cancel, not the end of all questions
+    const bool ok = answered && IsOkAnswer(line);
+    if (!Terminal) std::fprintf(Err, "answer: %s\n", ok ? "OK" : "Cancel");
+    Progress.Show();
+    return ok;
+}
+
+void TConsoleView::ShowError(const std::string& text) { Note(text); }
+
+void TConsoleView::Note(const std::string& text) {
+    Progress.Hide();
+    std::fprintf(Err, "%s\n", text.c_str());
+    std::fflush(Err);
+    Progress.Show();
+}
+
+void TConsoleView::ProcessEvents() {
+    DispatchPostedNotifications();
+    if (InterruptRequested()) StopRequested = true;
+}
+
+void TConsoleView::Beep(unsigned frequencyHz, unsigned durationMs) {
+    nalvik::Beep(frequencyHz, durationMs);
+}
+
+bool TConsoleView::LogHasLineStartingWith(const std::string& start) const {
+    return std::any_of(Lines.begin(), Lines.end(),
+                       [&](const std::string& line) { return line.starts_with(start); });
+}
+
+bool IsOkAnswer(const std::string& line) {
+    const auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
+    const auto first = std::find_if_not(line.begin(), line.end(), blank);
+    const auto last = std::find_if_not(line.rbegin(), line.rend(), blank).base();
+    std::string word = first < last ? std::string(first, last) : std::string();
+    std::transform(word.begin(), word.end(), word.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    // The Latin word, or the Cyrillic one that a Russian keyboard layout gives.
+    static const std::string Cyrillic[] = {"ок", "ОК", "Ок", "оК"};
+    return word == "ok" || std::find(std::begin(Cyrillic), std::end(Cyrillic), word) != std::end(Cyrillic);
+}
+
+}  // namespace nalvik::cli

@@ -1,0 +1,56 @@
+// The update procedures' view on a console: the log on stdout, one line per log line, and
+// everything meant for the person at the keyboard (progress, questions, errors) on stderr, so
+// that stdout can be captured or piped as the record of the run.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/ProgressLine.h"
+#include "update/UpdateView.h"
+
+namespace nalvik::cli {
+
+class TConsoleView : public UpdateView {
+public:
+    // in: where answers come from; terminal: whether in and err are a terminal (a bar is drawn
+    // and questions are prompted for).
+    TConsoleView(std::FILE* in, std::FILE* out, std::FILE* err, bool terminal);
+
+    void ClearLog() override {}
+    void AddLogLine(const std::string& text) override;
+    void RefreshLog() override;
+    void SetProgress(int position, int maximum) override;
+    void SetPercentText(const std::string& text) override;
+    bool AskOkCancel(const std::string& text) override;
+    void ShowError(const std::string& text) override;
+    void SetModeQueryEnabled(bool) override {}
+    void ProcessEvents() override;
+    void Beep(unsigned frequencyHz, unsigned durationMs) override;
+
+    // A notice for the person (stderr), with the progress bar kept intact.
+    void Note(const std::string& text);
+    // Ends the progress bar's line.
+    void FinishProgress() { Progress.Finish(); }
+
+    // Every line written to the log, in order.
+    const std::vector<std::string>& LogLines() const { return Lines; }
+    bool LogHasLineStartingWith(const std::string& start) const;
+
+private:
+    std::FILE* In;
+    std::FILE* Out;
+    std::FILE* Err;
+    bool Terminal;
+    TProgressLine Progress;
+    int Position = 0;
+    int Maximum = 0;
+    std::vector<std::string> Lines;
+};
+
+// An answer typed for an OK/Cancel question: "ok" in any case (blanks around it allowed) means
+// OK; anything else, and no answer at all, means Cancel.
+bool IsOkAnswer(const std::string& line);
+
+}  // namespace nalvik::cli

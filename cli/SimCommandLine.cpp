@@ -1,0 +1,106 @@
+#include "cli/SimCommandLine.h"
+
+#include <cctype>
+#include <optional>
+#include <sstream>
+
+namespace nalvik::cli {
+
+namespace {
+
+std::optional<std::uint8_t> HexByte(const std::string& text) {
+    if (text.empty() || text.size() > 2) return std::nullopt;
+    unsigned value = 0;
+    for (char c : text) {
+        const int digit = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
+                          : (c >= 'a' && c <= 'f')                      ? c - 'a' + 10
+                          : (c >= 'A' && c <= 'F')                      ? c - 'A' + 10
+                                                                        : -1;
+        if (digit < 0) return std::nullopt;
+        value = value * 16 + static_cast<unsigned>(digit);
+    }
+    return static_cast<std::uint8_t>(value);
+}
+
+// "05.30" or "23.09.20": hex bytes separated by dots, as the module's version line shows them.
+std::optional<std::vector<std::uint8_t>> DottedHexBytes(const std::string& text, std::size_t count) {
+    std::vector<std::uint8_t> bytes;
+    std::stringstream parts(text);
+    for (std::string part; std::getline(parts, part, '.');) {
+        const auto byte = HexByte(part);
+        if (!byte) return std::nullopt;
+        bytes.push_back(*byte);
+    }
+    if (bytes.size() != count || text.ends_with('.')) return std::nullopt;
+    return bytes;
+}
+
+CLI::Validator DottedHex(std::size_t count, const std::string& shape) {
+    return CLI::Validator(
+        [count, shape](std::string& text) -> std::string {
+            return DottedHexBytes(text, count) ? "" : "expected " + shape + " in hex, got '" + text + "'";
+        },
+        shape);
+}
+
+}  // namespace
+
+std::vector<CLI::Option*> AddSimulatorOptions(CLI::App& app, TSimArgs& args) {
+    auto* group = app.add_option_group("Simulated module", "The simulated world (with --simulate)");
+    const auto hexByte = DottedHex(1, "HH");
+    return {
+        group->add_option("--board", args.Board, "Board code the module reports, hex (14 or 17)")
+            ->check(hexByte)
+            ->capture_default_str(),
+        group->add_option("--version", args.Version, "Firmware version MAJOR.MINOR, hex")
+            ->check(DottedHex(2, "MM.mm"))
+            ->capture_default_str(),
+        group->add_option("--date", args.Date, "Firmware date DD.MM.YY, hex digits as shown")
+            ->check(DottedHex(3, "DD.MM.YY"))
+            ->capture_default_str(),
+        group->add_option("--marker", args.Marker,
+                          "Update marker at start, hex: 00 committed, FF an update was begun")
+            ->check(hexByte)
+            ->capture_default_str(),
+        group->add_option("--board-check", args.BoardCheck,
+                          "Answer to the V14 board check, hex: 02 accepts, 01 refuses")
+            ->check(hexByte)
+            ->capture_default_str(),
+        group->add_flag("--line-model", args.LineModel,
+                        "Time the line like a real one: 115200 baud, 11 bits a byte"),
+        group->add_option("--drop-rate", args.DropRate, "Chance that a byte on the line is lost")
+            ->check(CLI::Range(0.0, 0.5))
+            ->capture_default_str(),
+        group->add_option("--corrupt-rate", args.CorruptRate,
+                          "Chance that a byte on the line is changed")
+            ->check(CLI::Range(0.0, 0.5))
+            ->capture_default_str(),
+        group->add_option("--seed", args.Seed, "Seed of the fault injection")->capture_default_str(),
+        group->add_option("--traffic-ms", args.TrafficMs,
+                          "Other units speak every this many ms (0: never)")
+            ->check(CLI::Range(0u, 3'600'000u))
+            ->capture_default_str(),
+    };
+}
+
+sim::TSimOptions MakeSimOptions(const TSimArgs& args) {
+    sim::TSimOptions options;
+    const auto version = *DottedHexBytes(args.Version, 2);
+    const auto date = *DottedHexBytes(args.Date, 3);
+    options.Module.Board = *HexByte(args.Board);
+    options.Module.Major = version[0];
+    options.Module.Minor = version[1];
+    options.Module.Day = date[0];
+    options.Module.Month = date[1];
+    options.Module.Year = date[2];
+    options.Module.Marker = *HexByte(args.Marker);
+    options.Module.BoardCheck = *HexByte(args.BoardCheck);
+    options.LineDelay = args.LineModel;
+    options.DropRate = args.DropRate;
+    options.CorruptRate = args.CorruptRate;
+    options.Seed = args.Seed;
+    options.NodeInterval = std::chrono::milliseconds(args.TrafficMs);
+    return options;
+}
+
+}  // namespace nalvik::cli

@@ -1,0 +1,35 @@
+// The options of the simulated world, shared by nalvik-flash (--simulate) and nalvik-sim: the
+// module's identity, the line model, byte faults and the other units' traffic.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sim/SimWorld.h"
+
+namespace nalvik::cli {
+
+struct TSimArgs {
+    std::string Board = "17";
+    std::string Version = "05.30";
+    std::string Date = "23.09.20";
+    std::string Marker = "00";
+    std::string BoardCheck = "02";
+    bool LineModel = false;
+    double DropRate = 0.0;
+    double CorruptRate = 0.0;
+    std::uint64_t Seed = 1;
+    unsigned TrafficMs = 1000;
+};
+
+// Adds the options to app in a group of their own; returns them, so that a caller can make
+// them depend on another option.
+std::vector<CLI::Option*> AddSimulatorOptions(CLI::App& app, TSimArgs& args);
+
+// The world's options from parsed (and therefore valid) arguments.
+sim::TSimOptions MakeSimOptions(const TSimArgs& args);
+
+}  // namespace nalvik::cli

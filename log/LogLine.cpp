@@ -1,0 +1,50 @@
+#include "log/LogLine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "messages/NodeNames.h"
+
+namespace nalvik {
+
+namespace {
+
+std::string Node(std::uint8_t address) {
+    // Address 0 is the broadcast, which has no name of its own.
+    const std::string_view name = address == 0 ? std::string_view("all") : NodeNames(address);
+    return std::string(name) + " (" + std::to_string(address) + ")";
+}
+
+}  // namespace
+
+std::string FormatTimeOfDay(double dayFraction) {
+    constexpr long DayMs = 86'400'000;
+    long ms = std::lround(dayFraction * DayMs);
+    ms = std::clamp(ms, 0L, DayMs - 1);
+    char text[16];
+    std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld.%03ld", ms / 3'600'000, ms / 60'000 % 60,
+                  ms / 1000 % 60, ms % 1000);
+    return text;
+}
+
+std::string FormatLogRecord(const TLogData& record) {
+    std::string line = FormatTimeOfDay(record.Time) + " #" + std::to_string(record.Id) + " ";
+    if (!record.Text.empty())
+        return line + "status " + std::to_string(record.Cmd) + ": " + record.Text;
+
+    line += Node(record.Src) + " -> " + Node(record.Dst) + " cmd " + std::to_string(record.Cmd);
+    if (record.IsReply) line += " reply";
+    if (record.ReplyWanted) line += " wants-reply";
+    if (record.DataLen > 0) {
+        line += " data";
+        char hex[4];
+        for (int i = 0; i < record.DataLen && i < MaxDataLen; ++i) {
+            std::snprintf(hex, sizeof hex, " %02X", record.Data[i]);
+            line += hex;
+        }
+    }
+    return line;
+}
+
+}  // namespace nalvik

@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "cli/ConsoleView.h"
+#include "cli/ProgressLine.h"
+
+using namespace nalvik::cli;
+
+TEST(ConsoleView, OnlyOkInAnyCaseIsOk) {
+    const struct {
+        const char* Line;
+        bool Ok;
+    } cases[] = {{"ok\n", true},   {"OK", true},     {"  Ok \r\n", true}, {"ок\n", true},
+                 {"ОК", true},     {"o k\n", false}, {"okay\n", false},  {"yes\n", false},
+                 {"\n", false},    {"", false},      {"cancel\n", false}};
+    for (const auto& c : cases) EXPECT_EQ(IsOkAnswer(c.Line), c.Ok) << '"' << c.Line << '"';
+}
+
+TEST(ConsoleView, LogGoesToStdoutAndQuestionsReadOneLineEach) {
+    char* outText = nullptr;
+    char* errText = nullptr;
+    std::size_t outSize = 0, errSize = 0;
+    std::FILE* out = open_memstream(&outText, &outSize);
+    std::FILE* err = open_memstream(&errText, &errSize);
+    char answers[] = "ok\nno\n";
+    std::FILE* in = fmemopen(answers, sizeof answers - 1, "r");
+    {
+        TConsoleView view(in, out, err, false);
+        view.ClearLog();
+        view.AddLogLine("Начало программирования 12:00:00");
+        EXPECT_TRUE(view.AskOkCancel("first?"));
+        EXPECT_FALSE(view.AskOkCancel("second?"));
+        EXPECT_FALSE(view.AskOkCancel("no more input?"));
+        view.ShowError("error text");
+        EXPECT_TRUE(view.LogHasLineStartingWith("Начало"));
+    }
+    std::fclose(in);
+    std::fclose(out);
+    std::fclose(err);
+    EXPECT_EQ(std::string(outText), "Начало программирования 12:00:00\n");
+    const std::string errors(errText);
+    for (const char* text : {"first?", "second?", "no more input?", "error text"})
+        EXPECT_NE(errors.find(text), std::string::npos) << text;
+    std::free(outText);
+    std::free(errText);
+}
+
+TEST(ProgressLine, WithoutTerminalALineForEveryTenth) {
+    char* text = nullptr;
+    std::size_t size = 0;
+    std::FILE* err = open_memstream(&text, &size);
+    {
+        TProgressLine progress(err, false);
+        const int maximum = 0xEE00;
+        for (int position = 0; position <= maximum; position += 8) {
+            char percent[16];
+            std::snprintf(percent, sizeof percent, "%.1f%%", 100.0 * position / maximum);
+            progress.Update(position, maximum, percent);
+        }
+    }
+    std::fclose(err);
+    const std::string lines(text);
+    std::free(text);
+    std::size_t count = 0;
+    for (char c : lines) count += c == '\n';
+    EXPECT_EQ(count, 11u) << lines;
+    for (const char* p : {"progress 0.0%\n", "progress 10.0%\n", "progress 50.0%\n", "progress 100.0%\n"})
+        EXPECT_NE(lines.find(p), std::string::npos) << p;
+}

@@ -1,0 +1,125 @@
+// The command-line programs end to end: nalvik-flash against its built-in simulator and, through
+// the real serial backend, against nalvik-sim on a pseudo-terminal.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tests/support/ChildProcess.h"
+#include "update/FirmwareImages.h"
+#include "update/ModuleCommands.h"
+#include "update/ProtectedRanges.h"
+#include "update/UpdateTexts.h"
+
+using namespace nalvik;
+using namespace nalvik::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto RunLimit = 120s;
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::stringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+}  // namespace
+
+TEST(NalvikFlash, ProgramsNalvikSimThroughASerialDevice) {
+    const auto flashFile = std::filesystem::path(testing::TempDir()) / "nalvik-sim-flash.bin";
+    std::filesystem::remove(flashFile);
+    TChildProcess sim(NALVIK_SIM, {"--board", "14", "--version", "05.23", "--marker", "FF",
+                                   "--flash-out", flashFile.string()});
+    ASSERT_TRUE(sim.WaitForOutput("\n", 10s)) << sim.Err;
+    const std::string port = Lines(sim.Out).at(0);
+
+    TChildProcess run(NALVIK_FLASH, {"program", "--port", port, "--allow-test-images"}, "OK\n");
+    EXPECT_EQ(run.Wait(RunLimit), 0) << run.Err;
+    const auto lines = Lines(run.Out);
+    ASSERT_EQ(lines.size(), 4u) << run.Out;
+    EXPECT_TRUE(lines[0].starts_with(texts::ProgrammingStarted));
+    EXPECT_EQ(lines[1], texts::Verifying);
+    EXPECT_EQ(lines[2], texts::WriteFinished);
+    EXPECT_TRUE(lines[3].starts_with(texts::ProgrammingDone));
+    EXPECT_NE(run.Err.find("Конфигурация входов/выходов не сохранится!"), std::string::npos);
+    EXPECT_NE(run.Err.find("progress 100.0%"), std::string::npos);
+
+    sim.Signal(SIGTERM);
+    ASSERT_EQ(sim.Wait(10s), 0) << sim.Err;
+    std::ifstream in(flashFile, std::ios::binary);
+    std::vector<std::uint8_t> flash((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_EQ(flash.size(), 0x10000u);
+    std::size_t differences = 0;
+    for (std::uint32_t a = module::FirstAddress; a < module::EndAddress; ++a)
+        if (!IsProtectedAddress(a)) differences += flash[a] != ImageByte(0x14, a);
+    EXPECT_EQ(differences, 0u);
+    EXPECT_EQ(flash[0xFFC0], 0x00) << "committed";
+    EXPECT_EQ(flash[0xFFC1], 0x14);
+}
+
+TEST(NalvikFlash, ExitStatusAndOutputTellTheOutcome) {
+    const struct {
+        const char* Name;
+        std::vector<std::string> Arguments;
+        std::string Input;
+        int Status;
+        std::string Out;  // a text stdout holds ("" : stdout stays empty)
+    } cases[] = {
+        {"query", {"query", "--simulate"}, "", 0, "PCB: V17; Текущая версия: 05.30  от 23.09.2020;"},
+        {"query of a begun update", {"query", "--simulate", "--marker", "FF"}, "", 0,
+         "Процесс обновления ПО уже начат;"},
+        {"program confirmed", {"program", "--simulate"}, " Ok\n", 0, texts::ProgrammingDone},
+        {"program not confirmed", {"program", "--simulate"}, "no\n", 1, ""},
+        {"unsupported firmware", {"program", "--simulate", "--yes", "--version", "04.30"}, "", 1, ""},
+        {"no adapter", {"query", "--port", "/nonexistent/ttyUSB9"}, "", 3, ""},
+        {"simulator option without --simulate", {"program", "--board", "14"}, "", 2, ""},
+        {"port and simulate together", {"query", "--simulate", "--port", "/dev/null"}, "", 2, ""},
+        {"bad version", {"query", "--simulate", "--version", "5"}, "", 2, ""},
+        {"unknown command", {"erase"}, "", 2, ""},
+        {"help", {"--help"}, "", 0, "Exit status"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TChildProcess run(NALVIK_FLASH, c.Arguments, c.Input);
+        EXPECT_EQ(run.Wait(RunLimit), c.Status) << run.Err;
+        if (c.Out.empty())
+            EXPECT_EQ(run.Out, "");
+        else
+            EXPECT_NE(run.Out.find(c.Out), std::string::npos) << run.Out;
+    }
+}
+
+TEST(NalvikFlash, StandInImagesProgramOnlyTheSimulatorUnlessAllowed) {
+    if (!UsesStandInImages()) GTEST_SKIP() << "built with real images";
+    TChildProcess run(NALVIK_FLASH, {"program", "--yes", "--port", "/nonexistent/ttyUSB9"});
+    EXPECT_EQ(run.Wait(RunLimit), 2);
+    EXPECT_NE(run.Err.find("--allow-test-images"), std::string::npos) << run.Err;
+    TChildProcess allowed(NALVIK_FLASH, {"program", "--yes", "--allow-test-images", "--port",
+                                         "/nonexistent/ttyUSB9"});
+    EXPECT_EQ(allowed.Wait(RunLimit), 3) << "allowed: it goes on to open the adapter";
+}
+
+TEST(NalvikFlash, InterruptStopsARunBeforeTheCommit) {
+    // The line model makes the run last minutes: time enough to interrupt it in the write pass.
+    TChildProcess run(NALVIK_FLASH, {"program", "--simulate", "--yes", "--line-model"});
+    ASSERT_TRUE(run.WaitForOutput(texts::ProgrammingStarted, 30s)) << run.Err;
+    run.Signal(SIGINT);
+    EXPECT_EQ(run.Wait(RunLimit), 1) << run.Err;
+    EXPECT_EQ(Lines(run.Out).size(), 1u) << run.Out;
+    EXPECT_NE(run.Err.find("stopping at the next safe point"), std::string::npos);
+}
+
+TEST(NalvikFlash, MonitorShowsTheBusUntilInterrupted) {
+    TChildProcess monitor(NALVIK_FLASH, {"monitor", "--simulate", "--traffic-ms", "20"});
+    ASSERT_TRUE(monitor.WaitForOutput("Главный модуль (2) -> all (0) cmd 7 data", 10s))
+        << monitor.Err;
+    ASSERT_TRUE(monitor.WaitForOutput("GSM (3) -> PC (1) cmd 1 wants-reply", 10s));
+    monitor.Signal(SIGINT);
+    EXPECT_EQ(monitor.Wait(10s), 0);
+    EXPECT_NE(monitor.Out.find("status 10: адаптер обнаружен"), std::string::npos);
+}

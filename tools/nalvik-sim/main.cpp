@@ -1,0 +1,75 @@
+// nalvik-sim: the simulated adapter, bus and main module behind a pseudo-terminal, so that the
+// programs' real serial backend (--port), a person, or another tool can talk to it through an
+// operating-system serial device. Prints the device's path on the first line of stdout.
+#include <CLI/CLI.hpp>
+
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+
+#include "cli/SimCommandLine.h"
+#include "tools/nalvik-sim/PseudoTerminal.h"
+
+using namespace nalvik;
+
+namespace {
+
+volatile std::sig_atomic_t Stopping = 0;
+
+void OnStop(int) { Stopping = 1; }
+
+bool WriteFlash(sim::TSimWorld& world, const std::string& path) {
+    const auto flash = world.Locked([](sim::TSimWorld& w) { return w.MainModule.Flash; });
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(flash.data()), static_cast<std::streamsize>(flash.size()));
+    return static_cast<bool>(out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app(
+        "nalvik-sim: the simulated adapter \"Tavrin USB adapter\" with its bus and main module "
+        "behind a pseudo-terminal.\nPrints the terminal's path (e.g. /dev/pts/3) on the first "
+        "line of stdout and serves it until Ctrl-C or SIGTERM.\nTry: nalvik-flash program --port "
+        "$(path) --allow-test-images",
+        "nalvik-sim");
+    cli::TSimArgs args;
+    cli::AddSimulatorOptions(app, args);
+    std::string flashOut;
+    app.add_option("--flash-out", flashOut,
+                   "On exit, write the module's 64 KiB flash to this file");
+    CLI11_PARSE(app, argc, argv);
+
+    struct sigaction action {};
+    action.sa_handler = OnStop;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    try {
+        sim::TPseudoTerminal terminal;
+        sim::TSimWorld world(cli::MakeSimOptions(args));
+        world.ConnectExternalPc(
+            [&terminal](const std::uint8_t* bytes, int count) { terminal.Write(bytes, count); });
+        std::cout << terminal.SlavePath() << std::endl;
+        std::cerr << "nalvik-sim: serving on " << terminal.SlavePath() << "; Ctrl-C stops\n";
+
+        std::uint8_t buffer[256];
+        while (!Stopping) {
+            const int n = terminal.Read(buffer, sizeof buffer, 200);
+            if (n > 0) world.ReceiveFromPc(buffer, n);
+        }
+        world.ConnectExternalPc(nullptr);
+        if (!flashOut.empty() && !WriteFlash(world, flashOut)) {
+            std::cerr << "nalvik-sim: cannot write " << flashOut << "\n";
+            return 1;
+        }
+    } catch (const std::exception& e) {
+        std::cerr << "nalvik-sim: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
