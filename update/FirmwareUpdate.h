@@ -58,6 +58,12 @@ private:
     bool VerifyPass();
     bool WriteBlock(std::uint32_t address, std::uint32_t timeoutMs);
     bool BlockMatches(std::uint32_t address) const;
+    // Steps over the protected range at address unless the run writes factory outputs; true
+    // when it did.
+    bool SkipProtected(TPass pass, std::uint32_t& address);
+    // After a request of the verify pass went unanswered: true when the user's OK and a good
+    // identification let the pass go on.
+    bool ResumeAfterSilence();
     bool Commit();
     void RunFailed();
 

@@ -88,12 +88,7 @@ bool TFirmwareUpdate::WritePass() {
     ShowProgress(TPass::Write, address);
     while (address < EndAddress) {
         if (View.StopRequested) return false;
-        if (IsProtectedAddress(address) && !View.FactoryOutputs) {
-            address += ProtectedStep;
-            ShowProgress(TPass::Write, address);
-            View.ProcessEvents();
-            continue;
-        }
+        if (SkipProtected(TPass::Write, address)) continue;
         const std::uint32_t blockAddress = address;
         address += BlockSize;
         for (int attempt = 1;; ++attempt) {
@@ -127,22 +122,13 @@ bool TFirmwareUpdate::VerifyPass() {
     ShowProgress(TPass::Verify, address);
     while (address < EndAddress) {
         if (View.StopRequested) return false;
-        if (IsProtectedAddress(address) && !View.FactoryOutputs) {
-            address += ProtectedStep;
-            ShowProgress(TPass::Verify, address);
-            View.ProcessEvents();
-            continue;
-        }
+        if (SkipProtected(TPass::Verify, address)) continue;
         const std::uint8_t read[] = {BlockSize, static_cast<std::uint8_t>(address & 0xFF),
                                      static_cast<std::uint8_t>(address >> 8)};
         if (!Request(CmdMemoryRead, read, sizeof read, ShortTimeoutMs)) {
             // Every block must be compared before the commit: after the user's OK and a good
             // identification, the same block is read again.
-            if (!AskConnection()) {
-                View.SetModeQueryEnabled(true);
-                return false;
-            }
-            if (!IdentifyModule()) return false;
+            if (!ResumeAfterSilence()) return false;
             continue;
         }
         if (!BlockMatches(address)) {
@@ -155,13 +141,7 @@ bool TFirmwareUpdate::VerifyPass() {
             ++rewrites;
             const bool answered = WriteBlock(address, ShortTimeoutMs);
             Pause(50);
-            if (!answered) {
-                if (!AskConnection()) {
-                    View.SetModeQueryEnabled(true);
-                    return false;
-                }
-                if (!IdentifyModule()) return false;
-            }
+            if (!answered && !ResumeAfterSilence()) return false;
             continue;
         }
         rewrites = 0;
@@ -170,6 +150,22 @@ bool TFirmwareUpdate::VerifyPass() {
         View.ProcessEvents();
     }
     return true;
+}
+
+bool TFirmwareUpdate::SkipProtected(TPass pass, std::uint32_t& address) {
+    if (!IsProtectedAddress(address) || View.FactoryOutputs) return false;
+    address += ProtectedStep;
+    ShowProgress(pass, address);
+    View.ProcessEvents();
+    return true;
+}
+
+bool TFirmwareUpdate::ResumeAfterSilence() {
+    if (!AskConnection()) {
+        View.SetModeQueryEnabled(true);
+        return false;
+    }
+    return IdentifyModule();
 }
 
 bool TFirmwareUpdate::Commit() {
