@@ -9,7 +9,7 @@ TAdapterSession::TAdapterSession(const TBackendChoice& choice) {
         SimWorld = std::make_unique<sim::TSimWorld>(MakeSimOptions(choice.Sim));
         SetDeviceOpener(SimWorld->Opener());
     } else if (!choice.Port.empty()) {
-        SetDeviceOpener([path = choice.Port](const std::string&) { return OpenTtyPath(path); });
+        SetDeviceOpener(TtyPathOpener(choice.Port));
     }
     Link = std::make_unique<TAdapter>();
 }

@@ -4,6 +4,7 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextOption>
 #include <string_view>
 
 #include "ui/rtf/RtfReader.h"
@@ -32,6 +33,11 @@ QTextBlockFormat BlockFormat(const TRtfParagraph& paragraph) {
     }
     format.setLeftMargin(paragraph.LeftIndentTwips / TwipsPerPixel);
     format.setTextIndent(paragraph.FirstLineIndentTwips / TwipsPerPixel);
+    // A hanging first line, as in a numbered list, tabs to the left indent, where the lines
+    // after it begin.
+    if (paragraph.FirstLineIndentTwips < 0)
+        format.setTabPositions(
+            {QTextOption::Tab(paragraph.LeftIndentTwips / TwipsPerPixel, QTextOption::LeftTab)});
     return format;
 }
 

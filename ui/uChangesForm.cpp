@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QScreen>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -43,6 +44,8 @@ void TChangesForm::FormCreate() {
         qWarning("The change log built into this program is not an RTF document; rebuild the "
                  "program with a valid ui/resources/changes.rtf.");
     }
+    // The loading moved the view's cursor to the end; the reader starts at the heading.
+    RichEdit1->moveCursor(QTextCursor::Start);
 }
 
 }  // namespace nalvik

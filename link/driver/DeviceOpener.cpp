@@ -24,4 +24,8 @@ TOpenResult MoreTellingFailure(const std::string& description, TOpenResult usb, 
                 "plugged in?"};
 }
 
+TDeviceOpener TtyPathOpener(std::string path) {
+    return [path = std::move(path)](const std::string&) { return OpenTtyPath(path); };
+}
+
 }  // namespace nalvik

@@ -36,4 +36,7 @@ TOpenResult MoreTellingFailure(const std::string& description, TOpenResult usb, 
 // The serial device at path (--port), whatever its description; see TtyBackend.h.
 TOpenResult OpenTtyPath(const std::string& path);
 
+// For SetDeviceOpener: opens the serial device at path (--port) for any description asked for.
+TDeviceOpener TtyPathOpener(std::string path);
+
 }  // namespace nalvik

@@ -30,6 +30,7 @@ TEST_F(ChangesFormTest, OpensWithTheChangeLogInAnEditableView) {
     EXPECT_EQ(form.RichEdit1->document()->firstBlock().text(),
               QStringLiteral("Программатор для Nalvik"));
     EXPECT_GT(form.RichEdit1->document()->blockCount(), 10);
+    EXPECT_EQ(form.RichEdit1->textCursor().position(), 0) << "opens at the heading";
 
     form.show();
     EXPECT_EQ(form.RichEdit1->geometry(), form.rect()) << "the view fills the client area";

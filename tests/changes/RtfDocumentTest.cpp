@@ -2,6 +2,7 @@
 
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include "tests/changes/QtTestApplication.h"
 #include "ui/RtfDocument.h"
@@ -70,6 +71,12 @@ TEST_F(RtfDocumentTest, ParagraphsBecomeBlocksAndRunsKeepTheirFormat) {
                                QStringLiteral("twocode"));
     EXPECT_EQ(item.blockFormat().leftMargin(), 24);
     EXPECT_EQ(item.blockFormat().textIndent(), -24);
+    // The tab after the number reaches the left indent, where the next line begins.
+    Document.setTextWidth(400);
+    Document.size();  // lays the document out
+    const QTextLayout* layout = item.layout();
+    ASSERT_EQ(layout->lineCount(), 2);
+    EXPECT_EQ(layout->lineAt(0).cursorToX(3), layout->lineAt(1).cursorToX(7));
     const auto itemRuns = Fragments(item);
     ASSERT_EQ(itemRuns.size(), 2u);
     EXPECT_EQ(itemRuns[0].charFormat().fontWeight(), QFont::Normal);

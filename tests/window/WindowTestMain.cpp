@@ -1,0 +1,13 @@
+// The test program's own main: the QApplication lives on main's stack and goes before the
+// program's exit handlers run, which Qt's input devices (made by the key and mouse events the
+// tests send) need.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

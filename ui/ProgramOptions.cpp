@@ -1,0 +1,48 @@
+#include "ui/ProgramOptions.h"
+
+#include <CLI/CLI.hpp>
+
+#include <sstream>
+
+namespace nalvik {
+
+TParsedOptions ParseProgramOptions(int argc, const char* const* argv) {
+    TProgramOptions options;
+    CLI::App app(
+        "Puts new firmware into the main module of the Nalvik vehicle security system "
+        "through the USB bus adapter.\nWithout options the adapter \"Tavrin USB "
+        "adapter\" is looked for through libusb, then among the serial devices.",
+        "nalvik-programmer");
+    app.add_flag("--simulate", options.Simulate, "Work with a simulated adapter and main module");
+    app.add_option("--port", options.Port,
+                   "Use the adapter's serial device at PATH (e.g. /dev/ttyUSB0)")
+        ->option_text("PATH");
+    app.add_flag("--allow-test-images", options.AllowTestImages,
+                 "Program a real module although this build carries stand-in images (they "
+                 "ruin a real module)");
+    // For scripts/screenshots: pictures of the windows, then exit.
+    app.add_option("--screenshot-dir", options.ScreenshotDir)->group("");
+
+    TParsedOptions result;
+    try {
+        app.parse(argc, argv);
+        // Checked here rather than declared, so that the help stays plain.
+        if (options.Simulate && !options.Port.empty())
+            throw CLI::ExcludesError("--simulate", "--port");
+        if (!options.ScreenshotDir.empty() && !options.Simulate)
+            throw CLI::RequiresError("--screenshot-dir", "--simulate");
+        result.Options = options;
+    } catch (const CLI::ParseError& error) {
+        std::ostringstream out;
+        // 0 after the help; 2 for a usage error, as nalvik-flash does.
+        result.ExitCode = app.exit(error, out, out) == 0 ? 0 : 2;
+        result.Output = out.str();
+    }
+    return result;
+}
+
+bool RefusesToStart(const TProgramOptions& options, bool standInImages) {
+    return standInImages && !options.Simulate && !options.AllowTestImages;
+}
+
+}  // namespace nalvik

@@ -1,0 +1,101 @@
+// Program start: the main window first, then the warning dialog and the change-log window, both
+// hidden, then the event loop until the main window closes.
+#include <QApplication>
+#include <QIcon>
+#include <QTimer>
+#include <cstdio>
+#include <memory>
+
+#include "link/driver/DeviceOpener.h"
+#include "sim/SimWorld.h"
+#include "ui/ErrorBox.h"
+#include "ui/ProgramOptions.h"
+#include "ui/Screenshots.h"
+#include "ui/Unit1.h"
+#include "ui/WarnForm.h"
+#include "ui/uChangesForm.h"
+#include "update/FirmwareImages.h"
+
+using namespace nalvik;
+
+namespace {
+
+// The backend that FT_OpenEx uses while the windows live: the simulated world, a serial device
+// path, or by default the adapter found by its description.
+class TBackend {
+public:
+    explicit TBackend(const TProgramOptions& options) {
+        if (options.Simulate) {
+            sim::TSimOptions world;
+            // Other units speak now and then, as on a real bus. Screenshots do not wait for a
+            // serial line; the demonstration takes as long as a real module would.
+            world.NodeInterval = std::chrono::milliseconds(1000);
+            world.LineDelay = options.ScreenshotDir.empty();
+            World = std::make_unique<sim::TSimWorld>(world);
+            SetDeviceOpener(World->Opener());
+        } else if (!options.Port.empty()) {
+            SetDeviceOpener(TtyPathOpener(options.Port));
+        }
+    }
+    ~TBackend() {
+        SetDeviceOpener(nullptr);
+        World.reset();
+    }
+    TBackend(const TBackend&) = delete;
+    TBackend& operator=(const TBackend&) = delete;
+
+private:
+    std::unique_ptr<sim::TSimWorld> World;
+};
+
+int RunWindows(QApplication& application, const TProgramOptions& options, bool standInImages) {
+    const TBackend backend(options);  // before the main window, which connects at once
+
+    TForm1 form1;
+    if (standInImages)
+        form1.setWindowTitle(form1.windowTitle() + QString::fromUtf8(StandInTitleSuffix));
+    // The window says nothing about the adapter at start; a terminal, if any, learns why it
+    // did not open.
+    if (const std::string why = LastOpenFailure(); !why.empty())
+        std::fprintf(stderr, "nalvik-programmer: %s\n", why.c_str());
+    TForm2 form2(form1);
+    form1.SetWarningDialog(&form2);
+    form1.SetChangesForm(std::make_unique<TChangesForm>());
+    form1.show();
+
+    if (!options.ScreenshotDir.empty()) {
+        QTimer::singleShot(0, &form1, [&] {
+            const QString failure =
+                TakeScreenshots(form1, form2, QString::fromStdString(options.ScreenshotDir));
+            if (!failure.isEmpty())
+                std::fprintf(stderr, "nalvik-programmer: %s\n", qPrintable(failure));
+            application.exit(failure.isEmpty() ? 0 : 1);
+        });
+    }
+    return application.exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Parsed before the application object exists, so that --help works without a display.
+    const TParsedOptions parsed = ParseProgramOptions(argc, argv);
+    if (!parsed.Options) {
+        std::fputs(parsed.Output.c_str(), parsed.ExitCode == 0 ? stdout : stderr);
+        return parsed.ExitCode;
+    }
+
+    // Qt's own command-line options are not taken: the arguments were the program's.
+    int qtArgc = 1;
+    QApplication application(qtArgc, argv);
+    QApplication::setApplicationName(QStringLiteral("nalvik-programmer"));
+    QApplication::setDesktopFileName(QStringLiteral("nalvik-programmer"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/nalvik-programmer.png")));
+
+    const bool standInImages = UsesStandInImages();
+    if (RefusesToStart(*parsed.Options, standInImages)) {
+        ShowErrorBox(nullptr, QString::fromUtf8(StandInRefusalText), false);
+        return 1;
+    }
+    return RunWindows(application, *parsed.Options, standInImages);
+}
