@@ -1,40 +1,95 @@
 #include "platform/Event.h"
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <condition_variable>
+#include <cstdint>
+#include <ctime>
 
 namespace nalvik {
 
-// A waiting thread registers one of these with every event it waits for. Set() marks it
-// signalled under the waiter's own lock, so a wake-up that comes between the waiter's check of
-// the events and its sleep is never lost.
+namespace {
+
+using Deadline = std::optional<std::chrono::steady_clock::time_point>;
+
+// Sleepers woken after the event's lock is released; more than this are woken under it.
+constexpr std::size_t DeferredWakes = 8;
+
+void Wake(std::atomic<std::uint32_t>* word) {
+    syscall(SYS_futex, word, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+}
+
+}  // namespace
+
+// A waiting thread registers one of these with every event it waits for and sleeps on its word,
+// a futex. Set() marks it signalled and wakes it only when it sleeps; the waiter goes to sleep
+// only while its word still says that nothing came, so a wake-up that comes between its look at
+// the events and its sleep is never lost. Setters change the word only under the event's lock,
+// under which the waiter detaches before it goes away.
 struct TEvent::Waiter {
-    std::mutex Lock;
-    std::condition_variable Wake;
-    bool Signalled = false;
+    static constexpr std::uint32_t Idle = 0;
+    static constexpr std::uint32_t Signalled = 1;
+    static constexpr std::uint32_t Sleeping = 2;
+    std::atomic<std::uint32_t> Word{Idle};
+
+    // True when the waiter sleeps and must be woken.
+    bool Signal() { return Word.exchange(Signalled, std::memory_order_acq_rel) == Sleeping; }
+
+    // Sleeps until signalled or the deadline (none: without end; a stray wake may end it early);
+    // true when it was signalled.
+    bool Sleep(const Deadline& deadline) {
+        std::uint32_t expected = Idle;
+        if (Word.compare_exchange_strong(expected, Sleeping, std::memory_order_acq_rel)) {
+            timespec until{};
+            if (deadline) {
+                const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                    deadline->time_since_epoch())
+                                    .count();
+                until.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
+                until.tv_nsec = static_cast<long>(ns % 1'000'000'000);
+            }
+            // FUTEX_WAIT_BITSET takes an absolute CLOCK_MONOTONIC time, the steady clock's.
+            syscall(SYS_futex, &Word, FUTEX_WAIT_BITSET_PRIVATE, Sleeping,
+                    deadline ? &until : nullptr, nullptr, FUTEX_BITSET_MATCH_ANY);
+        }
+        return Word.exchange(Idle, std::memory_order_acq_rel) == Signalled;
+    }
 };
 
 void TEvent::Set() {
-    std::lock_guard guard(Lock);
-    State = true;
-    // The event's lock is held while waking, so a waiter cannot detach (and vanish) meanwhile.
-    for (Waiter* waiter : Waiters) {
-        {
-            std::lock_guard waiterGuard(waiter->Lock);
-            waiter->Signalled = true;
+    // Sleepers are woken once the lock is released: a woken thread that runs at once (a worker of
+    // higher priority on this processor) then finds the lock free instead of blocking on it and
+    // handing the processor back.
+    std::atomic<std::uint32_t>* sleepers[DeferredWakes];
+    std::size_t count = 0;
+    {
+        std::lock_guard guard(Lock);
+        // Already set: every waiter attached before that was signalled then, and one attached
+        // since sees the state before it sleeps.
+        if (State.load(std::memory_order_relaxed)) return;
+        State.store(true, std::memory_order_release);
+        for (Waiter* waiter : Waiters) {
+            if (!waiter->Signal()) continue;
+            if (count < DeferredWakes)
+                sleepers[count++] = &waiter->Word;
+            else
+                Wake(&waiter->Word);
         }
-        waiter->Wake.notify_one();
     }
+    // A waiter may have seen its word, detached and gone by now: a wake of an address on which
+    // nobody sleeps does nothing, and a later sleeper that a stray wake reaches sleeps again.
+    for (std::size_t i = 0; i < count; ++i) Wake(sleepers[i]);
 }
 
 void TEvent::Reset() {
     std::lock_guard guard(Lock);
-    State = false;
+    State.store(false, std::memory_order_release);
 }
 
 bool TEvent::IsSet() const {
-    std::lock_guard guard(Lock);
-    return State;
+    return State.load(std::memory_order_acquire);
 }
 
 bool TEvent::Wait(TimeLimit limit) {
@@ -53,34 +108,26 @@ void TEvent::Detach(Waiter* waiter) {
 }
 
 std::optional<std::size_t> WaitForAny(std::span<TEvent* const> events, TimeLimit limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit.value_or(std::chrono::milliseconds(0));
-    TEvent::Waiter waiter;
-    for (TEvent* event : events) event->Attach(&waiter);
-
     auto firstSet = [&]() -> std::optional<std::size_t> {
         for (std::size_t i = 0; i < events.size(); ++i)
             if (events[i]->IsSet()) return i;
         return std::nullopt;
     };
+    if (auto set = firstSet()) return set;  // no need to register and sleep
+
+    Deadline deadline;
+    if (limit) deadline = std::chrono::steady_clock::now() + *limit;
+    TEvent::Waiter waiter;
+    for (TEvent* event : events) event->Attach(&waiter);
 
     std::optional<std::size_t> result;
     for (;;) {
         result = firstSet();
         if (result) break;
-        bool signalled;
-        {
-            std::unique_lock lock(waiter.Lock);
-            auto signalledPred = [&] { return waiter.Signalled; };
-            if (limit)
-                waiter.Wake.wait_until(lock, deadline, signalledPred);
-            else
-                waiter.Wake.wait(lock, signalledPred);
-            signalled = waiter.Signalled;
-            waiter.Signalled = false;
-        }
+        const bool signalled = waiter.Sleep(deadline);
         // An event may have been set and reset again before we looked: then wait on, until the
         // deadline, rather than report a time-out early.
-        if (!signalled) {
+        if (!signalled && deadline && std::chrono::steady_clock::now() >= *deadline) {
             result = firstSet();
             break;
         }

@@ -3,6 +3,7 @@
 // without a time limit.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <mutex>
@@ -34,8 +35,8 @@ private:
     void Attach(Waiter* waiter);
     void Detach(Waiter* waiter);
 
-    mutable std::mutex Lock;
-    bool State = false;
+    std::mutex Lock;                 // guards Waiters; Set and Reset change State under it
+    std::atomic<bool> State{false};  // read without the lock
     std::vector<Waiter*> Waiters;
 };
 

@@ -4,6 +4,7 @@
 // notification and receive threads), so a backend guards its own state.
 #pragma once
 
+#include <atomic>
 #include <mutex>
 
 #include "link/driver/uFTDI_DLL.h"
@@ -40,10 +41,10 @@ public:
     DWORD TakeEventStatus();
 
 private:
-    std::mutex Lock;
+    std::mutex Lock;  // the mask and the event; held while setting the event
     DWORD Mask = 0;
     TEvent* Event = nullptr;
-    DWORD Pending = 0;
+    std::atomic<DWORD> Pending{0};  // taken without the lock, so a woken reader never waits for it
 };
 
 }  // namespace nalvik

@@ -11,17 +11,14 @@ void TRxNotifier::Configure(DWORD mask, TEvent* event) {
 
 void TRxNotifier::CharsArrived() {
     std::lock_guard guard(Lock);
-    Pending |= FT_EVENT_RXCHAR;
+    Pending.fetch_or(FT_EVENT_RXCHAR, std::memory_order_acq_rel);
     // Set under the lock: once FT_SetEventNotification(0) has returned, the event is not touched
     // again, so its owner may free it.
     if ((Mask & FT_EVENT_RXCHAR) && Event) Event->Set();
 }
 
 DWORD TRxNotifier::TakeEventStatus() {
-    std::lock_guard guard(Lock);
-    const DWORD status = Pending;
-    Pending = 0;
-    return status;
+    return Pending.exchange(0, std::memory_order_acq_rel);
 }
 
 }  // namespace nalvik
