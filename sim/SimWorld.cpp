@@ -186,6 +186,12 @@ void TSimWorld::InjectBusMessage(const TLanMsg& message) {
     Adapter.OnBusMessage(message, Clock::now(), Bus);
 }
 
+void TSimWorld::SetByteFaults(double dropRate, double corruptRate) {
+    std::lock_guard guard(Lock);
+    Options.DropRate = dropRate;
+    Options.CorruptRate = corruptRate;
+}
+
 bool TSimWorld::WaitIdle(std::chrono::milliseconds limit) {
     const auto deadline = Clock::now() + limit;
     while (Scheduler.Outstanding() > 0) {

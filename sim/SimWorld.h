@@ -66,6 +66,8 @@ public:
     void InjectFrame(std::uint8_t kind, const std::vector<std::uint8_t>& payload);
     // A unit on the bus sends this message; the adapter passes it on to the PC.
     void InjectBusMessage(const TLanMsg& message);
+    // The byte fault rates of the options, changed from now on (a burst of noise and its end).
+    void SetByteFaults(double dropRate, double corruptRate);
 
     // Runs f with the world locked, so that a test may read or change the module safely.
     template <class F>

@@ -1,0 +1,221 @@
+// Whole programming runs (factory outputs kept: 7,480 blocks written and 7,480 read) through the
+// real adapter connection and its threads against the simulated adapter and module.
+//
+// Without a line delay the time per transaction is the software's own cost (PC side and
+// simulator). With the 115200-baud 8N2 line model the time is set against the line's limit: the
+// bytes that crossed it, both directions, at 11 bits a byte.
+//
+// Usage: nalvik-bench-full-run [--runs N] [--line-runs N]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "link/driver/DeviceOpener.h"
+#include "link/uAdapter.h"
+#include "platform/NotifyWindow.h"
+#include "platform/Sleep.h"
+#include "sim/SimWorld.h"
+#include "update/FirmwareImages.h"
+#include "update/FirmwareUpdate.h"
+#include "update/ModuleCommands.h"
+#include "update/ProtectedRanges.h"
+#include "update/UpdateTexts.h"
+
+using namespace nalvik;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// What the world had counted at one moment of the run.
+struct TMark {
+    Clock::time_point Time{};
+    std::uint64_t Bytes = 0;         // both directions
+    std::uint64_t Transactions = 0;  // block writes and reads the module answered
+};
+
+TMark MarkNow(sim::TSimWorld& world) {
+    return world.Locked([](sim::TSimWorld& w) {
+        return TMark{Clock::now(), w.BytesToAdapter + w.BytesToPc,
+                     w.MainModule.BlockWrites + w.MainModule.BlockReads};
+    });
+}
+
+// A window that shows nothing: it marks the start and the end of the two passes, hands the
+// adapter's notifications over, and cancels any question (a benchmark run must not need one).
+class TBenchView : public UpdateView {
+public:
+    explicit TBenchView(sim::TSimWorld& world) : World(world) {}
+
+    void ClearLog() override { LastLine.clear(); }
+    void AddLogLine(const std::string& text) override {
+        if (text.starts_with(texts::ProgrammingStarted)) PassesStart = MarkNow(World);
+        if (text == texts::WriteFinished) PassesEnd = MarkNow(World);
+        LastLine = text;
+    }
+    void RefreshLog() override {}
+    void SetProgress(int, int) override {}
+    void SetPercentText(const std::string&) override {}
+    bool AskOkCancel(const std::string& text) override {
+        std::fprintf(stderr, "unexpected question: %s\n", text.c_str());
+        return false;
+    }
+    void ShowError(const std::string& text) override {
+        std::fprintf(stderr, "unexpected error: %s\n", text.c_str());
+    }
+    void SetModeQueryEnabled(bool) override {}
+    void ProcessEvents() override { DispatchPostedNotifications(); }
+    void Beep(unsigned, unsigned) override {}
+
+    TMark PassesStart, PassesEnd;
+    std::string LastLine;
+
+private:
+    sim::TSimWorld& World;
+};
+
+struct TRun {
+    double TotalS = 0;
+    double PassesS = 0;
+    std::uint64_t PassTransactions = 0;
+    double PassLineS = 0;   // the line's limit for the passes' bytes
+    double TotalLineS = 0;  // the line's limit for the whole run's bytes, plus its set pauses
+};
+
+double Seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+bool FlashHoldsImage(sim::TSimWorld& world) {
+    return world.Locked([](sim::TSimWorld& w) {
+        const auto& m = w.MainModule;
+        if (m.Flash[sim::UpdateMarkerAddress] != 0x00) return false;
+        for (std::uint32_t a = module::FirstAddress; a < module::EndAddress; ++a)
+            if (!IsProtectedAddress(a) && m.Flash[a] != ImageByte(m.Identity.Board, a))
+                return false;
+        return true;
+    });
+}
+
+TRun RunOnce(bool lineDelay) {
+    sim::TSimOptions options;
+    options.LineDelay = lineDelay;
+    sim::TSimWorld world(options);
+    SetDeviceOpener(world.Opener());
+    TRun run;
+    {
+        TAdapter adapter;
+        adapter.SetDeviceDescription(AdapterDescription);
+        adapter.Connect();
+        TBenchView view(world);
+        TFirmwareUpdate update(adapter, view);
+        unsigned pausedMs = 0;
+        update.Pause = [&](unsigned ms) {
+            pausedMs += ms;
+            SleepMs(ms);
+        };
+        const TMark start = MarkNow(world);
+        update.ProgramModule();
+        const TMark end = MarkNow(world);
+
+        if (!view.LastLine.starts_with(texts::ProgrammingDone) || !FlashHoldsImage(world)) {
+            std::fprintf(stderr, "the run did not program the module (last line: %s)\n",
+                         view.LastLine.c_str());
+            std::exit(1);
+        }
+        const double byteS = world.BitsPerByte / world.BaudRate;
+        run.TotalS = Seconds(end.Time - start.Time);
+        run.PassesS = Seconds(view.PassesEnd.Time - view.PassesStart.Time);
+        run.PassTransactions = view.PassesEnd.Transactions - view.PassesStart.Transactions;
+        run.PassLineS = static_cast<double>(view.PassesEnd.Bytes - view.PassesStart.Bytes) * byteS;
+        run.TotalLineS = static_cast<double>(end.Bytes - start.Bytes) * byteS + pausedMs / 1e3;
+    }
+    SetDeviceOpener(nullptr);
+    return run;
+}
+
+// The run with the median time of the passes.
+TRun Median(std::vector<TRun> runs) {
+    std::sort(runs.begin(), runs.end(),
+              [](const TRun& a, const TRun& b) { return a.PassesS < b.PassesS; });
+    return runs[runs.size() / 2];
+}
+
+void PrintRow(const char* label, const TRun& r, bool lineDelay) {
+    const double usPerTransaction = r.PassesS * 1e6 / static_cast<double>(r.PassTransactions);
+    std::printf("%-22s %9.3f %9.3f %8llu %10.1f", label, r.TotalS, r.PassesS,
+                static_cast<unsigned long long>(r.PassTransactions), usPerTransaction);
+    if (lineDelay)
+        std::printf(" %9.3f %7.4f %7.4f", r.PassLineS, r.PassLineS / r.PassesS,
+                    r.TotalLineS / r.TotalS);
+    std::printf("\n");
+}
+
+int Count(int argc, char** argv, int& i) {
+    if (i + 1 >= argc) {
+        std::fprintf(stderr, "%s needs a number\n", argv[i]);
+        std::exit(2);
+    }
+    const int n = std::atoi(argv[++i]);
+    if (n < 0) {
+        std::fprintf(stderr, "%s needs a number of 0 or more\n", argv[i - 1]);
+        std::exit(2);
+    }
+    return n;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int runs = 5;
+    int lineRuns = 3;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--runs") {
+            runs = Count(argc, argv, i);
+        } else if (arg == "--line-runs") {
+            lineRuns = Count(argc, argv, i);
+        } else {
+            std::fprintf(stderr, "usage: %s [--runs N] [--line-runs N]\n", argv[0]);
+            return 2;
+        }
+    }
+
+    std::printf("Full programming run, factory outputs kept (7,480 blocks written, 7,480 read)\n");
+    // Other work on the machine takes the processors that the threads of the run wake on.
+    if (std::FILE* load = std::fopen("/proc/loadavg", "r")) {
+        double oneMinute = 0;
+        if (std::fscanf(load, "%lf", &oneMinute) == 1)
+            std::printf("load average (1 min) at start: %.2f\n", oneMinute);
+        std::fclose(load);
+    }
+    std::printf("%-22s %9s %9s %8s %10s %9s %7s %7s\n", "run", "total s", "passes s", "transact",
+                "us/transact", "line s", "ratio", "whole");
+    const struct {
+        const char* Name;
+        bool LineDelay;
+        int Runs;
+    } modes[] = {{"no delay", false, runs}, {"115200 8N2", true, lineRuns}};
+    for (const auto& mode : modes) {
+        if (mode.Runs == 0) continue;
+        std::vector<TRun> all;
+        for (int i = 0; i < mode.Runs; ++i) {
+            all.push_back(RunOnce(mode.LineDelay));
+            const std::string label = std::string(mode.Name) + " #" + std::to_string(i + 1);
+            PrintRow(label.c_str(), all.back(), mode.LineDelay);
+            std::fflush(stdout);
+        }
+        const std::string label = std::string(mode.Name) + " median";
+        PrintRow(label.c_str(), Median(all), mode.LineDelay);
+    }
+    std::printf(
+        "\nus/transact: time of the two passes per block write or read. line s: the passes' bytes "
+        "at\n11 bits a byte, 115200 baud; ratio: line s / passes s; whole: the same for the "
+        "whole run,\nits set pauses added to the line time.\n"
+        "Reproduce (RelWithDebInfo build): cmake --build BUILD --target nalvik-bench-full-run && "
+        "%s --runs %d --line-runs %d\n",
+        argv[0], runs, lineRuns);
+    return 0;
+}

@@ -1,0 +1,360 @@
+#include "tests/soak/SoakScenario.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <thread>
+
+#include "link/driver/DeviceOpener.h"
+#include "link/uAdapter.h"
+#include "sim/SimWorld.h"
+#include "tests/support/RecordingView.h"
+#include "update/FirmwareImages.h"
+#include "update/FirmwareUpdate.h"
+#include "update/ModuleCommands.h"
+#include "update/ProtectedRanges.h"
+#include "update/UpdateTexts.h"
+
+namespace nalvik::soak {
+
+using namespace module;
+using Clock = std::chrono::steady_clock;
+
+const char* FaultName(TFault fault) {
+    static constexpr const char* Names[FaultKinds] = {
+        "line noise: bytes dropped", "line noise: bytes corrupted", "late answers",
+        "silent module: requests",   "unplug and replug",           "wrong byte stored",
+        "commit never answered"};
+    return Names[static_cast<int>(fault)];
+}
+
+const char* OutcomeName(TOutcome outcome) {
+    static constexpr const char* Names[OutcomeKinds] = {
+        "programmed, marker 0x00", "ended early, marker 0xFF", "ended before the start marker",
+        "committed, its answers lost", "INVARIANT BROKEN"};
+    return Names[static_cast<int>(outcome)];
+}
+
+namespace {
+
+constexpr std::uint32_t RequestsOfARun = 15000;  // about as many as a whole run sends
+
+bool IsMarkerWrite(const TLanMsg& m, std::uint8_t length, std::uint8_t marker) {
+    return m.Cmd == CmdMemoryWrite && m.DataLen == length && m.Data[0] == 0xC0 &&
+           m.Data[1] == 0xFF && m.Data[2] == marker;
+}
+bool IsStartMarker(const TLanMsg& m) {
+    return IsMarkerWrite(m, 3, 0xFF);
+}
+bool IsCommit(const TLanMsg& m) {
+    return IsMarkerWrite(m, 10, 0x00);
+}
+
+bool InPasses(std::uint32_t address, bool factoryOutputs) {
+    return address >= FirstAddress && address < EndAddress &&
+           (factoryOutputs || !IsProtectedAddress(address));
+}
+
+// The first address in the passes where the flash differs from the board's image, or 0.
+std::uint32_t FirstDifference(const sim::TSimMainModule& module, bool factoryOutputs) {
+    for (std::uint32_t a = FirstAddress; a < EndAddress; ++a)
+        if (InPasses(a, factoryOutputs) && module.Flash[a] != ImageByte(module.Identity.Board, a))
+            return a;
+    return 0;
+}
+
+// Stops the process with a message when a run does not end in time: a hang is a failure that
+// nothing else would report.
+class TWatchdog {
+public:
+    TWatchdog(std::uint64_t seed, std::chrono::seconds limit)
+        : Thread([this, seed, limit] {
+              std::unique_lock lock(Lock);
+              if (Wake.wait_for(lock, limit, [this] { return Done; })) return;
+              std::fprintf(stderr, "soak: the run of seed %llu did not end within %lld s\n",
+                           static_cast<unsigned long long>(seed),
+                           static_cast<long long>(limit.count()));
+              std::abort();
+          }) {}
+    ~TWatchdog() {
+        {
+            std::lock_guard guard(Lock);
+            Done = true;
+        }
+        Wake.notify_all();
+        Thread.join();
+    }
+
+private:
+    std::mutex Lock;
+    std::condition_variable Wake;
+    bool Done = false;
+    std::thread Thread;
+};
+
+// What the fault hooks keep during a run; touched only with the world locked.
+struct TRunState {
+    explicit TRunState(std::uint64_t seed) : Random(seed) {}
+    std::mt19937_64 Random;
+    std::uint32_t Requests = 0;
+    std::uint32_t SilentLeft = 0;
+    bool Unplugged = false;
+    int PausesSinceUnplug = 0;
+    bool MarkerReached = false;
+    int Commits = 0;
+    std::string CommitProblem;
+    std::array<std::uint64_t, FaultKinds> Fired{};
+
+    void Count(TFault fault) { ++Fired[static_cast<int>(fault)]; }
+    bool Chance(double p) { return p > 0 && std::uniform_real_distribution<>(0, 1)(Random) < p; }
+};
+
+// The user: answers OK as often as the scenario allows, plugging the adapter back in first if
+// it is out, then Cancel.
+class TSoakView : public test::TRecordingView {
+public:
+    TSoakView(sim::TSimWorld& world, TRunState& state, int okAnswers)
+        : World(world), State(state), OkLeft(okAnswers) {}
+
+    bool AskOkCancel(const std::string& text) override {
+        Questions.push_back(text);
+        if (OkLeft == 0) return false;
+        --OkLeft;
+        Replug();
+        return true;
+    }
+    void Replug() {
+        World.Locked([this](sim::TSimWorld& w) {
+            if (!State.Unplugged) return;
+            w.Replug();
+            State.Unplugged = false;
+        });
+    }
+
+private:
+    sim::TSimWorld& World;
+    TRunState& State;
+    int OkLeft;
+};
+
+class TSoakRun {
+public:
+    explicit TSoakRun(const TScenario& scenario)
+        : Scenario(scenario),
+          World(Options(scenario)),
+          State(scenario.Seed * 7919 + 1),  // numbers of its own, apart from the line's
+          View(World, State, scenario.OkAnswers) {
+        World.Locked([this](sim::TSimWorld& w) {
+            w.MainModule.OnRequest = [this, &w](const TLanMsg& m) { return OnRequest(w, m); };
+            w.MainModule.CorruptWrite = [this](std::uint16_t address, bool first) {
+                return CorruptWrite(address, first);
+            };
+            Before = w.MainModule.Flash;
+        });
+        SetDeviceOpener(World.Opener());
+        View.FactoryOutputs = scenario.FactoryOutputs;
+    }
+    ~TSoakRun() { SetDeviceOpener(nullptr); }
+
+    TSoakResult Run() {
+        const auto start = Clock::now();
+        {
+            TAdapter adapter;
+            adapter.SetDeviceDescription(AdapterDescription);
+            adapter.Connect();
+            TFirmwareUpdate update(adapter, View);
+            update.TimeText = [] { return std::string("12:00:00"); };
+            update.Pause = [this](unsigned) { AfterPause(); };
+            update.ProgramModule();
+        }  // the adapter's threads end here: a hang in closing counts too
+        TSoakResult result = Judge();
+        result.Seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        return result;
+    }
+
+private:
+    static sim::TSimOptions Options(const TScenario& scenario) {
+        sim::TSimOptions options;
+        options.Seed = scenario.Seed;
+        options.Module.Board = scenario.Board;
+        return options;
+    }
+
+    sim::TReaction OnRequest(sim::TSimWorld& w, const TLanMsg& m) {
+        const std::uint32_t n = ++State.Requests;
+        const TScenario& s = Scenario;
+        if (s.NoiseAt != 0 && n == s.NoiseAt) w.SetByteFaults(s.DropRate, s.CorruptRate);
+        if (s.NoiseAt != 0 && n == s.NoiseAt + s.NoiseRequests) w.SetByteFaults(0, 0);
+        if (s.SilentAt != 0 && n == s.SilentAt) State.SilentLeft = s.SilentRequests;
+        if (s.UnplugAt != 0 && n == s.UnplugAt) {
+            w.Unplug();
+            State.Unplugged = true;
+            State.PausesSinceUnplug = 0;
+            State.Count(TFault::Unplug);
+        }
+
+        sim::TReaction reaction;
+        if (s.CommitUnanswered && IsCommit(m)) {
+            reaction.What = sim::TReaction::Silent;
+            State.Count(TFault::CommitUnanswered);
+        } else if (State.SilentLeft > 0) {
+            --State.SilentLeft;
+            reaction.What = sim::TReaction::Silent;
+            State.Count(TFault::SilentRequest);
+        } else if (State.Chance(s.LateChance)) {
+            reaction.Delay = std::chrono::milliseconds(
+                std::uniform_int_distribution<int>(20, 300)(State.Random));
+            State.Count(TFault::LateAnswer);
+        }
+        if (reaction.What == sim::TReaction::Silent) return reaction;
+
+        // The module carries the request out now (a late answer only comes late).
+        if (IsStartMarker(m)) State.MarkerReached = true;
+        if (IsCommit(m)) {
+            ++State.Commits;
+            if (const std::uint32_t a = FirstDifference(w.MainModule, s.FactoryOutputs)) {
+                char text[96];
+                std::snprintf(text, sizeof text, "committed over a wrong image (0x%04X differs)",
+                              static_cast<unsigned>(a));
+                State.CommitProblem = text;
+            }
+        }
+        return reaction;
+    }
+
+    // Block writes of the passes only: the marker and the information block are not read back
+    // by the procedure, so a module that garbles them is beyond what it can notice.
+    bool CorruptWrite(std::uint16_t address, bool first) {
+        if (address >= EndAddress) return false;
+        const bool wrong = (Scenario.StuckBlock != 0 && address == Scenario.StuckBlock) ||
+                           (first && State.Chance(Scenario.WrongByteChance));
+        if (wrong) State.Count(TFault::WrongByte);
+        return wrong;
+    }
+
+    void AfterPause() {
+        const bool replug = World.Locked([this](sim::TSimWorld&) {
+            return State.Unplugged && ++State.PausesSinceUnplug > Scenario.ReplugAfterPauses;
+        });
+        if (replug) View.Replug();
+    }
+
+    TSoakResult Judge() {
+        TSoakResult r;
+        r.Scenario = Scenario;
+        r.Questions = static_cast<int>(View.Questions.size());
+        bool done = false;
+        for (const auto& line : View.Log) done = done || line.starts_with(texts::ProgrammingDone);
+
+        World.Locked([&](sim::TSimWorld& w) {
+            r.Fired = State.Fired;
+            r.Fired[static_cast<int>(TFault::BytesDropped)] = w.BytesDropped;
+            r.Fired[static_cast<int>(TFault::BytesCorrupted)] = w.BytesCorrupted;
+            const auto& module = w.MainModule;
+            const std::uint8_t marker = module.Flash[sim::UpdateMarkerAddress];
+            const std::uint32_t wrongAt = FirstDifference(module, Scenario.FactoryOutputs);
+            std::uint32_t touched = 0;  // a protected address the run changed
+            for (std::uint32_t a = FirstAddress; a < EndAddress && !touched; ++a)
+                if (!InPasses(a, Scenario.FactoryOutputs) && module.Flash[a] != Before[a])
+                    touched = a;
+
+            char text[128] = "";
+            if (!State.CommitProblem.empty()) {
+                std::snprintf(text, sizeof text, "%s", State.CommitProblem.c_str());
+            } else if (touched) {
+                std::snprintf(text, sizeof text, "protected address 0x%04X was changed", touched);
+            } else if (done) {
+                if (marker != 0x00 || wrongAt != 0 || State.Commits == 0)
+                    std::snprintf(text, sizeof text,
+                                  "reported done with marker 0x%02X, %d commits, image %s", marker,
+                                  State.Commits, wrongAt ? "wrong" : "right");
+                else
+                    r.Outcome = TOutcome::Programmed;
+            } else if (marker == 0xFF) {
+                r.Outcome = TOutcome::FailedMarkerSet;
+            } else if (!State.MarkerReached && marker == Before[sim::UpdateMarkerAddress]) {
+                r.Outcome = TOutcome::EndedBeforeMarker;
+            } else if (State.Commits > 0 && marker == 0x00 && wrongAt == 0) {
+                r.Outcome = TOutcome::CommitAnswerLost;
+            } else {
+                std::snprintf(text, sizeof text, "ended without the closing line, marker 0x%02X",
+                              marker);
+            }
+            r.Problem = text;
+        });
+        return r;
+    }
+
+    TScenario Scenario;
+    sim::TSimWorld World;
+    TRunState State;
+    TSoakView View;
+    TFlashImage Before{};
+};
+
+}  // namespace
+
+TScenario TScenario::FromSeed(std::uint64_t seed) {
+    std::mt19937_64 random(seed);
+    auto coin = [&](double p) { return std::uniform_real_distribution<>(0, 1)(random) < p; };
+    auto between = [&](std::uint32_t low, std::uint32_t high) {
+        return std::uniform_int_distribution<std::uint32_t>(low, high)(random);
+    };
+    TScenario s;
+    s.Seed = seed;
+    s.Board = coin(0.5) ? BoardV14 : BoardV17;
+    s.FactoryOutputs = coin(0.25);
+    s.OkAnswers = static_cast<int>(between(1, 6));
+    if (coin(0.5)) {
+        s.NoiseAt = between(1, RequestsOfARun);
+        s.NoiseRequests = between(20, 120);
+        s.DropRate = 1.0 / between(200, 1500);
+        s.CorruptRate = 1.0 / between(200, 1500);
+    }
+    if (coin(0.5)) s.LateChance = 1.0 / between(500, 5000);
+    if (coin(0.4)) {
+        s.SilentAt = between(1, RequestsOfARun);
+        s.SilentRequests = between(1, 12);
+    }
+    if (coin(0.4)) {
+        s.UnplugAt = between(1, RequestsOfARun);
+        s.ReplugAfterPauses = static_cast<int>(between(0, 5));
+    }
+    if (coin(0.5)) s.WrongByteChance = 1.0 / between(500, 5000);
+    if (coin(0.1))
+        s.StuckBlock = FirstAddress + BlockSize * between(0, (0xF400 - FirstAddress) / 8 - 1);
+    s.CommitUnanswered = coin(0.15);
+    return s;
+}
+
+std::string TScenario::Describe() const {
+    char text[512];
+    int n = std::snprintf(text, sizeof text, "seed %llu: V%02X%s, %d OK",
+                          static_cast<unsigned long long>(Seed), Board,
+                          FactoryOutputs ? ", factory outputs" : "", OkAnswers);
+    auto add = [&](const char* format, auto... values) {
+        n += std::snprintf(text + n, sizeof text - static_cast<std::size_t>(n), format, values...);
+    };
+    if (NoiseAt)
+        add(", noise at request %u for %u (drop 1/%.0f, corrupt 1/%.0f)", NoiseAt, NoiseRequests,
+            1 / DropRate, 1 / CorruptRate);
+    if (LateChance > 0) add(", late answers 1/%.0f", 1 / LateChance);
+    if (SilentAt) add(", silent at request %u for %u", SilentAt, SilentRequests);
+    if (UnplugAt)
+        add(", unplug at request %u (replug after %d pauses)", UnplugAt, ReplugAfterPauses);
+    if (WrongByteChance > 0) add(", wrong bytes 1/%.0f", 1 / WrongByteChance);
+    if (StuckBlock) add(", block 0x%04X never takes", StuckBlock);
+    if (CommitUnanswered) add(", commit unanswered");
+    return text;
+}
+
+TSoakResult RunScenario(const TScenario& scenario) {
+    TWatchdog watchdog(scenario.Seed, std::chrono::seconds(RunLimitSeconds));
+    return TSoakRun(scenario).Run();
+}
+
+}  // namespace nalvik::soak

@@ -1,0 +1,70 @@
+// One seeded programming run against the simulator with random faults, and the check of what it
+// leaves behind. The seed chooses the faults; the run itself also depends on thread timing, so a
+// seed names a scenario rather than an exact replay.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace nalvik::soak {
+
+enum class TFault {
+    BytesDropped,      // a burst of noise on the line: bytes lost...
+    BytesCorrupted,    // ...and bytes with a flipped bit, both directions
+    LateAnswer,        // the module answers up to 300 ms late
+    SilentRequest,     // the module stays silent for a run of requests
+    Unplug,            // the adapter's cable is pulled at a random request and put back later
+    WrongByte,         // the flash stores a wrong byte (once, or at one block for good)
+    CommitUnanswered,  // the module never answers (nor carries out) the commit
+};
+constexpr int FaultKinds = 7;
+const char* FaultName(TFault fault);
+
+enum class TOutcome {
+    Programmed,         // "Программирование закончено", image in flash, marker 0x00
+    FailedMarkerSet,    // ended without that line, marker left 0xFF
+    EndedBeforeMarker,  // ended before the start marker reached the module
+    CommitAnswerLost,   // the module committed the right image, its answers were lost
+    Broken,             // the invariant does not hold: see TSoakResult::Problem
+};
+constexpr int OutcomeKinds = 5;
+const char* OutcomeName(TOutcome outcome);
+
+// The faults of one run, chosen from its seed. A request index counts the requests that reach
+// the module; 0 means the fault is not part of the run.
+struct TScenario {
+    std::uint64_t Seed = 0;
+    std::uint8_t Board = 0x17;
+    bool FactoryOutputs = false;
+    int OkAnswers = 3;  // the user answers OK this often, then Cancel
+
+    std::uint32_t NoiseAt = 0, NoiseRequests = 0;
+    double DropRate = 0, CorruptRate = 0;  // at most 1 in 200 each
+    double LateChance = 0;                 // per request
+    std::uint32_t SilentAt = 0, SilentRequests = 0;
+    std::uint32_t UnplugAt = 0;
+    int ReplugAfterPauses = 0;     // or at the next question, whichever comes first
+    double WrongByteChance = 0;    // per first write of a block
+    std::uint32_t StuckBlock = 0;  // a block that never takes its image; 0: none
+    bool CommitUnanswered = false;
+
+    static TScenario FromSeed(std::uint64_t seed);
+    std::string Describe() const;
+};
+
+struct TSoakResult {
+    TScenario Scenario;
+    TOutcome Outcome = TOutcome::Broken;
+    std::array<std::uint64_t, FaultKinds> Fired{};  // times each fault struck
+    std::string Problem;                            // empty when the invariant holds
+    int Questions = 0;
+    double Seconds = 0;
+};
+
+// Runs one programming run through the real adapter connection and its threads. A run that
+// takes longer than RunLimitSeconds is a hang: the process stops with the seed on stderr.
+constexpr int RunLimitSeconds = 120;
+TSoakResult RunScenario(const TScenario& scenario);
+
+}  // namespace nalvik::soak
