@@ -22,7 +22,7 @@ std::string FormatTimeOfDay(double dayFraction) {
     constexpr long DayMs = 86'400'000;
     long ms = std::lround(dayFraction * DayMs);
     ms = std::clamp(ms, 0L, DayMs - 1);
-    char text[16];
+    char text[32];  // 12 are used; the compiler cannot see the clamp above
     std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld.%03ld", ms / 3'600'000, ms / 60'000 % 60,
                   ms / 1000 % 60, ms % 1000);
     return text;

@@ -92,6 +92,9 @@ class TtyBackend : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_FALSE(Pty.SlavePath.empty()) << "openpty failed: " << std::strerror(errno);
+        // ThreadSanitizer starts a helper thread with the process's first thread: let it start
+        // now, so that the counts below see the backend's threads alone.
+        std::thread([] {}).join();
         ThreadsBefore = ThreadsOfThisProcess();
         Opened = OpenTtyPath(Pty.SlavePath);
         ASSERT_EQ(Opened.Status, FT_OK) << Opened.Reason;
