@@ -4,21 +4,12 @@
 
 namespace nalvik::cli {
 
-TAdapterSession::TAdapterSession(const TBackendChoice& choice) {
-    if (choice.Simulate) {
-        SimWorld = std::make_unique<sim::TSimWorld>(MakeSimOptions(choice.Sim));
-        SetDeviceOpener(SimWorld->Opener());
-    } else if (!choice.Port.empty()) {
-        SetDeviceOpener(TtyPathOpener(choice.Port));
-    }
-    Link = std::make_unique<TAdapter>();
-}
+TAdapterSession::TAdapterSession(const TBackendChoice& choice)
+    : Backend(choice.Simulate ? std::optional(MakeSimOptions(choice.Sim)) : std::nullopt,
+              choice.Port),
+      Link(std::make_unique<TAdapter>()) {}
 
-TAdapterSession::~TAdapterSession() {
-    Link.reset();  // closes the device before the world that serves it goes
-    SimWorld.reset();
-    SetDeviceOpener(nullptr);
-}
+TAdapterSession::~TAdapterSession() = default;
 
 bool TAdapterSession::Connect(std::string& whyNot) {
     Link->SetDeviceDescription(AdapterDescription);

@@ -8,6 +8,7 @@
 
 #include "cli/SimCommandLine.h"
 #include "link/uAdapter.h"
+#include "sim/DeviceBackend.h"
 
 namespace nalvik::cli {
 
@@ -28,10 +29,10 @@ public:
     bool Connect(std::string& whyNot);
 
     TAdapter& Adapter() { return *Link; }
-    sim::TSimWorld* World() { return SimWorld.get(); }
+    sim::TSimWorld* World() { return Backend.World(); }
 
 private:
-    std::unique_ptr<sim::TSimWorld> SimWorld;
+    sim::TDeviceBackend Backend;  // outlives the adapter connection, which it serves
     std::unique_ptr<TAdapter> Link;
 };
 

@@ -7,11 +7,6 @@
 
 namespace nalvik::sim {
 
-FT_STATUS TSimPort::SetEventNotification(DWORD mask, TEvent* event) {
-    Notifier.Configure(mask, event);
-    return FT_OK;
-}
-
 FT_STATUS TSimPort::Purge(DWORD mask) {
     std::lock_guard guard(Lock);
     if (mask & FT_PURGE_RX) {

@@ -11,11 +11,10 @@ namespace nalvik::sim {
 
 class TSimWorld;
 
-class TSimPort : public IFtDevice, public std::enable_shared_from_this<TSimPort> {
+class TSimPort : public TNotifyingFtDevice, public std::enable_shared_from_this<TSimPort> {
 public:
     explicit TSimPort(TSimWorld& world) : World(&world) {}
 
-    FT_STATUS SetEventNotification(DWORD mask, TEvent* event) override;
     FT_STATUS Purge(DWORD mask) override;
     FT_STATUS GetStatus(DWORD* rxBytes, DWORD* txBytes, DWORD* eventStatus) override;
     FT_STATUS Read(void* buffer, DWORD count, DWORD* bytesRead) override;
@@ -32,7 +31,6 @@ private:
     bool Gone = false;
     std::vector<std::uint8_t> Rx;
     std::size_t RxStart = 0;  // bytes before it have been read
-    TRxNotifier Notifier;
 };
 
 // What FT_OpenEx hands out: owns a reference to the port and detaches it from the world on close.

@@ -5,9 +5,10 @@
 #include <QTimer>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "link/driver/DeviceOpener.h"
-#include "sim/SimWorld.h"
+#include "sim/DeviceBackend.h"
 #include "ui/ErrorBox.h"
 #include "ui/ProgramOptions.h"
 #include "ui/Screenshots.h"
@@ -20,36 +21,20 @@ using namespace nalvik;
 
 namespace {
 
-// The backend that FT_OpenEx uses while the windows live: the simulated world, a serial device
-// path, or by default the adapter found by its description.
-class TBackend {
-public:
-    explicit TBackend(const TProgramOptions& options) {
-        if (options.Simulate) {
-            sim::TSimOptions world;
-            // Other units speak now and then, as on a real bus. Screenshots do not wait for a
-            // serial line; the demonstration takes as long as a real module would.
-            world.NodeInterval = std::chrono::milliseconds(1000);
-            world.LineDelay = options.ScreenshotDir.empty();
-            World = std::make_unique<sim::TSimWorld>(world);
-            SetDeviceOpener(World->Opener());
-        } else if (!options.Port.empty()) {
-            SetDeviceOpener(TtyPathOpener(options.Port));
-        }
-    }
-    ~TBackend() {
-        SetDeviceOpener(nullptr);
-        World.reset();
-    }
-    TBackend(const TBackend&) = delete;
-    TBackend& operator=(const TBackend&) = delete;
-
-private:
-    std::unique_ptr<sim::TSimWorld> World;
-};
+// The simulated world of --simulate: other units speak now and then, as on a real bus.
+// Screenshots do not wait for a serial line; the demonstration takes as long as a real module
+// would.
+std::optional<sim::TSimOptions> SimulatedWorld(const TProgramOptions& options) {
+    if (!options.Simulate) return std::nullopt;
+    sim::TSimOptions world;
+    world.NodeInterval = std::chrono::milliseconds(1000);
+    world.LineDelay = options.ScreenshotDir.empty();
+    return world;
+}
 
 int RunWindows(QApplication& application, const TProgramOptions& options, bool standInImages) {
-    const TBackend backend(options);  // before the main window, which connects at once
+    // Before the main window, which connects at once.
+    sim::TDeviceBackend backend(SimulatedWorld(options), options.Port);
 
     TForm1 form1;
     if (standInImages)

@@ -47,4 +47,16 @@ private:
     std::atomic<DWORD> Pending{0};  // taken without the lock, so a woken reader never waits for it
 };
 
+// A device whose receive notification is a TRxNotifier: what every backend shares.
+class TNotifyingFtDevice : public IFtDevice {
+public:
+    FT_STATUS SetEventNotification(DWORD mask, TEvent* event) override {
+        Notifier.Configure(mask, event);
+        return FT_OK;
+    }
+
+protected:
+    TRxNotifier Notifier;
+};
+
 }  // namespace nalvik

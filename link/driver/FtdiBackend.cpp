@@ -66,7 +66,7 @@ std::string PermissionReason(const std::string& device) {
            ": install the udev rule (see README), then unplug the adapter and plug it in again";
 }
 
-class TFtdiDevice final : public IFtDevice {
+class TFtdiDevice final : public TNotifyingFtDevice {
 public:
     explicit TFtdiDevice(TContext chip) : Chip(std::move(chip)) {
         Chip->usb_read_timeout = ReaderTimeoutMs;
@@ -116,11 +116,6 @@ public:
     FT_STATUS SetTimeouts(DWORD, DWORD writeTimeoutMs) override {
         std::lock_guard guard(WriteLock);
         Chip->usb_write_timeout = static_cast<int>(writeTimeoutMs);
-        return FT_OK;
-    }
-
-    FT_STATUS SetEventNotification(DWORD mask, TEvent* event) override {
-        Notifier.Configure(mask, event);
         return FT_OK;
     }
 
@@ -230,7 +225,6 @@ private:
     }
 
     TContext Chip;
-    TRxNotifier Notifier;
     std::atomic<bool> Gone{false};
     std::atomic<bool> Stopping{false};
     std::atomic<int> PausesWanted{0};

@@ -109,7 +109,7 @@ void RequestLowLatency(int fd) {
     ioctl(fd, TIOCSSERIAL, &serial);
 }
 
-class TTtyDevice final : public IFtDevice {
+class TTtyDevice final : public TNotifyingFtDevice {
 public:
     TTtyDevice(TFd port, TFd stop, TFd poller)
         : Port(std::move(port)), Stop(std::move(stop)), Poller(std::move(poller)) {
@@ -144,11 +144,6 @@ public:
 
     FT_STATUS SetTimeouts(DWORD, DWORD writeTimeoutMs) override {
         WriteTimeoutMs = writeTimeoutMs;
-        return FT_OK;
-    }
-
-    FT_STATUS SetEventNotification(DWORD mask, TEvent* event) override {
-        Notifier.Configure(mask, event);
         return FT_OK;
     }
 
@@ -261,7 +256,6 @@ private:
     TFd Port;
     TFd Stop;    // an eventfd that ends the watcher
     TFd Poller;  // epoll over Port and Stop
-    TRxNotifier Notifier;
     std::atomic<bool> Gone{false};
     std::atomic<DWORD> WriteTimeoutMs{DefaultWriteTimeoutMs};
     std::mutex WriteLock;

@@ -311,6 +311,21 @@ void TRtfReader::ControlWord(const TRtfToken& token) {
     const bool on = !token.HasParameter || n != 0;
     TGroupState& state = State();
 
+    // What acts the same in the font table and in the text.
+    switch (keyword->Kind) {
+        case Action::Unicode:
+            UnicodeChar(n);
+            return;
+        case Action::UnicodeSkip:
+            state.UnicodeSkip = std::max(0, n);
+            return;
+        case Action::SkipDestination:
+            state.Dest = Destination::Skipped;
+            return;
+        default:
+            break;
+    }
+
     if (state.Dest == Destination::FontTable) {
         switch (keyword->Kind) {
             case Action::Font:
@@ -324,15 +339,6 @@ void TRtfReader::ControlWord(const TRtfToken& token) {
                 break;
             case Action::FontCodePage:
                 FontEntry.CodePage = n > 0 ? static_cast<unsigned>(n) : 0;
-                break;
-            case Action::Unicode:
-                UnicodeChar(n);
-                break;
-            case Action::UnicodeSkip:
-                state.UnicodeSkip = std::max(0, n);
-                break;
-            case Action::SkipDestination:
-                state.Dest = Destination::Skipped;
                 break;
             default:
                 break;
@@ -381,12 +387,6 @@ void TRtfReader::ControlWord(const TRtfToken& token) {
         case Action::DefaultFont:
             DefaultFontNumber = n;
             break;
-        case Action::Unicode:
-            UnicodeChar(n);
-            break;
-        case Action::UnicodeSkip:
-            state.UnicodeSkip = std::max(0, n);
-            break;
         case Action::Character:
             Char(keyword->Char);
             break;
@@ -408,9 +408,9 @@ void TRtfReader::ControlWord(const TRtfToken& token) {
         case Action::FirstLineIndent:
             state.Paragraph.FirstLineIndent = n;
             break;
-        case Action::SkipDestination:
-            state.Dest = Destination::Skipped;
-            break;
+        case Action::Unicode:
+        case Action::UnicodeSkip:
+        case Action::SkipDestination:  // handled above
         case Action::FontCharset:
         case Action::FontCodePage:
         case Action::Binary:
