@@ -5,7 +5,10 @@
 // simulator). With the 115200-baud 8N2 line model the time is set against the line's limit: the
 // bytes that crossed it, both directions, at 11 bits a byte.
 //
-// Usage: nalvik-bench-full-run [--runs N] [--line-runs N]
+// The program keeps its threads on one processor, as the front ends do; --any-processor lets the
+// system place them, to show what that choice is worth.
+//
+// Usage: nalvik-bench-full-run [--runs N] [--line-runs N] [--any-processor]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -16,6 +19,7 @@
 #include "link/driver/DeviceOpener.h"
 #include "link/uAdapter.h"
 #include "platform/NotifyWindow.h"
+#include "platform/Processor.h"
 #include "platform/Sleep.h"
 #include "sim/SimWorld.h"
 #include "update/FirmwareImages.h"
@@ -171,19 +175,28 @@ int Count(int argc, char** argv, int& i) {
 int main(int argc, char** argv) {
     int runs = 5;
     int lineRuns = 3;
+    bool anyProcessor = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--runs") {
             runs = Count(argc, argv, i);
         } else if (arg == "--line-runs") {
             lineRuns = Count(argc, argv, i);
+        } else if (arg == "--any-processor") {
+            anyProcessor = true;
         } else {
-            std::fprintf(stderr, "usage: %s [--runs N] [--line-runs N]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--runs N] [--line-runs N] [--any-processor]\n",
+                         argv[0]);
             return 2;
         }
     }
 
+    const int processor = anyProcessor ? -1 : KeepToOneProcessor();
     std::printf("Full programming run, factory outputs kept (7,480 blocks written, 7,480 read)\n");
+    if (processor >= 0)
+        std::printf("threads kept on processor %d, as in the front ends\n", processor);
+    else
+        std::printf("threads placed by the system\n");
     // Other work on the machine takes the processors that the threads of the run wake on.
     if (std::FILE* load = std::fopen("/proc/loadavg", "r")) {
         double oneMinute = 0;
@@ -215,7 +228,7 @@ int main(int argc, char** argv) {
         "at\n11 bits a byte, 115200 baud; ratio: line s / passes s; whole: the same for the "
         "whole run,\nits set pauses added to the line time.\n"
         "Reproduce (RelWithDebInfo build): cmake --build BUILD --target nalvik-bench-full-run && "
-        "%s --runs %d --line-runs %d\n",
-        argv[0], runs, lineRuns);
+        "%s --runs %d --line-runs %d%s\n",
+        argv[0], runs, lineRuns, anyProcessor ? " --any-processor" : "");
     return 0;
 }

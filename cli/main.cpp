@@ -8,6 +8,7 @@
 
 #include "cli/Commands.h"
 #include "cli/Interrupt.h"
+#include "platform/Processor.h"
 #include "update/FirmwareImages.h"
 
 using namespace nalvik::cli;
@@ -55,6 +56,8 @@ void AddBackendOptions(CLI::App& command, TBackendChoice& backend) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    nalvik::KeepToOneProcessor();  // before any thread exists, so that all of them inherit it
+
     CLI::App app(Description, "nalvik-flash");
     app.require_subcommand(1);
     app.get_formatter()->column_width(34);

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "link/driver/DeviceOpener.h"
+#include "platform/Processor.h"
 #include "sim/DeviceBackend.h"
 #include "ui/ErrorBox.h"
 #include "ui/ProgramOptions.h"
@@ -63,6 +64,8 @@ int RunWindows(QApplication& application, const TProgramOptions& options, bool s
 }  // namespace
 
 int main(int argc, char** argv) {
+    KeepToOneProcessor();  // before any thread exists, the toolkit's included
+
     // Parsed before the application object exists, so that --help works without a display.
     const TParsedOptions parsed = ParseProgramOptions(argc, argv);
     if (!parsed.Options) {
