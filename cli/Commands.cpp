@@ -1,13 +1,10 @@
 #include "cli/Commands.h"
 
 #include <cstdio>
-#include <mutex>
 
 #include "cli/Interrupt.h"
-#include "log/LogLine.h"
-#include "log/Logger.h"
-#include "platform/Event.h"
-#include "platform/NotifyWindow.h"
+#include "cli/LossWatch.h"
+#include "cli/Monitor.h"
 #include "update/FirmwareImages.h"
 #include "update/FirmwareUpdate.h"
 #include "update/UpdateTexts.h"
@@ -46,6 +43,7 @@ int RunProgram(const TBackendChoice& backend, const TProgramArgs& args, TConsole
         return ExitUsage;
     }
     TAdapterSession session(backend);
+    WatchForLoss(session.Adapter(), [&view] { view.PostNote(AdapterLostNote); });
     if (!ConnectOrSay(session, view)) return ExitNoAdapter;
 
     if (args.Yes) {
@@ -62,26 +60,11 @@ int RunProgram(const TBackendChoice& backend, const TProgramArgs& args, TConsole
 }
 
 int RunMonitor(const TBackendChoice& backend, TConsoleView& view) {
-    // Records come from the receive thread (status reports) and from this one (bus messages):
-    // one line at a time. The lock outlives the session, whose adapter may still report.
-    std::mutex printing;
     TAdapterSession session(backend);
-    session.Adapter().EventLog()->OnRecord = [&](const TLogData& record) {
-        std::lock_guard guard(printing);
-        std::printf("%s\n", FormatLogRecord(record).c_str());
-        std::fflush(stdout);
-    };
+    TMonitor monitor(session.Adapter(), stdout, view);
     if (!ConnectOrSay(session, view)) return ExitNoAdapter;
     view.Note("nalvik-flash: monitoring the bus; press Ctrl-C to stop");
-
-    TEvent posted;
-    SetNotifyWakeHook([&posted] { posted.Set(); });
-    while (!InterruptRequested()) {
-        posted.Wait(std::chrono::milliseconds(100));  // the interval bounds Ctrl-C's delay
-        posted.Reset();
-        DispatchPostedNotifications();
-    }
-    SetNotifyWakeHook(nullptr);
+    monitor.Run(InterruptRequested);
     return ExitCompleted;
 }
 

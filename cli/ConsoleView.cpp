@@ -13,6 +13,7 @@ TConsoleView::TConsoleView(std::FILE* in, std::FILE* out, std::FILE* err, bool t
     : In(in), Out(out), Err(err), Terminal(terminal), Progress(err, terminal) {}
 
 void TConsoleView::AddLogLine(const std::string& text) {
+    WritePostedNotes();
     Lines.push_back(text);
     Progress.Hide();
     std::fprintf(Out, "%s\n", text.c_str());
@@ -32,6 +33,7 @@ void TConsoleView::SetPercentText(const std::string& text) {
 }
 
 bool TConsoleView::AskOkCancel(const std::string& text) {
+    WritePostedNotes();  // what happened to the adapter comes before the question it causes
     Progress.Hide();
     std::fprintf(Err, "%s\n", text.c_str());
     if (Terminal) std::fputs("Type OK and Enter to continue; anything else cancels: ", Err);
@@ -48,13 +50,38 @@ bool TConsoleView::AskOkCancel(const std::string& text) {
 void TConsoleView::ShowError(const std::string& text) { Note(text); }
 
 void TConsoleView::Note(const std::string& text) {
+    WritePostedNotes();
+    WriteNote(text);
+}
+
+void TConsoleView::PostNote(const std::string& text) {
+    std::lock_guard guard(PostedLock);
+    Posted.push_back(text);
+}
+
+void TConsoleView::FinishProgress() {
+    WritePostedNotes();
+    Progress.Finish();
+}
+
+void TConsoleView::WriteNote(const std::string& text) {
     Progress.Hide();
     std::fprintf(Err, "%s\n", text.c_str());
     std::fflush(Err);
     Progress.Show();
 }
 
+void TConsoleView::WritePostedNotes() {
+    std::vector<std::string> notes;
+    {
+        std::lock_guard guard(PostedLock);
+        notes.swap(Posted);
+    }
+    for (const std::string& note : notes) WriteNote(note);
+}
+
 void TConsoleView::ProcessEvents() {
+    WritePostedNotes();
     DispatchPostedNotifications();
     if (InterruptRequested()) StopRequested = true;
 }

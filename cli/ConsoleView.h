@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -31,14 +32,19 @@ public:
 
     // A notice for the person (stderr), with the progress bar kept intact.
     void Note(const std::string& text);
+    // A notice from any thread, written at the view's next call on the user-interface thread.
+    void PostNote(const std::string& text);
     // Ends the progress bar's line.
-    void FinishProgress() { Progress.Finish(); }
+    void FinishProgress();
 
     // Every line written to the log, in order.
     const std::vector<std::string>& LogLines() const { return Lines; }
     bool LogHasLineStartingWith(const std::string& start) const;
 
 private:
+    void WriteNote(const std::string& text);
+    void WritePostedNotes();
+
     std::FILE* In;
     std::FILE* Out;
     std::FILE* Err;
@@ -47,6 +53,8 @@ private:
     int Position = 0;
     int Maximum = 0;
     std::vector<std::string> Lines;
+    std::mutex PostedLock;
+    std::vector<std::string> Posted;
 };
 
 // An answer typed for an OK/Cancel question: "ok" in any case (blanks around it allowed) means

@@ -9,8 +9,14 @@ constexpr int BarWidth = 40;
 void TProgressLine::Update(int position, int maximum, const std::string& percentText) {
     Position = position;
     Maximum = maximum;
-    if (!percentText.empty()) Text = percentText;
-    if (Maximum <= 0 || Text.empty()) return;
+    Text = percentText;
+    if (Text.empty()) {  // cleared: the bar goes, and the next text starts afresh
+        Hide();
+        Drawn = false;
+        LastTenth = -1;
+        return;
+    }
+    if (Maximum <= 0) return;
     if (Terminal) {
         Draw();
         return;

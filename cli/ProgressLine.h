@@ -11,6 +11,7 @@ class TProgressLine {
 public:
     TProgressLine(std::FILE* out, bool terminal) : Out(out), Terminal(terminal) {}
 
+    // An empty text clears the bar.
     void Update(int position, int maximum, const std::string& percentText);
     // Removes the bar before other text is written to the terminal, and draws it again after.
     void Hide();

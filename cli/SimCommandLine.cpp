@@ -43,6 +43,17 @@ CLI::Validator DottedHex(std::size_t count, const std::string& shape) {
         shape);
 }
 
+// A chance from 0 to 0.5; written so that NaN, which compares false both ways, fails too.
+CLI::Validator Chance() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            double value = 0;
+            const bool inRange = CLI::detail::lexical_cast(text, value) && value >= 0.0 && value <= 0.5;
+            return inRange ? "" : "expected a chance from 0 to 0.5, got '" + text + "'";
+        },
+        "0..0.5");
+}
+
 }  // namespace
 
 std::vector<CLI::Option*> AddSimulatorOptions(CLI::App& app, TSimArgs& args) {
@@ -69,11 +80,11 @@ std::vector<CLI::Option*> AddSimulatorOptions(CLI::App& app, TSimArgs& args) {
         group->add_flag("--line-model", args.LineModel,
                         "Time the line like a real one: 115200 baud, 11 bits a byte"),
         group->add_option("--drop-rate", args.DropRate, "Chance that a byte on the line is lost")
-            ->check(CLI::Range(0.0, 0.5))
+            ->check(Chance())
             ->capture_default_str(),
         group->add_option("--corrupt-rate", args.CorruptRate,
                           "Chance that a byte on the line is changed")
-            ->check(CLI::Range(0.0, 0.5))
+            ->check(Chance())
             ->capture_default_str(),
         group->add_option("--seed", args.Seed, "Seed of the fault injection")->capture_default_str(),
         group->add_option("--traffic-ms", args.TrafficMs,

@@ -4,10 +4,13 @@
 
 #include <clocale>
 #include <cstdio>
+#include <string_view>
 #include <unistd.h>
 
 #include "cli/Commands.h"
 #include "cli/Interrupt.h"
+#include "cli/PortOption.h"
+#include "cli/StandardStreams.h"
 #include "platform/Processor.h"
 #include "update/FirmwareImages.h"
 
@@ -44,18 +47,41 @@ Exit status: 0 the operation completed (query: the version line was written; pro
 images refused for a real adapter; 3 no adapter could be opened.)";
 
 void AddBackendOptions(CLI::App& command, TBackendChoice& backend) {
-    auto* port = command.add_option("--port", backend.Port,
-                                    "Serial device of the adapter (e.g. /dev/ttyUSB0), whatever "
-                                    "its description");
+    auto* port = command
+                     .add_option("--port", backend.Port,
+                                 "Serial device of the adapter (e.g. /dev/ttyUSB0), whatever "
+                                 "its description")
+                     ->check(DevicePath());
     auto* simulate = command.add_flag("--simulate", backend.Simulate,
                                       "Use the simulated adapter and main module in this program");
     port->excludes(simulate);
     for (CLI::Option* option : AddSimulatorOptions(command, backend.Sim)) option->needs(simulate);
 }
 
+// The first argument that is not an option names the command; false with a message when it
+// names none of them.
+bool KnowsTheCommand(const CLI::App& app, int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument.starts_with('-')) continue;
+        for (const CLI::App* command : app.get_subcommands({}))
+            if (command->check_name(std::string(argument))) return true;
+        std::string names;
+        for (const CLI::App* command : app.get_subcommands({}))
+            names += (names.empty() ? "" : ", ") + command->get_name();
+        std::fprintf(stderr,
+                     "nalvik-flash: unknown command '%s'; the commands are %s (nalvik-flash "
+                     "--help tells more)\n",
+                     argv[i], names.c_str());
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    SecureStandardStreams();       // before anything opens a file
     nalvik::KeepToOneProcessor();  // before any thread exists, so that all of them inherit it
 
     CLI::App app(Description, "nalvik-flash");
@@ -79,6 +105,7 @@ int main(int argc, char** argv) {
     auto* monitor = app.add_subcommand("monitor", "Print the bus traffic until Ctrl-C");
     AddBackendOptions(*monitor, backend);
 
+    if (!KnowsTheCommand(app, argc, argv)) return ExitUsage;
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -2,6 +2,8 @@
 #include "link/StatusTexts.h"
 #include "link/uAdapter.h"
 
+#include <utility>
+
 namespace nalvik {
 
 namespace {
@@ -17,6 +19,7 @@ TAdaThread::~TAdaThread() {
 }
 
 void TAdaThread::Execute() {
+    bool lost = false;  // reported once: a device that is gone stays gone until opened anew
     for (;;) {
         if (WaitForFirst(StopEvent, NotifyEvent, NotifyPollInterval) == WaitResult::First) break;
         // Woken by the driver, or the interval passed: look at the driver's queue either way.
@@ -25,9 +28,13 @@ void TAdaThread::Execute() {
         // next arrival or the next interval.
         NotifyEvent.Reset();
         DWORD txBytes = 0, eventStatus = 0;
-        if (FT_GetStatus(Owner.DeviceHandle, &WaitingBytes, &txBytes, &eventStatus) == FT_OK &&
-            eventStatus == FT_EVENT_RXCHAR && WaitingBytes > 0)
+        const FT_STATUS status =
+            FT_GetStatus(Owner.DeviceHandle, &WaitingBytes, &txBytes, &eventStatus);
+        if (status == FT_OK && eventStatus == FT_EVENT_RXCHAR && WaitingBytes > 0)
             Owner.DataEvent.Set();
+        // A pulled cable: without this, a connection that only listens would never learn of it.
+        if (status == FT_IO_ERROR && !std::exchange(lost, true))
+            Owner.ReportStatus(Status::AdapterNotFound, FormatStatus(Status::AdapterNotFound));
     }
 }
 

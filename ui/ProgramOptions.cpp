@@ -4,6 +4,8 @@
 
 #include <sstream>
 
+#include "cli/PortOption.h"
+
 namespace nalvik {
 
 TParsedOptions ParseProgramOptions(int argc, const char* const* argv) {
@@ -16,6 +18,7 @@ TParsedOptions ParseProgramOptions(int argc, const char* const* argv) {
     app.add_flag("--simulate", options.Simulate, "Work with a simulated adapter and main module");
     app.add_option("--port", options.Port,
                    "Use the adapter's serial device at PATH (e.g. /dev/ttyUSB0)")
+        ->check(cli::DevicePath())
         ->option_text("PATH");
     app.add_flag("--allow-test-images", options.AllowTestImages,
                  "Program a real module although this build carries stand-in images (they "

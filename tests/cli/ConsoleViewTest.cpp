@@ -69,3 +69,21 @@ TEST(ProgressLine, WithoutTerminalALineForEveryTenth) {
     for (const char* p : {"progress 0.0%\n", "progress 10.0%\n", "progress 50.0%\n", "progress 100.0%\n"})
         EXPECT_NE(lines.find(p), std::string::npos) << p;
 }
+
+TEST(ProgressLine, AnEmptyTextClearsTheBarOnATerminal) {
+    char* text = nullptr;
+    std::size_t size = 0;
+    std::FILE* err = open_memstream(&text, &size);
+    TProgressLine progress(err, true);
+    progress.Update(50, 100, "50,0%");
+    std::fflush(err);
+    const std::size_t drawn = size;
+    progress.Update(50, 100, "");
+    progress.Hide();  // as around a note: the bar must not come back
+    progress.Show();
+    progress.Finish();
+    std::fclose(err);
+    const std::string after(text + drawn);
+    std::free(text);
+    EXPECT_EQ(after, "\r\033[K") << "erased once, then nothing drawn again";
+}

@@ -69,19 +69,25 @@ TEST(NalvikFlash, ExitStatusAndOutputTellTheOutcome) {
         std::string Input;
         int Status;
         std::string Out;  // a text stdout holds ("" : stdout stays empty)
+        std::string Err;  // a text stderr holds ("" : not looked at)
     } cases[] = {
-        {"query", {"query", "--simulate"}, "", 0, "PCB: V17; Текущая версия: 05.30  от 23.09.2020;"},
+        {"query", {"query", "--simulate"}, "", 0, "PCB: V17; Текущая версия: 05.30  от 23.09.2020;", ""},
         {"query of a begun update", {"query", "--simulate", "--marker", "FF"}, "", 0,
-         "Процесс обновления ПО уже начат;"},
-        {"program confirmed", {"program", "--simulate"}, " Ok\n", 0, texts::ProgrammingDone},
-        {"program not confirmed", {"program", "--simulate"}, "no\n", 1, ""},
-        {"unsupported firmware", {"program", "--simulate", "--yes", "--version", "04.30"}, "", 1, ""},
-        {"no adapter", {"query", "--port", "/nonexistent/ttyUSB9"}, "", 3, ""},
-        {"simulator option without --simulate", {"program", "--board", "14"}, "", 2, ""},
-        {"port and simulate together", {"query", "--simulate", "--port", "/dev/null"}, "", 2, ""},
-        {"bad version", {"query", "--simulate", "--version", "5"}, "", 2, ""},
-        {"unknown command", {"erase"}, "", 2, ""},
-        {"help", {"--help"}, "", 0, "Exit status"},
+         "Процесс обновления ПО уже начат;", ""},
+        {"program confirmed", {"program", "--simulate"}, " Ok\n", 0, texts::ProgrammingDone, ""},
+        {"program not confirmed", {"program", "--simulate"}, "no\n", 1, "", ""},
+        {"unsupported firmware", {"program", "--simulate", "--yes", "--version", "04.30"}, "", 1, "", ""},
+        {"no adapter", {"query", "--port", "/nonexistent/ttyUSB9"}, "", 3, "", ""},
+        {"empty port", {"query", "--port", ""}, "", 2, "", "needs the path of a serial device"},
+        {"simulator option without --simulate", {"program", "--board", "14"}, "", 2, "", ""},
+        {"port and simulate together", {"query", "--simulate", "--port", "/dev/null"}, "", 2, "", ""},
+        {"bad version", {"query", "--simulate", "--version", "5"}, "", 2, "", ""},
+        {"drop rate not a number", {"query", "--simulate", "--drop-rate", "nan"}, "", 2, "",
+         "expected a chance from 0 to 0.5, got 'nan'"},
+        {"drop rate too high", {"query", "--simulate", "--drop-rate", "0.6"}, "", 2, "", ""},
+        {"unknown command", {"bogus"}, "", 2, "",
+         "unknown command 'bogus'; the commands are query, program, monitor"},
+        {"help", {"--help"}, "", 0, "Exit status", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -91,7 +97,76 @@ TEST(NalvikFlash, ExitStatusAndOutputTellTheOutcome) {
             EXPECT_EQ(run.Out, "");
         else
             EXPECT_NE(run.Out.find(c.Out), std::string::npos) << run.Out;
+        EXPECT_NE(run.Err.find(c.Err), std::string::npos) << run.Err;
     }
+}
+
+TEST(NalvikFlash, AReaderThatGoesAwayNeverStopsARun) {
+    const struct {
+        const char* Name;
+        TStreams Streams;
+    } cases[] = {
+        {"stdout unread", {.Out = TStream::Unread}},
+        {"stderr unread", {.Err = TStream::Unread}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TChildProcess run(NALVIK_FLASH, {"program", "--simulate", "--yes"}, "", c.Streams);
+        EXPECT_EQ(run.Wait(RunLimit), 0) << "the whole run, closing messages included";
+        if (c.Streams.Out == TStream::Pipe)
+            EXPECT_NE(run.Out.find(texts::ProgrammingDone), std::string::npos) << run.Out;
+        else
+            EXPECT_NE(run.Err.find("progress 100.0%"), std::string::npos) << run.Err;
+    }
+}
+
+TEST(NalvikFlash, ClosedStandardDescriptorsNeverBecomeTheAdaptersLine) {
+    TChildProcess sim(NALVIK_SIM, {});
+    ASSERT_TRUE(sim.WaitForOutput("\n", 10s)) << sim.Err;
+    const std::string port = Lines(sim.Out).at(0);
+
+    const struct {
+        int Fd;
+        TStreams Streams;
+    } cases[] = {
+        {0, {.In = TStream::Closed}},
+        {1, {.Out = TStream::Closed}},
+        {2, {.Err = TStream::Closed}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Fd);
+        TChildProcess monitor(NALVIK_FLASH, {"monitor", "--port", port}, "", c.Streams);
+        // Whichever stream is left tells that the adapter is open.
+        const bool running = c.Fd == 1 ? monitor.WaitForErrorOutput("monitoring the bus", 10s)
+                                       : monitor.WaitForOutput("адаптер обнаружен", 10s);
+        ASSERT_TRUE(running) << monitor.Out << monitor.Err;
+        const auto fd = "/proc/" + std::to_string(monitor.Id()) + "/fd/" + std::to_string(c.Fd);
+        std::error_code error;
+        EXPECT_EQ(std::filesystem::read_symlink(fd, error), "/dev/null") << error.message();
+        monitor.Signal(SIGINT);
+        EXPECT_EQ(monitor.Wait(10s), 0);
+    }
+}
+
+TEST(NalvikFlash, APulledCableIsToldBesideTheFailure) {
+    // The line model makes the run last minutes; ending nalvik-sim closes the serial device under
+    // the run, as pulling the adapter's cable does.
+    TChildProcess sim(NALVIK_SIM, {"--line-model"});
+    ASSERT_TRUE(sim.WaitForOutput("\n", 10s)) << sim.Err;
+    const std::string port = Lines(sim.Out).at(0);
+    TChildProcess run(NALVIK_FLASH, {"program", "--port", port, "--yes", "--allow-test-images"});
+    ASSERT_TRUE(run.WaitForOutput(texts::ProgrammingStarted, 30s)) << run.Err;
+    sim.Signal(SIGTERM);
+    EXPECT_EQ(sim.Wait(10s), 0);
+
+    EXPECT_EQ(run.Wait(RunLimit), 1);
+    const auto lines = Lines(run.Out);
+    ASSERT_EQ(lines.size(), 2u) << run.Out;
+    EXPECT_TRUE(lines[1].starts_with(texts::ProgrammingFailed));
+    EXPECT_NE(run.Err.find("the adapter stopped answering or was lost (I/O error on its device); "
+                           "check its USB cable"),
+              std::string::npos)
+        << run.Err;
 }
 
 TEST(NalvikFlash, StandInImagesProgramOnlyTheSimulatorUnlessAllowed) {

@@ -6,18 +6,27 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <utility>
+
 namespace nalvik::test {
 
 TChildProcess::TChildProcess(const std::string& program, const std::vector<std::string>& arguments,
-                             const std::string& input) {
+                             const std::string& input, TStreams streams) {
     int in[2], out[2], err[2];
     if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return;
+    // Closed before the child starts, so that its very first write finds nobody reading.
+    if (streams.Out == TStream::Unread) close(std::exchange(out[0], -1));
+    if (streams.Err == TStream::Unread) close(std::exchange(err[0], -1));
     Pid = fork();
     if (Pid == 0) {
         dup2(in[0], STDIN_FILENO);
         dup2(out[1], STDOUT_FILENO);
         dup2(err[1], STDERR_FILENO);
-        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
+            if (fd > STDERR_FILENO) close(fd);
+        if (streams.In == TStream::Closed) close(STDIN_FILENO);
+        if (streams.Out == TStream::Closed) close(STDOUT_FILENO);
+        if (streams.Err == TStream::Closed) close(STDERR_FILENO);
         std::vector<char*> argv{const_cast<char*>(program.c_str())};
         for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
@@ -60,9 +69,18 @@ void TChildProcess::Pump(int timeoutMs) {
 }
 
 bool TChildProcess::WaitForOutput(const std::string& text, std::chrono::milliseconds limit) {
+    return WaitFor(text, Out, OutFd, limit);
+}
+
+bool TChildProcess::WaitForErrorOutput(const std::string& text, std::chrono::milliseconds limit) {
+    return WaitFor(text, Err, ErrFd, limit);
+}
+
+bool TChildProcess::WaitFor(const std::string& text, const std::string& collected, const int& fd,
+                            std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (Out.find(text) == std::string::npos) {
-        if (OutFd < 0 || std::chrono::steady_clock::now() > deadline) return false;
+    while (collected.find(text) == std::string::npos) {
+        if (fd < 0 || std::chrono::steady_clock::now() > deadline) return false;
         Pump(50);
     }
     return true;

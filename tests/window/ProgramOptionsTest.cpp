@@ -35,6 +35,7 @@ TEST(ProgramOptionsTest, ChoosesTheBackendAndRefusesContradictions) {
         {{"--simulate", "--port", "/dev/ttyUSB0"}, "--simulate excludes --port"},
         {{"--screenshot-dir", "out"}, "--screenshot-dir requires --simulate"},
         {{"--port"}, "--port"},
+        {{"--port", ""}, "needs the path of a serial device"},
         {{"--bogus"}, "--bogus"},
     };
     for (const auto& r : refused) {

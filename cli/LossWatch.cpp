@@ -1,0 +1,23 @@
+#include "cli/LossWatch.h"
+
+#include <atomic>
+#include <memory>
+
+#include "link/StatusTexts.h"
+#include "link/uAdapter.h"
+#include "log/Logger.h"
+
+namespace nalvik::cli {
+
+void WatchForLoss(TAdapter& adapter, std::function<void()> onLoss, RecordFn each) {
+    adapter.EventLog()->OnRecord = [lost = std::make_shared<std::atomic<bool>>(false),
+                                    onLoss = std::move(onLoss),
+                                    each = std::move(each)](const TLogData& record) {
+        if (each) each(record);
+        if (record.Text.empty()) return;  // a bus message
+        if (record.Cmd == Status::AdapterFound) *lost = false;
+        if (record.Cmd == Status::AdapterNotFound && !lost->exchange(true)) onLoss();
+    };
+}
+
+}  // namespace nalvik::cli

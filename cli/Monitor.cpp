@@ -1,0 +1,66 @@
+#include "cli/Monitor.h"
+
+#include "cli/LossWatch.h"
+#include "link/driver/DeviceOpener.h"
+#include "link/uAdapter.h"
+#include "log/LogLine.h"
+#include "log/Logger.h"
+#include "platform/NotifyWindow.h"
+
+namespace nalvik::cli {
+
+namespace {
+constexpr auto WakeInterval = std::chrono::milliseconds(100);  // bounds the delay of a stop
+}
+
+TMonitor::TMonitor(TAdapter& adapter, std::FILE* out, TConsoleView& view)
+    : Adapter(adapter), Out(out), View(view) {
+    WatchForLoss(
+        Adapter,
+        [this] {
+            Lost = true;
+            Wake.Set();
+        },
+        [this](const TLogData& record) {
+            std::lock_guard guard(Printing);
+            std::fprintf(Out, "%s\n", FormatLogRecord(record).c_str());
+            std::fflush(Out);
+        });
+}
+
+TMonitor::~TMonitor() {
+    Adapter.Disconnect();
+    Adapter.EventLog()->OnRecord = nullptr;
+}
+
+void TMonitor::Run(const std::function<bool()>& stop) {
+    SetNotifyWakeHook([this] { Wake.Set(); });
+    while (!stop()) {
+        Wake.Wait(WakeInterval);
+        Wake.Reset();
+        DispatchPostedNotifications();
+        if (Lost.exchange(false) && !Missing) {
+            View.Note(std::string(AdapterLostNote) + "; opening it again every second");
+            Adapter.Disconnect();
+            Missing = true;
+            SaidWhyNot = false;
+            NextTry = std::chrono::steady_clock::now();
+        }
+        if (Missing && std::chrono::steady_clock::now() >= NextTry) TryToReopen();
+    }
+    SetNotifyWakeHook(nullptr);
+}
+
+void TMonitor::TryToReopen() {
+    if (Adapter.Connect()) {  // its status line says "адаптер обнаружен"
+        Missing = false;
+        View.Note("nalvik-flash: the adapter is back; monitoring goes on");
+        return;
+    }
+    NextTry = std::chrono::steady_clock::now() + ReopenInterval;
+    if (SaidWhyNot) return;
+    SaidWhyNot = true;
+    View.Note("nalvik-flash: the adapter cannot be opened yet: " + LastOpenFailure());
+}
+
+}  // namespace nalvik::cli

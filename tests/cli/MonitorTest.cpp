@@ -1,0 +1,98 @@
+// The monitor command in this process, on the simulated world, so that the test can pull the
+// adapter's cable and plug it in again.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "cli/AdapterSession.h"
+#include "cli/Monitor.h"
+
+using namespace nalvik;
+using namespace nalvik::cli;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string ReadText(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::size_t Count(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+}  // namespace
+
+TEST(Monitor, SaysALostAdapterOpensItAgainAndGoesOn) {
+    const auto dir = std::filesystem::path(testing::TempDir());
+    const auto outPath = dir / "monitor-out.txt";
+    const auto errPath = dir / "monitor-err.txt";
+    std::FILE* out = std::fopen(outPath.c_str(), "w");
+    std::FILE* err = std::fopen(errPath.c_str(), "w");
+    ASSERT_TRUE(out && err);
+
+    TBackendChoice choice;
+    choice.Simulate = true;
+    choice.Sim.TrafficMs = 20;
+    const std::string found = "status 10: адаптер обнаружен";
+    const std::string broadcast = "Главный модуль (2) -> all (0) cmd 7";
+    {
+        TConsoleView view(stdin, out, err, false);
+        TAdapterSession session(choice);
+        TMonitor monitor(session.Adapter(), out, view);
+        std::string whyNot;
+        ASSERT_TRUE(session.Connect(whyNot)) << whyNot;
+
+        // Each step waits for what the monitor must say, then acts.
+        int step = 0;
+        std::size_t broadcastsWhenBack = 0;
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        monitor.Run([&] {
+            const std::string said = ReadText(outPath);
+            const std::string noted = ReadText(errPath);
+            if (std::chrono::steady_clock::now() > deadline) return true;
+            switch (step) {
+                case 0:
+                    if (said.find(broadcast) == std::string::npos) return false;
+                    session.World()->Unplug();
+                    break;
+                case 1:
+                    if (noted.find("stopped answering or was lost") == std::string::npos)
+                        return false;
+                    session.World()->Replug();
+                    break;
+                case 2:
+                    if (noted.find("the adapter is back") == std::string::npos) return false;
+                    broadcastsWhenBack = Count(said, broadcast);
+                    break;
+                default:
+                    return Count(said, broadcast) > broadcastsWhenBack;  // traffic goes on
+            }
+            ++step;
+            return false;
+        });
+        EXPECT_EQ(step, 3) << "stuck at this step";
+    }
+    std::fclose(out);
+    std::fclose(err);
+
+    const std::string said = ReadText(outPath);
+    const auto lostAt = said.find("status 2: адаптер не найден");
+    ASSERT_NE(lostAt, std::string::npos) << said;
+    EXPECT_NE(said.find(found, lostAt), std::string::npos) << "found again after the loss";
+    const std::string noted = ReadText(errPath);
+    EXPECT_NE(noted.find("check its USB cable; opening it again every second"), std::string::npos)
+        << noted;
+    EXPECT_NE(noted.find("cannot be opened yet: the simulated adapter is unplugged"),
+              std::string::npos)
+        << noted;
+}
