@@ -1,6 +1,5 @@
 #include "update/IntelHex.h"
 
-#include <bitset>
 #include <cstdint>
 #include <vector>
 
@@ -67,7 +66,7 @@ int FixedDataCount(std::uint8_t type) {
 // Reads one record after another; each step returns an error text without its line number.
 class THexParser {
 public:
-    explicit THexParser(TFlashImage& image) : Image(image) { Image.fill(0xFF); }
+    explicit THexParser(THexReadResult& result) : Result(result) { Result.Image.fill(0xFF); }
 
     std::string Record(std::string_view line) {
         if (SeenEndOfFile) return "record after the end-of-file record";
@@ -82,17 +81,11 @@ public:
                    std::to_string(FixedDataCount(type)) + " data bytes, found " +
                    std::to_string(count);
         }
-        const std::uint32_t value = (Bytes[HeaderSize] << 8) | Bytes[HeaderSize + 1];
+        const std::uint64_t value = (Bytes[HeaderSize] << 8) | Bytes[HeaderSize + 1];
         switch (type) {
             case EndOfFile: SeenEndOfFile = true; break;
             case SegmentAddress: Base = value << 4; break;
-            case LinearAddress:
-                if (value != 0) {
-                    return "extended linear address " + Hex(value, 4) +
-                           " lies beyond 64 KiB (only 0000 is supported)";
-                }
-                Base = 0;
-                break;
+            case LinearAddress: Base = value << 16; break;
             default: break;  // start addresses mean nothing to a flash image
         }
         return {};
@@ -139,27 +132,34 @@ private:
     }
 
     std::string StoreData(std::uint32_t offset, std::uint8_t count) {
-        const std::uint32_t start = Base + offset;
-        const std::uint32_t end = start + count;  // one past the last byte
-        if (count == 0) return {};
-        if (end > FlashSize) {
-            return "data at " + Address(start) + " to " + Address(end - 1) +
-                   " lies beyond 64 KiB (0x0000 to 0xFFFF)";
-        }
-        for (std::uint32_t address = start; address < end; ++address) {
-            if (Written[address]) {
-                return "data at " + Address(address) + " was already given by an earlier record";
+        const std::uint64_t start = Base + offset;
+        for (std::uint64_t address = start; address < start + count; ++address) {
+            if (address >= FlashSize) {
+                SetAside(address);
+                continue;
             }
-            Written[address] = true;
-            Image[address] = Bytes[HeaderSize + (address - start)];
+            if (Result.Defined[address]) {
+                return "data at " + Address(static_cast<std::uint32_t>(address)) +
+                       " was already given by an earlier record";
+            }
+            Result.Defined[address] = true;
+            Result.Image[address] = Bytes[HeaderSize + (address - start)];
         }
         return {};
     }
 
-    TFlashImage& Image;
+    // Adds an address beyond the flash to the last range set aside when it follows on.
+    void SetAside(std::uint64_t address) {
+        auto& outside = Result.Outside;
+        if (!outside.empty() && outside.back().Last + 1 == address)
+            outside.back().Last = address;
+        else
+            outside.push_back({address, address});
+    }
+
+    THexReadResult& Result;
     std::vector<std::uint8_t> Bytes;  // the record being read, checksum included
-    std::bitset<FlashSize> Written;
-    std::uint32_t Base = 0;  // from the last extended address record
+    std::uint64_t Base = 0;           // from the last extended address record
     bool SeenEndOfFile = false;
 };
 
@@ -167,7 +167,7 @@ private:
 
 THexReadResult ReadIntelHex(std::string_view text) {
     THexReadResult result;
-    THexParser parser(result.Image);
+    THexParser parser(result);
     std::size_t lineNumber = 0;
     bool anyRecord = false;
     for (std::size_t pos = 0; pos < text.size();) {

@@ -8,10 +8,12 @@
 #include <sstream>
 #include <string>
 
+#include "tests/images/HexRecords.h"
 #include "update/FirmwareImages.h"
 #include "update/IntelHex.h"
 
 using namespace nalvik;
+using namespace nalvik::test;
 
 namespace {
 
@@ -85,10 +87,36 @@ TEST(FirmwareImages, StandInsAreReproducibleAndCarryWhatTheProgrammerReliesOn) {
     }
 }
 
-TEST(FirmwareImages, EmbedToolAcceptsOnlyAWellFormedImageOfItsBoard) {
+TEST(FirmwareImages, EmbedToolAcceptsOnlyAWholeWellFormedImageOfItsBoard) {
     const auto dir = FreshDir("embed");
     const std::string v14 = std::string(NALVIK_SOURCE_DIR) + "/firmware/v14.hex";
-    std::ofstream(dir / "broken.hex") << ":0100000012ED\n:0100010012EE\n:00000001FF\n";
+    const TFlashImage image = ReadIntelHex(ReadText(v14)).Image;
+    const auto all = [](std::uint32_t) { return true; };
+    const auto write = [&](const char* name, const std::string& text) {
+        std::ofstream(dir / name) << text;
+        return (dir / name).string();
+    };
+    TFlashImage oldVersion = image;
+    oldVersion[0xFFC2] = 0x04;
+    TFlashImage unmarked = image;
+    unmarked[0xFFC0] = 0xFF;
+
+    const std::string configured = write(
+        "configured.hex", DataRecords(image, all) + Record(0x04, 0x0000, {0x00, 0x30}) +
+                              Record(0x00, 0x0000, std::vector<std::uint8_t>(14, 0x3F)) + EndOfFile);
+    const std::string gappy = write(
+        "gappy.hex",
+        DataRecords(image, [](std::uint32_t a) { return a < 0x2000 || a >= 0x3000; }) + EndOfFile);
+    const std::string halfEmpty = write(
+        "half-empty.hex", DataRecords(image, [](std::uint32_t a) { return a >= 0x9000; }) + EndOfFile);
+    const std::string noBlock = write(
+        "no-block.hex",
+        DataRecords(image, [](std::uint32_t a) { return a != 0xFFC0; }) + EndOfFile);
+    const std::string old = write("old.hex", DataRecords(oldVersion, all) + EndOfFile);
+    const std::string unmarkedFile = write("unmarked.hex", DataRecords(unmarked, all) + EndOfFile);
+    const std::string broken = write("broken.hex", ":0100000012ED\n:0100010012EE\n:00000001FF\n");
+    const std::string out = (dir / "x.cpp").string();
+
     const struct {
         const char* Name;
         std::string Arguments;
@@ -96,13 +124,29 @@ TEST(FirmwareImages, EmbedToolAcceptsOnlyAWellFormedImageOfItsBoard) {
         std::string Says;
     } cases[] = {
         {"good", "0x14 " + v14 + " " + (dir / "ok.cpp").string(), 0, ""},
-        {"other board", "0x17 " + v14 + " " + (dir / "x.cpp").string(), 1,
-         "board code at 0xFFC1 is 0x14, not 0x17"},
-        {"malformed", "0x14 " + (dir / "broken.hex").string() + " " + (dir / "x.cpp").string(), 1,
-         "line 2: checksum mismatch"},
-        {"missing", "0x14 " + (dir / "none.hex").string() + " " + (dir / "x.cpp").string(), 1,
-         "cannot read"},
-        {"bad board argument", "0x100 " + v14 + " " + (dir / "x.cpp").string(), 2, "usage:"},
+        {"configuration words beyond 64 KiB", "0x14 " + configured + " " + (dir / "ok2.cpp").string(),
+         0, "note: " + configured + ": data beyond the 64 KiB of program memory is left out of "
+            "the image (configuration words and the like, which the programmer never writes): "
+            "0x300000 to 0x30000D (14 bytes)"},
+        {"a gap", "0x14 " + gappy + " " + (dir / "ok3.cpp").string(), 0,
+         "4096 of the 61056 bytes from 0x1100 to 0xFF7F, which the programmer writes, are given "
+         "by no record (6%); they are written as FF"},
+        {"mostly undefined", "0x14 " + halfEmpty + " " + out, 1,
+         "32512 of the 61056 bytes from 0x1100 to 0xFF7F, which the programmer writes, are "
+         "given by no record (53%): this is not a whole firmware image"},
+        {"no information block", "0x14 " + noBlock + " " + out, 1,
+         "information block at 0xFFC0 reads -- -- -- -- -- -- -- --"},
+        {"implausible version", "0x14 " + old + " " + out, 1,
+         "information block at 0xFFC0 reads 00 14 04 30 02 23 09 20; an image for board V14 "
+         "holds 00 14 05, then a minor version from 23 to 30"},
+        {"update marker set", "0x14 " + unmarkedFile + " " + out, 1,
+         "information block at 0xFFC0 reads FF 14 05 30"},
+        {"other board", "0x17 " + v14 + " " + out, 1, "board code at 0xFFC1 is 0x14, not 0x17"},
+        {"malformed", "0x14 " + broken + " " + out, 1, "line 2: checksum mismatch"},
+        {"missing", "0x14 " + (dir / "none.hex").string() + " " + out, 1, "cannot read"},
+        {"a folder", "0x14 " + dir.string() + " " + out, 1,
+         dir.string() + " is a folder; name the Intel HEX file in it"},
+        {"bad board argument", "0x100 " + v14 + " " + out, 2, "usage:"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -110,6 +154,9 @@ TEST(FirmwareImages, EmbedToolAcceptsOnlyAWellFormedImageOfItsBoard) {
         EXPECT_EQ(run.ExitCode, c.ExitCode) << run.Output;
         EXPECT_NE(run.Output.find(c.Says), std::string::npos) << run.Output;
     }
-    EXPECT_FALSE(std::filesystem::exists(dir / "x.cpp")) << "no output for a refused image";
+    EXPECT_FALSE(std::filesystem::exists(out)) << "no output for a refused image";
     EXPECT_NE(ReadText(dir / "ok.cpp").find("const TFlashImage ImageV14"), std::string::npos);
+    const auto afterFirstLine = [](const std::string& text) { return text.substr(text.find('\n')); };
+    EXPECT_EQ(afterFirstLine(ReadText(dir / "ok2.cpp")), afterFirstLine(ReadText(dir / "ok.cpp")))
+        << "the data beyond 64 KiB changes nothing in the image";
 }

@@ -3,31 +3,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/images/HexRecords.h"
 #include "update/IntelHex.h"
 
 using namespace nalvik;
+using nalvik::test::Record;
 
 namespace {
 
-// One record with its checksum, as a line.
-std::string Record(std::uint8_t type, std::uint16_t address, std::vector<std::uint8_t> data) {
-    std::vector<std::uint8_t> bytes = {static_cast<std::uint8_t>(data.size()),
-                                       static_cast<std::uint8_t>(address >> 8),
-                                       static_cast<std::uint8_t>(address), type};
-    bytes.insert(bytes.end(), data.begin(), data.end());
-    std::uint8_t sum = 0;
-    for (auto b : bytes) sum += b;
-    bytes.push_back(static_cast<std::uint8_t>(0x100 - sum));
-    std::string line = ":";
-    for (auto b : bytes) {
-        static constexpr char Digits[] = "0123456789ABCDEF";
-        line += Digits[b >> 4];
-        line += Digits[b & 0xF];
-    }
-    return line + "\n";
-}
-
-const std::string Eof = ":00000001FF\n";
+const std::string Eof = test::EndOfFile;
 
 }  // namespace
 
@@ -106,16 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
         TBadHexCase{"DataAfterEof", Good + Eof + Record(0x00, 0x0010, {0x01}),
                     "line 3: record after the end-of-file record"},
         TBadHexCase{"SecondEof", Eof + Eof, "line 2: record after the end-of-file record"},
-        TBadHexCase{"BeyondFlash", Record(0x00, 0xFFF8, std::vector<std::uint8_t>(16, 0)) + Eof,
-                    "line 1: data at 0xFFF8 to 0x10007 lies beyond 64 KiB (0x0000 to 0xFFFF)"},
-        TBadHexCase{"BeyondFlashBySegment",
-                    Record(0x02, 0x0000, {0x10, 0x00}) + Record(0x00, 0x0000, {1}) + Eof,
-                    "line 2: data at 0x10000 to 0x10000 lies beyond 64 KiB..."},
         TBadHexCase{"UnsupportedType", Record(0x06, 0x0000, {}) + Eof,
                     "line 1: unsupported record type 06"},
-        TBadHexCase{"LinearAddressNotZero", Good + Record(0x04, 0x0000, {0x00, 0x01}) + Eof,
-                    "line 2: extended linear address 0001 lies beyond 64 KiB (only 0000 is "
-                    "supported)"},
         TBadHexCase{"AddressRecordTooShort", Record(0x04, 0x0000, {0x00}) + Eof,
                     "line 1: record type 04 must hold 2 data bytes, found 1"},
         TBadHexCase{"EofWithData", Good + Record(0x01, 0x0000, {0x00}),
@@ -123,6 +99,28 @@ INSTANTIATE_TEST_SUITE_P(
         TBadHexCase{"Overlap", Record(0x00, 0x0000, {1, 2}) + Record(0x00, 0x0001, {3}) + Eof,
                     "line 2: data at 0x0001 was already given by an earlier record"}),
     [](const testing::TestParamInfo<TBadHexCase>& info) { return info.param.Name; });
+
+// Configuration words of the microcontroller family sit at 0x300000: not program memory.
+TEST(IntelHex, SetsDataBeyond64KiBAsideAndSaysWhere) {
+    std::vector<std::uint8_t> straddling(16);
+    for (std::size_t i = 0; i < straddling.size(); ++i) straddling[i] = static_cast<std::uint8_t>(i);
+    const std::string text = Record(0x00, 0xFFF8, straddling) +            // 8 in, 8 beyond
+                             Record(0x04, 0x0000, {0x00, 0x30}) +           // linear base 0x300000
+                             Record(0x00, 0x0000, {1, 2, 3, 4}) +           // 0x300000
+                             Record(0x00, 0x0004, {5, 6}) +                 // follows on
+                             Record(0x02, 0x0000, {0x10, 0x00}) +           // segment base 0x10000
+                             Record(0x00, 0x0010, {9}) +                    // 0x10010
+                             Record(0x04, 0x0000, {0x00, 0x00}) +           // back to 0
+                             Record(0x00, 0x1100, {0x12}) + Eof;
+    const THexReadResult result = ReadIntelHex(text);
+    ASSERT_TRUE(result.Ok()) << result.Error;
+    EXPECT_EQ(result.Outside, (std::vector<TAddressRange>{
+                                  {0x10000, 0x10007}, {0x300000, 0x300005}, {0x10010, 0x10010}}));
+    for (std::uint32_t a = 0xFFF8; a <= 0xFFFF; ++a) EXPECT_EQ(result.Image[a], a - 0xFFF8);
+    EXPECT_EQ(result.Image[0x1100], 0x12);
+    EXPECT_EQ(result.Defined.count(), 9u);
+    EXPECT_TRUE(result.Defined[0x1100] && result.Defined[0xFFFF] && !result.Defined[0x1101]);
+}
 
 // A file cut short anywhere before its final line end must never be taken for a whole image.
 TEST(IntelHex, RejectsEveryTruncation) {

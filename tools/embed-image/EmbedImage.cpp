@@ -1,10 +1,11 @@
-// embed-image, a host tool of the build: reads a firmware image in Intel HEX, checks that the
-// board code at 0xFFC1 is the one given, and writes a C++ source that defines the image as the
-// constant array ImageVxx of update/FirmwareImages.h (xx: the board code in hexadecimal).
+// embed-image, a host tool of the build: reads a firmware image in Intel HEX, checks that it is
+// a whole image for the board given (see ImageChecks.h), and writes a C++ source that defines the
+// image as the constant array ImageVxx of update/FirmwareImages.h (xx: the board code in
+// hexadecimal). Data beyond the 64 KiB of program memory is left out, with a note.
 //
 // Usage: embed-image BOARD_CODE INPUT.hex OUTPUT.cpp    e.g. embed-image 0x14 v14.hex ImageV14.cpp
-// Exit status 0 on success, 1 when the image is unusable, 2 on wrong arguments. On failure
-// nothing is written and stderr says what is wrong and what to do.
+// Exit status 0 on success, 1 when the image is unusable, 2 on wrong arguments. Notes go to
+// stdout. On failure nothing is written and stderr says what is wrong and what to do.
 
 #include <cerrno>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include <sstream>
 #include <string>
 
+#include "tools/embed-image/ImageChecks.h"
 #include "update/IntelHex.h"
 
 namespace {
@@ -101,17 +103,25 @@ int main(int argc, char** argv) {
                             " to the Intel HEX image for board " + board;
 
     std::string text;
+    std::error_code error;
+    if (std::filesystem::is_directory(input, error)) {
+        return Fail(input + " is a folder; name the Intel HEX file in it; " + fix);
+    }
     if (!ReadFile(input, text)) {
         return Fail("cannot read " + input + " (" + std::strerror(errno) + "); " + fix);
     }
     const nalvik::THexReadResult hex = nalvik::ReadIntelHex(text);
     if (!hex.Ok()) return Fail(input + ": " + hex.Error + "; repair the file or " + fix);
     const unsigned found = hex.Image[BoardCodeAddress];
-    if (found != boardCode) {
+    if (hex.Defined[BoardCodeAddress] && found != boardCode) {
         return Fail(input + ": board code at 0xFFC1 is 0x" + HexByte(found) + ", not 0x" +
                     HexByte(boardCode) + ": this is not the image for board " + board + "; " +
                     fix);
     }
+    const nalvik::embed::TImageVerdict verdict = nalvik::embed::CheckImage(hex, boardCode);
+    for (const std::string& note : verdict.Notes)
+        std::cout << "embed-image: note: " << input << ": " << note << '\n';
+    if (!verdict.Refusal.empty()) return Fail(input + ": " + verdict.Refusal + "; " + fix);
     if (!WriteFile(argv[3], Source("Image" + board, hex.Image, input))) {
         return Fail(std::string("cannot write ") + argv[3] + " (" + std::strerror(errno) + ")");
     }
