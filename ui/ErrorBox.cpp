@@ -1,6 +1,6 @@
 #include "ui/ErrorBox.h"
 
-#include <QAbstractButton>
+#include <QApplication>
 #include <QMessageBox>
 
 namespace nalvik {
@@ -10,12 +10,17 @@ std::unique_ptr<QMessageBox> MakeErrorBox(QWidget* parent, const QString& text, 
         withCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok;
     auto box = std::make_unique<QMessageBox>(QMessageBox::Critical, QStringLiteral("Ошибка"), text,
                                              buttons, parent);
+    box->setWindowFlag(Qt::WindowStaysOnTopHint);
     box->setDefaultButton(QMessageBox::Ok);
-    if (withCancel) {
-        box->button(QMessageBox::Cancel)->setText(QStringLiteral("Отмена"));
-        box->setEscapeButton(QMessageBox::Cancel);
-    }
+    if (withCancel) box->setEscapeButton(QMessageBox::Cancel);
     return box;
+}
+
+QWidget* BoxParent(QWidget* mainWindow) {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && window->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+            return window;
+    return mainWindow;
 }
 
 bool ShowErrorBox(QWidget* parent, const QString& text, bool withCancel) {

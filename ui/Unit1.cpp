@@ -1,7 +1,10 @@
 #include "ui/Unit1.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -12,6 +15,7 @@
 #include "link/uAdapter.h"
 #include "platform/NotifyWindow.h"
 #include "platform/Tone.h"
+#include "ui/ApplicationSetup.h"
 #include "ui/ErrorBox.h"
 #include "ui/NotifyPump.h"
 #include "ui/WarnForm.h"
@@ -30,7 +34,6 @@ constexpr int LogHeight = 65;
 constexpr int StatusHeight = 17;
 constexpr int InitialBarMaximum = 49152;
 
-const QString Caption = QStringLiteral("Программатор для Nalvik");
 const QString VersionsText = QStringLiteral(
     "Обновление PCB: V14,V17 Ver: 05.30\r\n"
     "        Обновление доступно для версий:\r\n"
@@ -56,9 +59,9 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, QPoint
 
 TForm1::TForm1(QWidget* parent)
     : QWidget(parent), ErrorBox([this](const QString& text, bool withCancel) {
-          return ShowErrorBox(this, text, withCancel);
+          return ShowErrorBox(BoxParent(this), text, withCancel);
       }) {
-    setWindowTitle(Caption);
+    setWindowTitle(QString::fromUtf8(ApplicationTitle));
     setFont(WindowFont(11));
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
@@ -99,6 +102,12 @@ void TForm1::CreateControls() {
     StaticText1 = MakeLabel(this, "StaticText1", QString(), {0, 0});
     DockToBottom();
 
+    // Enter on a focused button presses it, and Tab leaves the memo, as in the program's other
+    // windows (a memo would otherwise take Tab as a character).
+    btnStartTest->setAutoDefault(true);
+    Button1->setAutoDefault(true);
+    Log->setTabChangesFocus(true);
+
     btnStartTest->setFocus();
     btnStartTest->installEventFilter(this);
     connect(btnStartTest, &QPushButton::clicked, this, &TForm1::btnStartTestClick);
@@ -119,6 +128,15 @@ void TForm1::FormCreate() {
     Label1->setText(VersionsText);
     Label1->adjustSize();
     StaticText1->setText(BoardsText);
+    KeepControlsClearOfTheLog();
+}
+
+void TForm1::KeepControlsClearOfTheLog() {
+    // The log and the status line are docked to the bottom edge; a shorter window would lay them
+    // over the version text and the percentage, which keep their places.
+    const int percentBottom = StaticText2->y() + QFontMetrics(StaticText2->font()).height();
+    const int above = std::max(Label1->geometry().bottom() + 1, percentBottom);
+    setMinimumSize(ClientWidth, above + LogHeight + StatusHeight);
 }
 
 void TForm1::SetChangesForm(std::unique_ptr<TChangesForm> form) {

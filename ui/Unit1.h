@@ -84,6 +84,7 @@ private:
     // The status line at the bottom edge and the log above it, across the whole width.
     void DockToBottom();
     void FormCreate();
+    void KeepControlsClearOfTheLog();
     void btnStartTestClick();
     void btnStartTestKeyDown(int key);
     void Button1Click();

@@ -1,7 +1,6 @@
 // Program start: the main window first, then the warning dialog and the change-log window, both
 // hidden, then the event loop until the main window closes.
 #include <QApplication>
-#include <QIcon>
 #include <QTimer>
 #include <cstdio>
 #include <memory>
@@ -10,6 +9,7 @@
 #include "link/driver/DeviceOpener.h"
 #include "platform/Processor.h"
 #include "sim/DeviceBackend.h"
+#include "ui/ApplicationSetup.h"
 #include "ui/ErrorBox.h"
 #include "ui/ProgramOptions.h"
 #include "ui/Screenshots.h"
@@ -76,9 +76,10 @@ int main(int argc, char** argv) {
     // Qt's own command-line options are not taken: the arguments were the program's.
     int qtArgc = 1;
     QApplication application(qtArgc, argv);
-    QApplication::setApplicationName(QStringLiteral("nalvik-programmer"));
-    QApplication::setDesktopFileName(QStringLiteral("nalvik-programmer"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/nalvik-programmer.png")));
+    if (!SetUpApplication(application))
+        std::fputs("nalvik-programmer: Qt's Russian translations are missing (Debian package "
+                   "qt6-translations-l10n): its buttons and menus speak English\n",
+                   stderr);
 
     const bool standInImages = UsesStandInImages();
     if (RefusesToStart(*parsed.Options, standInImages)) {

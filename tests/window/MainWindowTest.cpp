@@ -1,13 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
 
 #include "tests/window/WindowFixture.h"
+#include "ui/ApplicationSetup.h"
+#include "ui/ErrorBox.h"
+#include "ui/ProgramOptions.h"
 
 using namespace nalvik;
 using namespace nalvik::test;
@@ -131,6 +139,129 @@ TEST_F(MainWindowTest, BusNodesAreAnsweredOnTheEventLoopBetweenRuns) {
         return World->Locked([](auto& w) { return w.Peer.AcknowledgementsReceived; }) == 1;
     };
     EXPECT_TRUE(RunEventsUntil(acknowledged));
+}
+
+}  // namespace
+
+namespace {
+
+// The real message boxes of a main window of its own (the fixture's answers from a script),
+// with the warning dialog that stays on top.
+class MessageBoxTest : public WindowFixture {
+protected:
+    struct TBoxSeen {
+        QWidget* Parent;
+        bool StaysOnTop;
+        Qt::WindowModality Modality;
+    };
+
+    // Runs action, answering every box it opens with its escape (Cancel, or OK alone).
+    std::vector<TBoxSeen> BoxesOf(const std::function<void()>& action) {
+        std::vector<TBoxSeen> seen;
+        QTimer answerer;
+        QObject::connect(&answerer, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            seen.push_back({box->parentWidget(), box->windowFlags().testFlag(Qt::WindowStaysOnTopHint),
+                            box->windowModality()});
+            box->reject();
+        });
+        answerer.start(10);
+        action();
+        return seen;
+    }
+};
+
+TEST_F(MessageBoxTest, EveryBoxOpensInFrontOfEveryWindowOfTheProgram) {
+    World->Unplug();  // the mode query then has to say that nothing answers
+    TForm1 window;
+    TForm2 dialog(window);
+    window.SetWarningDialog(&dialog);
+    window.show();
+    const auto escape = [&] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.btnStartTest, &press);
+    };
+
+    const struct {
+        const char* When;
+        bool DialogShown;
+        std::function<void()> Ask;
+    } cases[] = {
+        {"Escape on the start button, no dialog", false, escape},
+        {"Escape on the start button behind the warning dialog", true, escape},
+        {"the mode query behind the warning dialog", true, [&] { window.Button1->click(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.When);
+        if (c.DialogShown) window.btnStartTest->click();
+        ASSERT_EQ(dialog.isVisible(), c.DialogShown);
+        const auto seen = BoxesOf(c.Ask);
+        ASSERT_FALSE(seen.empty());
+        for (const TBoxSeen& box : seen) {
+            EXPECT_EQ(box.Parent, c.DialogShown ? static_cast<QWidget*>(&dialog) : &window);
+            EXPECT_TRUE(box.StaysOnTop);
+            EXPECT_EQ(box.Modality, Qt::ApplicationModal);
+        }
+        dialog.hide();
+    }
+    EXPECT_FALSE(window.StopRequested) << "the boxes were cancelled";
+}
+
+TEST_F(MainWindowTest, TheToolkitsOwnTextsAreRussian) {
+    EXPECT_EQ(QApplication::applicationDisplayName(), QStringLiteral("Программатор для Nalvik"));
+    const auto box = MakeErrorBox(Form.get(), QStringLiteral("?"), true);
+    EXPECT_EQ(box->button(QMessageBox::Cancel)->text(), QStringLiteral("Отмена"));
+    const std::unique_ptr<QMenu> menu(Form->Log->createStandardContextMenu());
+    QStringList texts;
+    for (const QAction* action : menu->actions()) texts << action->text();
+    EXPECT_TRUE(texts.join(u'|').contains(QStringLiteral("Копировать")))
+        << texts.join(u'|').toStdString();
+}
+
+TEST_F(MainWindowTest, EnterPressesAFocusedButtonAndTabLeavesTheMemo) {
+    Form->show();
+    QApplication::setActiveWindow(Form.get());
+    // With the characters that a keyboard sends, which a memo would type.
+    const auto press = [](QWidget* target, int key, const QString& text) {
+        target->setFocus();
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(target, &down);
+        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(target, &up);
+    };
+    press(Form->Button1, Qt::Key_Enter, QStringLiteral("\r"));
+    EXPECT_EQ(LogLines().size(), 3) << "the mode query ran";
+    press(Form->btnStartTest, Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_TRUE(Dialog->isVisible());
+    Dialog->hide();
+
+    const QString before = Form->Log->toPlainText();
+    press(Form->Log, Qt::Key_Tab, QStringLiteral("\t"));
+    EXPECT_EQ(Form->Log->toPlainText(), before) << "no tab typed";
+    EXPECT_NE(QApplication::focusWidget(), Form->Log);
+}
+
+TEST_F(MainWindowTest, AShortWindowKeepsTheLogClearOfTheTextsAbove) {
+    Form->show();
+    Form->resize(200, 100);
+    Form->SetPercentText("100,0%");
+    EXPECT_EQ(Form->width(), 355);
+    const int logTop = Form->Log->geometry().top();
+    EXPECT_GT(logTop, Form->Label1->geometry().bottom());
+    EXPECT_GT(logTop, Form->StaticText2->geometry().bottom());
+    EXPECT_EQ(Form->StaticText1->geometry().bottom(), Form->height() - 1);
+}
+
+TEST(WindowTitle, ATestBuildsTitleFitsTheTitleBar) {
+    // A title bar's font (bold, about 13 px), and the room that three buttons and an icon leave
+    // of the window's 355 pixels under the usual window managers.
+    constexpr int TitleBarRoom = 355 - 4 * 24 - 16;
+    QFont titleFont(QStringLiteral("DejaVu Sans"));
+    titleFont.setPixelSize(13);
+    titleFont.setBold(true);
+    const QString title = QString::fromUtf8(ApplicationTitle) + QString::fromUtf8(StandInTitleSuffix);
+    EXPECT_LE(QFontMetrics(titleFont).horizontalAdvance(title), TitleBarRoom) << title.toStdString();
 }
 
 }  // namespace

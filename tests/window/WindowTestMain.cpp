@@ -5,9 +5,12 @@
 
 #include <QApplication>
 
+#include "ui/ApplicationSetup.h"
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    nalvik::SetUpApplication(application);  // as the program sets it up; a test checks it did
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

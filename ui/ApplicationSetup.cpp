@@ -1,0 +1,24 @@
+#include "ui/ApplicationSetup.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+namespace nalvik {
+
+bool SetUpApplication(QApplication& application) {
+    QApplication::setApplicationName(QStringLiteral("nalvik-programmer"));
+    QApplication::setApplicationDisplayName(QString::fromUtf8(ApplicationTitle));
+    QApplication::setDesktopFileName(QStringLiteral("nalvik-programmer"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/nalvik-programmer.png")));
+
+    auto* translator = new QTranslator(&application);  // lives as long as the application
+    if (!translator->load(QStringLiteral("qtbase_ru"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    QApplication::installTranslator(translator);
+    return true;
+}
+
+}  // namespace nalvik
