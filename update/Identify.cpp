@@ -15,11 +15,12 @@ bool TFirmwareUpdate::IdentifyModule() {
     int unaccepted = 0;
 
     // A module that keeps sending answers this program cannot accept would hold it here for
-    // ever; after a run of them the user is asked, and may give up.
-    auto mayGoOn = [&] {
+    // ever; after a run of them it is refused with the text that fits what it answered (it did
+    // answer: the connection is not to blame).
+    auto mayGoOn = [&](const char* refusal) {
         if (++unaccepted < UnacceptedAnswersBeforeAsking) return true;
-        unaccepted = 0;
-        return AskConnection();
+        View.AskOkCancel(refusal);
+        return false;
     };
 
     for (;;) {
@@ -31,11 +32,11 @@ bool TFirmwareUpdate::IdentifyModule() {
         }
         Pause(100);
         if (Answer[3] != BoardV14 && Answer[3] != BoardV17) {
-            if (!mayGoOn()) return false;
+            if (!mayGoOn(texts::UnsupportedVersion)) return false;
             continue;
         }
         if (Answer[1] != SupportedMajor) {
-            if (!mayGoOn()) return false;
+            if (!mayGoOn(texts::UnsupportedVersion)) return false;
             continue;
         }
         if (Answer[2] < MinorFrom || Answer[2] > MinorTo) {
@@ -57,7 +58,7 @@ bool TFirmwareUpdate::IdentifyModule() {
             }
             Pause(100);
             if (Answer[1] == 1 || Answer[1] == 2) break;
-            if (!mayGoOn()) return false;
+            if (!mayGoOn(texts::CannotReadVersion)) return false;
         }
         if (Answer[1] == 1) board = 0;
     }

@@ -45,15 +45,31 @@ TEST_F(IdentifyTest, PausesAroundEachQuery) {
     EXPECT_EQ(Pauses, (std::vector<unsigned>{10, 100, 10, 100}));
 }
 
-TEST_F(IdentifyTest, UnacceptedAnswersRepeatSilentlyThenAskAndMayBeGivenUp) {
-    SetModule({.Board = 0x17, .Major = 4});
-    Update->BoardCode = 0x14;
-    View.Answers = {true, false};
-    EXPECT_FALSE(Update->IdentifyModule());
-    EXPECT_EQ(Requests(CmdQuery).size(), 2u * TFirmwareUpdate::UnacceptedAnswersBeforeAsking);
-    EXPECT_EQ(View.Questions,
-              (std::vector<std::string>{texts::CheckConnection, texts::CheckConnection}));
-    EXPECT_EQ(Update->BoardCode, 0x14) << "a failed identification keeps the last board";
+TEST_F(IdentifyTest, UnacceptedAnswersRepeatSilentlyThenTheFittingRefusal) {
+    constexpr std::size_t Run = TFirmwareUpdate::UnacceptedAnswersBeforeAsking;
+    const struct {
+        const char* Name;
+        sim::TModuleIdentity Module;
+        std::size_t Queries;
+        const char* Refusal;
+    } cases[] = {
+        {"major version 4", {.Board = 0x17, .Major = 4}, Run, texts::UnsupportedVersion},
+        {"board 0x10", {.Board = 0x10}, Run, texts::UnsupportedVersion},
+        {"board check answers 3", {.Board = 0x14, .Minor = 0x23, .BoardCheck = 3}, 1 + Run,
+         texts::CannotReadVersion},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        World->Locked([](auto& w) { w.MainModule.Requests.clear(); });
+        SetModule(c.Module);
+        Update->BoardCode = 0x14;
+        View.Questions.clear();
+        View.Answers = {true};  // OK on the refusal gives up all the same
+        EXPECT_FALSE(Update->IdentifyModule());
+        EXPECT_EQ(Requests(CmdQuery).size(), c.Queries);
+        EXPECT_EQ(View.Questions, (std::vector<std::string>{c.Refusal}));
+        EXPECT_EQ(Update->BoardCode, 0x14) << "a failed identification keeps the last board";
+    }
 }
 
 TEST_F(IdentifyTest, UnansweredQueryAsksAndOkQueriesAgain) {
