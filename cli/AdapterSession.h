@@ -8,7 +8,8 @@
 
 #include "cli/SimCommandLine.h"
 #include "link/uAdapter.h"
-#include "sim/DeviceBackend.h"
+#include "link/driver/DeviceChoice.h"
+#include "sim/SimWorld.h"
 
 namespace nalvik::cli {
 
@@ -29,10 +30,12 @@ public:
     bool Connect(std::string& whyNot);
 
     TAdapter& Adapter() { return *Link; }
-    sim::TSimWorld* World() { return Backend.World(); }
+    sim::TSimWorld* World() { return SimWorld.get(); }
 
 private:
-    sim::TDeviceBackend Backend;  // outlives the adapter connection, which it serves
+    // Both outlive the adapter connection, which they serve.
+    std::unique_ptr<sim::TSimWorld> SimWorld;
+    TDeviceChoice Choice;
     std::unique_ptr<TAdapter> Link;
 };
 

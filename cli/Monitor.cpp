@@ -1,7 +1,6 @@
 #include "cli/Monitor.h"
 
 #include "cli/LossWatch.h"
-#include "link/driver/DeviceOpener.h"
 #include "link/uAdapter.h"
 #include "log/LogLine.h"
 #include "log/Logger.h"
@@ -60,7 +59,7 @@ void TMonitor::TryToReopen() {
     NextTry = std::chrono::steady_clock::now() + ReopenInterval;
     if (SaidWhyNot) return;
     SaidWhyNot = true;
-    View.Note("nalvik-flash: the adapter cannot be opened yet: " + LastOpenFailure());
+    View.Note("nalvik-flash: the adapter cannot be opened yet: " + Adapter.LastOpenFailure());
 }
 
 }  // namespace nalvik::cli

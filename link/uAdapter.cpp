@@ -1,6 +1,7 @@
 #include "link/uAdapter.h"
 
 #include "link/StatusTexts.h"
+#include "link/driver/DeviceOpener.h"
 #include "log/Logger.h"
 #include "platform/Sleep.h"
 
@@ -54,8 +55,12 @@ bool TAdapter::Disconnect() {
 
 bool TAdapter::OpenDevice() {
     if (DeviceOpen) CloseDevice();
-    DeviceOpen = FT_OpenEx(Description.c_str(), FT_OPEN_BY_DESCRIPTION, &DeviceHandle) == FT_OK;
+    // FT_OpenEx by description, keeping the reason of a failure for the front ends.
+    TOpenResult opened = OpenDeviceByDescription(Description);
+    DeviceOpen = opened.Status == FT_OK;
+    OpenFailure = std::move(opened.Reason);
     if (!DeviceOpen) return false;
+    DeviceHandle = opened.Device.release();
 
     NotifyThread = std::make_unique<TAdaThread>(*this);
     ReceiveThread = std::make_unique<TRcvThread>(*this);

@@ -134,6 +134,8 @@ public:
     TMsgList& ReceivedQueue() { return *Received; }
     const TLanMsg& PendingRequest() const { return *Pending; }
     const std::string& DeviceDescription() const { return Description; }
+    // Why the last opening of the device failed, for a person; empty after a success.
+    const std::string& LastOpenFailure() const { return OpenFailure; }
 
 protected:
     bool OpenDevice();
@@ -167,6 +169,7 @@ private:
     std::bitset<256> IgnoredCommands;
     FT_HANDLE DeviceHandle = nullptr;
     std::string Description;
+    std::string OpenFailure;
     std::unique_ptr<TAdaThread> NotifyThread;
     bool DeviceOpen = false;
     std::unique_ptr<TRcvThread> ReceiveThread;

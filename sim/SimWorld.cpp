@@ -47,6 +47,12 @@ TDeviceOpener TSimWorld::Opener() {
     return [this](const std::string& description) { return Open(description); };
 }
 
+TBackend TSimWorld::Backend() {
+    return {"sim", "in the simulator", static_cast<unsigned>(TOpenBy::Description), false,
+            [this] { return std::vector<TDeviceInfo>{{Options.Description, {}, {}}}; },
+            [this](const TDeviceAddress& address) { return Open(address.Text); }};
+}
+
 TOpenResult TSimWorld::Open(const std::string& description) {
     std::lock_guard guard(Lock);
     TOpenResult result;

@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "link/driver/DeviceOpener.h"
+#include "link/driver/BackendTable.h"
 #include "link/uAdapter.h"
 #include "sim/SimAdapter.h"
 #include "sim/SimMainModule.h"
@@ -53,6 +53,8 @@ public:
     // For SetDeviceOpener: opens the simulated adapter when the description matches and it is
     // plugged in and free.
     TDeviceOpener Opener();
+    // The simulator's row of the backend table ("sim"): this world's adapter, by description.
+    TBackend Backend();
     TOpenResult Open(const std::string& description);
 
     // The adapter's cable. Unplugging makes the open device fail with FT_IO_ERROR for good.

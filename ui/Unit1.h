@@ -45,6 +45,7 @@ public:
     void ProgramModule();
     // True while the programming run or the mode query runs.
     bool IsRunning() const;
+    const TAdapter& Connection() const { return *Adapter; }
 
     // Appends the first text as a new last line when the flag is set, the second otherwise.
     void LogLine(const QString& first, const QString& second, bool flag);

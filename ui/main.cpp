@@ -6,9 +6,10 @@
 #include <memory>
 #include <optional>
 
-#include "link/driver/DeviceOpener.h"
+#include "link/driver/DeviceChoice.h"
+#include "link/uAdapter.h"
 #include "platform/Processor.h"
-#include "sim/DeviceBackend.h"
+#include "sim/SimWorld.h"
 #include "ui/ApplicationSetup.h"
 #include "ui/ErrorBox.h"
 #include "ui/ProgramOptions.h"
@@ -25,24 +26,26 @@ namespace {
 // The simulated world of --simulate: other units speak now and then, as on a real bus.
 // Screenshots do not wait for a serial line; the demonstration takes as long as a real module
 // would.
-std::optional<sim::TSimOptions> SimulatedWorld(const TProgramOptions& options) {
-    if (!options.Simulate) return std::nullopt;
+std::unique_ptr<sim::TSimWorld> SimulatedWorld(const TProgramOptions& options) {
+    if (!options.Simulate) return nullptr;
     sim::TSimOptions world;
     world.NodeInterval = std::chrono::milliseconds(1000);
     world.LineDelay = options.ScreenshotDir.empty();
-    return world;
+    return std::make_unique<sim::TSimWorld>(world);
 }
 
 int RunWindows(QApplication& application, const TProgramOptions& options, bool standInImages) {
     // Before the main window, which connects at once.
-    sim::TDeviceBackend backend(SimulatedWorld(options), options.Port);
+    const std::unique_ptr<sim::TSimWorld> world = SimulatedWorld(options);
+    const TDeviceChoice choice(world ? std::optional(world->Backend()) : std::nullopt,
+                               options.Port);
 
     TForm1 form1;
     if (standInImages)
         form1.setWindowTitle(form1.windowTitle() + QString::fromUtf8(StandInTitleSuffix));
     // The window says nothing about the adapter at start; a terminal, if any, learns why it
     // did not open.
-    if (const std::string why = LastOpenFailure(); !why.empty())
+    if (const std::string& why = form1.Connection().LastOpenFailure(); !why.empty())
         std::fprintf(stderr, "nalvik-programmer: %s\n", why.c_str());
     TForm2 form2(form1);
     form1.SetWarningDialog(&form2);

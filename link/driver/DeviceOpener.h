@@ -1,6 +1,6 @@
-// How FT_OpenEx finds a device. The program chooses once at start: by default libftdi1 first and
-// the kernel serial driver second, both by the USB product description; a fixed serial device
-// path (--port); or the simulator (--simulate).
+// How FT_OpenEx finds a device: through the opener that the program installed (see
+// DeviceChoice.h), or by default through this system's backends in their default order, by the
+// description it is given.
 #pragma once
 
 #include <functional>
@@ -11,7 +11,7 @@
 
 namespace nalvik {
 
-// Why an open failed, in words for a person, with what to do about it.
+// An opened device, or why none was opened, in words for a person, with what to do about it.
 struct TOpenResult {
     FT_STATUS Status = FT_DEVICE_NOT_FOUND;
     std::unique_ptr<IFtDevice> Device;  // set when Status is FT_OK
@@ -23,20 +23,8 @@ using TDeviceOpener = std::function<TOpenResult(const std::string& description)>
 // Installs the opener that FT_OpenEx uses from now on; an empty one restores the default.
 void SetDeviceOpener(TDeviceOpener opener);
 
-// The reason the last failed FT_OpenEx gave (empty after a successful open).
-std::string LastOpenFailure();
-
-// The default: libftdi1 by description, then the kernel serial driver by description.
-TOpenResult OpenByDescription(const std::string& description);
-
-// What OpenByDescription reports when neither backend opened the adapter: a device that was
-// found but could not be opened (permission, in use) tells more than one that was not found.
-TOpenResult MoreTellingFailure(const std::string& description, TOpenResult usb, TOpenResult tty);
-
-// The serial device at path (--port), whatever its description; see TtyBackend.h.
-TOpenResult OpenTtyPath(const std::string& path);
-
-// For SetDeviceOpener: opens the serial device at path (--port) for any description asked for.
-TDeviceOpener TtyPathOpener(std::string path);
+// What FT_OpenEx does, with the reason of a failure kept: opens the device with that
+// description through the installed opener.
+TOpenResult OpenDeviceByDescription(const std::string& description);
 
 }  // namespace nalvik

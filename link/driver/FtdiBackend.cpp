@@ -10,6 +10,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "link/driver/FtDevice.h"
 #include "platform/Sleep.h"
@@ -257,44 +258,101 @@ TOpenResult OpenChip(TContext& chip, libusb_device* device, const std::string& d
                 "; unplug the adapter and plug it in again"};
 }
 
-}  // namespace
+// The description and serial number of one chip, when they can be read.
+struct TChipStrings {
+    int Result = 0;  // libftdi's: 0 read, -4 the device could not be opened to read them
+    std::string Description;
+    std::string Serial;
+};
 
-TOpenResult OpenFtdiByDescription(const std::string& description) {
-    TContext chip(ftdi_new());
-    if (!chip) {
-        return {FT_DEVICE_NOT_FOUND, nullptr,
-                "cannot look for USB devices: libusb could not start; is /dev/bus/usb there?"};
-    }
-    // A chip whose product string could not be read for want of permission: it may be the
-    // adapter.
-    std::string unreadable;
+// A chip without a serial number still has its description: they are read one at a time.
+TChipStrings ReadStrings(ftdi_context* chip, libusb_device* device) {
+    std::array<char, 128> description{};
+    std::array<char, 128> serial{};
+    const int result = ftdi_usb_get_strings(chip, device, nullptr, 0, description.data(),
+                                            description.size(), nullptr, 0);
+    if (result != 0) return {result, {}, {}};
+    ftdi_usb_get_strings(chip, device, nullptr, 0, nullptr, 0, serial.data(), serial.size());
+    return {0, description.data(), serial.data()};
+}
+
+// Calls visit for every chip of the vendor's single-port products until it returns true;
+// false with the reason when libusb cannot list them.
+template <class Visit>
+bool ForEachChip(ftdi_context* chip, std::string& whyNot, Visit visit) {
     for (const int product : FtdiProducts) {
         ftdi_device_list* first = nullptr;
-        const int count = ftdi_usb_find_all(chip.get(), &first, FtdiVendor, product);
+        const int count = ftdi_usb_find_all(chip, &first, FtdiVendor, product);
         const TDeviceList found(first);  // freed before the context
         if (count < 0) {
-            return {FT_DEVICE_NOT_FOUND, nullptr,
-                    std::string("cannot list USB devices: ") + ftdi_get_error_string(chip.get())};
+            whyNot = std::string("cannot list USB devices: ") + ftdi_get_error_string(chip);
+            return false;
         }
         for (const ftdi_device_list* node = first; node; node = node->next) {
-            std::array<char, 128> name{};
-            const int result = ftdi_usb_get_strings(chip.get(), node->dev, nullptr, 0, name.data(),
-                                                    name.size(), nullptr, 0);
-            if (result == 0 && description == name.data()) {
-                return OpenChip(chip, node->dev, description);
-            }
-            if (result == -4 && unreadable.empty() && AccessDenied(node->dev)) {
-                unreadable = UsbDeviceName(node->dev);
-            }
+            if (visit(node->dev)) return true;
         }
     }
+    return true;
+}
+
+TOpenResult NoLibusb() {
+    return {FT_DEVICE_NOT_FOUND, nullptr,
+            "cannot look for USB devices: libusb could not start; is /dev/bus/usb there?"};
+}
+
+}  // namespace
+
+TOpenResult OpenFtdi(const TDeviceAddress& address) {
+    if (address.By == TOpenBy::Path) {
+        return {FT_INVALID_PARAMETER, nullptr, "libftdi opens by description or serial number"};
+    }
+    TContext chip(ftdi_new());
+    if (!chip) return NoLibusb();
+    const bool bySerial = address.By == TOpenBy::Serial;
+    const std::string sought =
+        bySerial ? "serial number \"" + address.Text + "\"" : "product \"" + address.Text + "\"";
+    // A chip whose strings could not be read for want of permission: it may be the adapter.
+    std::string unreadable;
+    std::optional<TOpenResult> opened;
+    std::string whyNot;
+    const bool listed = ForEachChip(chip.get(), whyNot, [&](libusb_device* device) {
+        const TChipStrings strings = ReadStrings(chip.get(), device);
+        if (strings.Result == 0 &&
+            (bySerial ? strings.Serial : strings.Description) == address.Text) {
+            opened = OpenChip(chip, device, bySerial ? strings.Description : address.Text);
+            return true;
+        }
+        if (strings.Result == -4 && unreadable.empty() && AccessDenied(device)) {
+            unreadable = UsbDeviceName(device);
+        }
+        return false;
+    });
+    if (opened) return std::move(*opened);
+    if (!listed) return {FT_DEVICE_NOT_FOUND, nullptr, whyNot};
     if (!unreadable.empty()) {
         return {
             FT_DEVICE_NOT_OPENED, nullptr,
             PermissionReason(unreadable + " (an FTDI chip whose product string cannot be read)")};
     }
     return {FT_DEVICE_NOT_FOUND, nullptr,
-            "no USB device with product \"" + description + "\" found; is the adapter plugged in?"};
+            "no USB device with " + sought + " found; is the adapter plugged in?"};
+}
+
+TOpenResult OpenFtdiByDescription(const std::string& description) {
+    return OpenFtdi({TOpenBy::Description, description});
+}
+
+std::vector<TDeviceInfo> ListFtdi() {
+    std::vector<TDeviceInfo> devices;
+    TContext chip(ftdi_new());
+    if (!chip) return devices;
+    std::string ignored;
+    ForEachChip(chip.get(), ignored, [&](libusb_device* device) {
+        const TChipStrings strings = ReadStrings(chip.get(), device);
+        devices.push_back({strings.Description, strings.Serial, UsbDeviceName(device)});
+        return false;
+    });
+    return devices;
 }
 
 }  // namespace nalvik

@@ -28,9 +28,8 @@ std::string ReadAttribute(const fs::path& file) {
     return text;
 }
 
-}  // namespace
-
-std::optional<std::string> UsbProductOfTty(const std::string& name, const TDeviceRoots& roots) {
+// The USB device directory behind the tty called name.
+std::optional<fs::path> UsbDeviceOfTty(const std::string& name, const TDeviceRoots& roots) {
     std::error_code error;
     const fs::path sys = fs::canonical(roots.Sys, error);
     if (error) return std::nullopt;
@@ -42,24 +41,43 @@ std::optional<std::string> UsbProductOfTty(const std::string& name, const TDevic
         const bool insideSys =
             std::mismatch(sys.begin(), sys.end(), dir.begin(), dir.end()).first == sys.end();
         if (!insideSys) break;
-        if (IsUsbDeviceDir(dir)) return ReadAttribute(dir / "product");
+        if (IsUsbDeviceDir(dir)) return dir;
     }
     return std::nullopt;
 }
 
-std::vector<fs::path> FindTtysByProduct(const std::string& product, const TDeviceRoots& roots) {
+}  // namespace
+
+std::optional<std::string> UsbProductOfTty(const std::string& name, const TDeviceRoots& roots) {
+    const std::optional<fs::path> device = UsbDeviceOfTty(name, roots);
+    if (!device) return std::nullopt;
+    return ReadAttribute(*device / "product");
+}
+
+std::vector<TUsbTty> ListUsbTtys(const TDeviceRoots& roots) {
     std::vector<std::string> names;
     std::error_code error;
     for (fs::directory_iterator it(roots.Sys / "class" / "tty", error), end; !error && it != end;
          it.increment(error)) {
         const std::string name = it->path().filename().string();
-        if (IsAdapterTtyName(name) && UsbProductOfTty(name, roots) == product) {
-            names.push_back(name);
-        }
+        if (IsAdapterTtyName(name)) names.push_back(name);
     }
     std::sort(names.begin(), names.end());
+    std::vector<TUsbTty> ttys;
+    for (const std::string& name : names) {
+        const std::optional<fs::path> device = UsbDeviceOfTty(name, roots);
+        if (!device) continue;
+        ttys.push_back({roots.Dev / name, ReadAttribute(*device / "product"),
+                        ReadAttribute(*device / "serial")});
+    }
+    return ttys;
+}
+
+std::vector<fs::path> FindTtysByProduct(const std::string& product, const TDeviceRoots& roots) {
     std::vector<fs::path> paths;
-    for (const std::string& name : names) paths.push_back(roots.Dev / name);
+    for (const TUsbTty& tty : ListUsbTtys(roots)) {
+        if (tty.Product == product) paths.push_back(tty.Path);
+    }
     return paths;
 }
 

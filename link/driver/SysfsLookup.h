@@ -19,8 +19,18 @@ struct TDeviceRoots {
 // trailing newline; nothing when the tty does not exist or does not sit on a USB device.
 std::optional<std::string> UsbProductOfTty(const std::string& name, const TDeviceRoots& roots);
 
-// The device paths (<Dev>/ttyUSB*, <Dev>/ttyACM*) whose USB product string is product, sorted
-// by name.
+// A tty on a USB device: its device path (<Dev>/ttyUSB0) and the USB device's product string
+// and serial number (empty when it has none).
+struct TUsbTty {
+    std::filesystem::path Path;
+    std::string Product;
+    std::string Serial;
+};
+
+// Every <Dev>/ttyUSB* and <Dev>/ttyACM* on a USB device, sorted by name.
+std::vector<TUsbTty> ListUsbTtys(const TDeviceRoots& roots = {});
+
+// The device paths of those whose USB product string is product, sorted by name.
 std::vector<std::filesystem::path> FindTtysByProduct(const std::string& product,
                                                      const TDeviceRoots& roots = {});
 

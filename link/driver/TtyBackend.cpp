@@ -344,4 +344,29 @@ TOpenResult OpenTtyByDescription(const std::string& description, const TDeviceRo
     return OpenTtyPath(paths.front().string());
 }
 
+TOpenResult OpenTty(const TDeviceAddress& address, const TDeviceRoots& roots) {
+    switch (address.By) {
+        case TOpenBy::Path:
+            return OpenTtyPath(address.Text);
+        case TOpenBy::Serial:
+            for (const TUsbTty& tty : ListUsbTtys(roots)) {
+                if (tty.Serial == address.Text) return OpenTtyPath(tty.Path.string());
+            }
+            return Failure(FT_DEVICE_NOT_FOUND, "no serial device with USB serial number \"" +
+                                                    address.Text +
+                                                    "\" found; is the adapter plugged in?");
+        case TOpenBy::Description:
+            break;
+    }
+    return OpenTtyByDescription(address.Text, roots);
+}
+
+std::vector<TDeviceInfo> ListTtys(const TDeviceRoots& roots) {
+    std::vector<TDeviceInfo> devices;
+    for (const TUsbTty& tty : ListUsbTtys(roots)) {
+        devices.push_back({tty.Product, tty.Serial, tty.Path.string()});
+    }
+    return devices;
+}
+
 }  // namespace nalvik

@@ -5,13 +5,21 @@
 
 #include <string>
 
-#include "link/driver/DeviceOpener.h"
+#include "link/driver/BackendTable.h"
 #include "link/driver/SysfsLookup.h"
 
 namespace nalvik {
 
+// The serial device at path (--port), whatever its description.
+TOpenResult OpenTtyPath(const std::string& path);
+
 // Opens the first serial device, by sorted name, whose USB product string is the description.
 TOpenResult OpenTtyByDescription(const std::string& description, const TDeviceRoots& roots = {});
+
+// The table's tty row: opens by description, USB serial number or path; lists the serial
+// devices on USB.
+TOpenResult OpenTty(const TDeviceAddress& address, const TDeviceRoots& roots = {});
+std::vector<TDeviceInfo> ListTtys(const TDeviceRoots& roots = {});
 
 // What the errno of a failed open of the serial device at path means, as FT_OpenEx reports it
 // (FT_DEVICE_NOT_FOUND or FT_DEVICE_NOT_OPENED) with the reason a person reads.

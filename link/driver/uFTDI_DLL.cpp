@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "link/driver/DeviceChoice.h"
 #include "link/driver/DeviceOpener.h"
 #include "link/driver/FtDevice.h"
 
@@ -14,10 +15,6 @@ TDeviceOpener& Opener() {
     static TDeviceOpener opener;
     return opener;
 }
-std::string& FailureText() {
-    static std::string text;
-    return text;
-}
 
 }  // namespace
 
@@ -26,26 +23,23 @@ void SetDeviceOpener(TDeviceOpener opener) {
     Opener() = std::move(opener);
 }
 
-std::string LastOpenFailure() {
-    std::lock_guard guard(OpenerLock);
-    return FailureText();
-}
-
-FT_STATUS FT_OpenEx(const char* arg, DWORD flags, FT_HANDLE* handle) {
-    if (!arg || !handle) return FT_INVALID_PARAMETER;
-    if (flags != FT_OPEN_BY_DESCRIPTION) return FT_INVALID_PARAMETER;
+TOpenResult OpenDeviceByDescription(const std::string& description) {
     TDeviceOpener opener;
     {
         std::lock_guard guard(OpenerLock);
         opener = Opener();
     }
-    TOpenResult result = opener ? opener(arg) : OpenByDescription(arg);
-    std::lock_guard guard(OpenerLock);
-    if (result.Status != FT_OK || !result.Device) {
-        FailureText() = result.Reason;
-        return result.Status == FT_OK ? FT_DEVICE_NOT_FOUND : result.Status;
-    }
-    FailureText().clear();
+    TOpenResult result =
+        opener ? opener(description) : OpenRequested(PlatformBackends(), {}, description);
+    if (result.Status == FT_OK && !result.Device) result.Status = FT_DEVICE_NOT_FOUND;
+    return result;
+}
+
+FT_STATUS FT_OpenEx(const char* arg, DWORD flags, FT_HANDLE* handle) {
+    if (!arg || !handle) return FT_INVALID_PARAMETER;
+    if (flags != FT_OPEN_BY_DESCRIPTION) return FT_INVALID_PARAMETER;
+    TOpenResult result = OpenDeviceByDescription(arg);
+    if (result.Status != FT_OK) return result.Status;
     *handle = result.Device.release();
     return FT_OK;
 }
@@ -77,7 +71,9 @@ FT_STATUS FT_SetTimeouts(FT_HANDLE h, DWORD rd, DWORD wr) {
 FT_STATUS FT_SetEventNotification(FT_HANDLE h, DWORD mask, TEvent* event) {
     return h ? h->SetEventNotification(mask, event) : FT_INVALID_HANDLE;
 }
-FT_STATUS FT_Purge(FT_HANDLE h, DWORD mask) { return h ? h->Purge(mask) : FT_INVALID_HANDLE; }
+FT_STATUS FT_Purge(FT_HANDLE h, DWORD mask) {
+    return h ? h->Purge(mask) : FT_INVALID_HANDLE;
+}
 FT_STATUS FT_GetStatus(FT_HANDLE h, DWORD* rx, DWORD* tx, DWORD* events) {
     return h ? h->GetStatus(rx, tx, events) : FT_INVALID_HANDLE;
 }

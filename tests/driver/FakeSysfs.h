@@ -30,15 +30,17 @@ public:
     TFakeSysfs(const TFakeSysfs&) = delete;
     TFakeSysfs& operator=(const TFakeSysfs&) = delete;
 
-    // A tty on a new USB device of the given product string. devTarget, when given, is what
-    // <Dev>/<name> points to (a real terminal to open); otherwise <Dev>/<name> does not exist.
+    // A tty on a new USB device of the given product string and serial number (none when
+    // empty). devTarget, when given, is what <Dev>/<name> points to (a real terminal to open);
+    // otherwise <Dev>/<name> does not exist.
     void AddUsbTty(const std::string& name, const std::string& product, TtyKind kind,
-                   const std::string& devTarget = {}) {
+                   const std::string& devTarget = {}, const std::string& serial = {}) {
         const std::string usb = "1-" + std::to_string(++UsbDevices);
         const auto device = std::filesystem::path("devices") / "pci0000:00" / "usb1" / usb;
         const auto interface = device / (usb + ":1.0");
         WriteFile(Root / "sys" / device / "idVendor", "0403\n");
         WriteFile(Root / "sys" / device / "product", product + "\n");
+        if (!serial.empty()) WriteFile(Root / "sys" / device / "serial", serial + "\n");
         const auto target = kind == TtyKind::UsbSerial ? interface / name : interface;
         std::filesystem::create_directories(Root / "sys" / target);
         AddTty(name, target, devTarget);

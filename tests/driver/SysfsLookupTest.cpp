@@ -52,4 +52,20 @@ TEST(SysfsLookup, SeveralAdaptersComeSortedByName) {
                                                   sys.Dev("ttyUSB1")}));
 }
 
+TEST(SysfsLookup, ListsEveryTtyOnUsbWithProductAndSerialByName) {
+    TFakeSysfs sys;
+    sys.AddPlainTty("ttyS0");
+    sys.AddUsbTty("ttyUSB1", Adapter, TtyKind::UsbSerial, {}, "TA000123");
+    sys.AddUsbTty("ttyACM0", "Modem", TtyKind::Acm);
+
+    const std::vector<TUsbTty> ttys = ListUsbTtys(sys.Roots());
+    ASSERT_EQ(ttys.size(), 2u);
+    EXPECT_EQ(ttys[0].Path, sys.Dev("ttyACM0"));
+    EXPECT_EQ(ttys[0].Product, "Modem");
+    EXPECT_EQ(ttys[0].Serial, "") << "a device without a serial number";
+    EXPECT_EQ(ttys[1].Path, sys.Dev("ttyUSB1"));
+    EXPECT_EQ(ttys[1].Product, Adapter);
+    EXPECT_EQ(ttys[1].Serial, "TA000123") << "newline stripped";
+}
+
 }  // namespace

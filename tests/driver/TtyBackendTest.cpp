@@ -289,8 +289,7 @@ TEST_F(TtyBackend, PortOptionOpensThePathThroughFtOpenEx) {
     Opened.Device.reset();  // the fixture's own device would keep the port busy
     SetDeviceOpener([path = Pty.SlavePath](const std::string&) { return OpenTtyPath(path); });
     FT_HANDLE handle = nullptr;
-    EXPECT_EQ(FT_OpenEx("Tavrin USB adapter", FT_OPEN_BY_DESCRIPTION, &handle), FT_OK)
-        << LastOpenFailure();
+    EXPECT_EQ(FT_OpenEx("Tavrin USB adapter", FT_OPEN_BY_DESCRIPTION, &handle), FT_OK);
     SetDeviceOpener({});
     ASSERT_NE(handle, nullptr);
     DWORD written = 0;
@@ -358,6 +357,40 @@ TEST(TtyOpen, ByDescriptionOpensTheFirstAdapterByName) {
     EXPECT_EQ(FT_Write(opened.Device.get(), "1", 1, &written), FT_OK);
     EXPECT_EQ(first.Receive(1), "1");
     EXPECT_FALSE(second.MoreToReceive());
+}
+
+TEST(TtyOpen, TheTableRowOpensByDescriptionSerialOrPathAndListsWhatItSees) {
+    TPty adapter, other;
+    ASSERT_FALSE(adapter.SlavePath.empty());
+    ASSERT_FALSE(other.SlavePath.empty());
+    TFakeSysfs sys;
+    sys.AddUsbTty("ttyUSB0", "FT232R USB UART", TtyKind::UsbSerial, other.SlavePath, "A50285BI");
+    sys.AddUsbTty("ttyUSB1", "Tavrin USB adapter", TtyKind::UsbSerial, adapter.SlavePath,
+                  "TA000123");
+    const std::string adapterPath = sys.Dev("ttyUSB1").string();
+
+    EXPECT_EQ(ListTtys(sys.Roots()),
+              (std::vector<TDeviceInfo>{
+                  {"FT232R USB UART", "A50285BI", sys.Dev("ttyUSB0").string()},
+                  {"Tavrin USB adapter", "TA000123", adapterPath}}));
+
+    const TDeviceAddress addresses[] = {{TOpenBy::Description, "Tavrin USB adapter"},
+                                        {TOpenBy::Serial, "TA000123"},
+                                        {TOpenBy::Path, adapterPath}};
+    for (const TDeviceAddress& address : addresses) {
+        const TOpenResult opened = OpenTty(address, sys.Roots());
+        ASSERT_EQ(opened.Status, FT_OK) << address.Text << ": " << opened.Reason;
+        DWORD written = 0;
+        EXPECT_EQ(FT_Write(opened.Device.get(), "1", 1, &written), FT_OK);
+        EXPECT_EQ(adapter.Receive(1), "1") << address.Text;
+        EXPECT_FALSE(other.MoreToReceive()) << address.Text;
+    }
+
+    const TOpenResult unknown = OpenTty({TOpenBy::Serial, "TA999999"}, sys.Roots());
+    EXPECT_EQ(unknown.Status, FT_DEVICE_NOT_FOUND);
+    EXPECT_EQ(unknown.Reason,
+              "no serial device with USB serial number \"TA999999\" found; is the adapter "
+              "plugged in?");
 }
 
 TEST(TtyOpen, ByDescriptionWithoutAMatchSaysSo) {

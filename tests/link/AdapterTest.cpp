@@ -57,7 +57,7 @@ TEST_F(AdapterTest, MissingAdapterReportsNothing) {
     EXPECT_FALSE(Adapter->IsConnected());
     EXPECT_TRUE(Adapter->IsOffline());
     EXPECT_TRUE(Statuses().empty());
-    EXPECT_FALSE(LastOpenFailure().empty()) << "the front ends can say why";
+    EXPECT_FALSE(Adapter->LastOpenFailure().empty()) << "the front ends can say why";
 }
 
 TEST_F(AdapterTest, ConnectWhileSuspendedRefusesAndKeepsTheDeviceOpen) {
