@@ -12,7 +12,7 @@
 #include <mutex>
 #include <optional>
 
-#include "link/driver/FtDevice.h"
+#include "link/driver/FtdiChip.h"
 #include "platform/Sleep.h"
 #include "platform/Thread.h"
 
@@ -41,7 +41,8 @@ struct TDeviceListFree {
 };
 using TDeviceList = std::unique_ptr<ftdi_device_list, TDeviceListFree>;
 
-bool MeansDeviceGone(int result) {
+// A read's or a write's result: libusb's codes, or libftdi's own for no device.
+bool TransferMeansDeviceGone(int result) {
     return result == DeviceUnavailable || result == LIBUSB_ERROR_NO_DEVICE ||
            result == LIBUSB_ERROR_IO;
 }
@@ -67,56 +68,97 @@ std::string PermissionReason(const std::string& device) {
            ": install the udev rule (see README), then unplug the adapter and plug it in again";
 }
 
+// The chip through libftdi itself.
+class TLibFtdiChip final : public IFtdiChip {
+public:
+    explicit TLibFtdiChip(TContext chip) : Chip(std::move(chip)) {}
+    ~TLibFtdiChip() override { ftdi_usb_close(Chip.get()); }
+
+    int SetLatencyTimer(unsigned char ms) override { return ftdi_set_latency_timer(Chip.get(), ms); }
+    int SetReadChunkSize(unsigned size) override {
+        return ftdi_read_data_set_chunksize(Chip.get(), size);
+    }
+    int SetWriteChunkSize(unsigned size) override {
+        return ftdi_write_data_set_chunksize(Chip.get(), size);
+    }
+    unsigned WriteChunkSize() override {
+        unsigned size = 0;
+        ftdi_write_data_get_chunksize(Chip.get(), &size);
+        return size;
+    }
+    int SetBaudRate(int baud) override { return ftdi_set_baudrate(Chip.get(), baud); }
+    int SetEventChar(unsigned char c, unsigned char on) override {
+        return ftdi_set_event_char(Chip.get(), c, on);
+    }
+    int SetErrorChar(unsigned char c, unsigned char on) override {
+        return ftdi_set_error_char(Chip.get(), c, on);
+    }
+    int SetLineProperty(int bits, int stopBits, int parity) override {
+        return ftdi_set_line_property(Chip.get(), static_cast<ftdi_bits_type>(bits),
+                                      static_cast<ftdi_stopbits_type>(stopBits),
+                                      static_cast<ftdi_parity_type>(parity));
+    }
+    int PurgeReceived() override { return ftdi_tciflush(Chip.get()); }
+    int PurgeTransmitted() override { return ftdi_tcoflush(Chip.get()); }
+    int Read(unsigned char* buffer, int size) override {
+        return ftdi_read_data(Chip.get(), buffer, size);
+    }
+    int Write(const unsigned char* bytes, int size) override {
+        return ftdi_write_data(Chip.get(), bytes, size);
+    }
+    void SetReadTimeout(int ms) override { Chip->usb_read_timeout = ms; }
+    void SetWriteTimeout(int ms) override { Chip->usb_write_timeout = ms; }
+
+private:
+    TContext Chip;
+};
+
 class TFtdiDevice final : public TNotifyingFtDevice {
 public:
-    explicit TFtdiDevice(TContext chip) : Chip(std::move(chip)) {
-        Chip->usb_read_timeout = ReaderTimeoutMs;
+    explicit TFtdiDevice(std::unique_ptr<IFtdiChip> chip) : Chip(std::move(chip)) {
+        Chip->SetReadTimeout(ReaderTimeoutMs);
         Reader = std::make_unique<TThread>([this] { ReadLoop(); });
     }
 
     ~TFtdiDevice() override {
         Stopping = true;
         Reader.reset();
-        ftdi_usb_close(Chip.get());
     }
 
     FT_STATUS SetLatencyTimer(UCHAR milliseconds) override {
-        return Result(ftdi_set_latency_timer(Chip.get(), milliseconds));
+        return Result(Chip->SetLatencyTimer(milliseconds));
     }
 
     FT_STATUS SetUSBParameters(DWORD inTransferSize, DWORD outTransferSize) override {
-        int result = WithReaderPaused(
-            [&] { return ftdi_read_data_set_chunksize(Chip.get(), inTransferSize); });
+        int result = WithReaderPaused([&] { return Chip->SetReadChunkSize(inTransferSize); });
         if (result == 0) {
             std::lock_guard guard(WriteLock);
-            result = ftdi_write_data_set_chunksize(Chip.get(), outTransferSize);
+            result = Chip->SetWriteChunkSize(outTransferSize);
         }
         return Result(result);
     }
 
     FT_STATUS SetBaudRate(DWORD baud) override {
-        const int result = ftdi_set_baudrate(Chip.get(), static_cast<int>(baud));
+        const int result = Chip->SetBaudRate(static_cast<int>(baud));
         return result == -1 ? FT_INVALID_BAUD_RATE : Result(result);
     }
 
     FT_STATUS SetChars(UCHAR eventChar, UCHAR eventOn, UCHAR errorChar, UCHAR errorOn) override {
-        const int result = ftdi_set_event_char(Chip.get(), eventChar, eventOn);
-        return Result(result != 0 ? result : ftdi_set_error_char(Chip.get(), errorChar, errorOn));
+        const int result = Chip->SetEventChar(eventChar, eventOn);
+        return Result(result != 0 ? result : Chip->SetErrorChar(errorChar, errorOn));
     }
 
     FT_STATUS SetDataCharacteristics(UCHAR bits, UCHAR stopBits, UCHAR parity) override {
         if ((bits != FT_BITS_7 && bits != FT_BITS_8) || stopBits > STOP_BIT_2 || parity > SPACE) {
             return FT_INVALID_PARAMETER;
         }
-        return Result(ftdi_set_line_property(Chip.get(), static_cast<ftdi_bits_type>(bits),
-                                             static_cast<ftdi_stopbits_type>(stopBits),
-                                             static_cast<ftdi_parity_type>(parity)));
+        return Result(Chip->SetLineProperty(bits, stopBits, parity));
     }
 
     // The read time-out does not apply: Read never waits, the reader thread does.
     FT_STATUS SetTimeouts(DWORD, DWORD writeTimeoutMs) override {
         std::lock_guard guard(WriteLock);
-        Chip->usb_write_timeout = static_cast<int>(writeTimeoutMs);
+        Chip->SetWriteTimeout(static_cast<int>(writeTimeoutMs));
         return FT_OK;
     }
 
@@ -126,11 +168,11 @@ public:
             const int result = WithReaderPaused([&] {
                 std::lock_guard guard(ReceivedLock);
                 Received.clear();
-                return ftdi_tciflush(Chip.get());
+                return Chip->PurgeReceived();
             });
             if (result != 0) return Result(result);
         }
-        return (mask & FT_PURGE_TX) ? Result(ftdi_tcoflush(Chip.get())) : FT_OK;
+        return (mask & FT_PURGE_TX) ? Result(Chip->PurgeTransmitted()) : FT_OK;
     }
 
     FT_STATUS GetStatus(DWORD* rxBytes, DWORD* txBytes, DWORD* eventStatus) override {
@@ -165,15 +207,13 @@ public:
         if (Gone) return FT_IO_ERROR;
         std::lock_guard guard(WriteLock);
         // Chunk by chunk, so that a time-out can say how much went out before it.
-        unsigned chunk = 0;
-        ftdi_write_data_get_chunksize(Chip.get(), &chunk);
-        chunk = std::max(chunk, 1u);
+        const unsigned chunk = std::max(Chip->WriteChunkSize(), 1u);
         const auto* bytes = static_cast<const unsigned char*>(buffer);
         for (DWORD done = 0; done < count;) {
             const int size = static_cast<int>(std::min<DWORD>(chunk, count - done));
-            const int result = ftdi_write_data(Chip.get(), bytes + done, size);
+            const int result = Chip->Write(bytes + done, size);
             if (result == LIBUSB_ERROR_TIMEOUT) break;
-            if (result < 0) return Result(result);
+            if (result < 0) return TransferFailed(result);
             done += static_cast<DWORD>(result);
             *bytesWritten = done;
         }
@@ -189,12 +229,12 @@ private:
             int got = 0;
             {
                 std::lock_guard guard(ReaderLock);
-                got = ftdi_read_data(Chip.get(), chunk.data(), static_cast<int>(chunk.size()));
+                got = Chip->Read(chunk.data(), static_cast<int>(chunk.size()));
             }
             if (got > 0) {
                 Store(chunk.data(), static_cast<std::size_t>(got));
                 Notifier.CharsArrived();
-            } else if (MeansDeviceGone(got)) {
+            } else if (TransferMeansDeviceGone(got)) {
                 Gone = true;
                 return;
             }
@@ -210,7 +250,7 @@ private:
         Received.insert(Received.end(), bytes, bytes + std::min(room, count));
     }
 
-    // Runs a libftdi call that touches its receive state between two reads of the reader.
+    // Runs a chip call that touches its receive state between two reads of the reader.
     template <class Call>
     int WithReaderPaused(Call call) {
         ++PausesWanted;
@@ -219,13 +259,21 @@ private:
         return call();
     }
 
+    // A setting's result. libftdi's settings number their failures each in its own way (-1 is
+    // "out of range" to one, "purge failed" to another), so only its code for no device says
+    // that the chip is gone; a pulled cable is otherwise found by the reader.
     FT_STATUS Result(int result) {
         if (result >= 0) return FT_OK;
-        if (MeansDeviceGone(result)) Gone = true;
+        if (result == DeviceUnavailable) Gone = true;
         return Gone ? FT_IO_ERROR : FT_OTHER_ERROR;
     }
 
-    TContext Chip;
+    FT_STATUS TransferFailed(int result) {
+        if (TransferMeansDeviceGone(result)) Gone = true;
+        return Gone ? FT_IO_ERROR : FT_OTHER_ERROR;
+    }
+
+    std::unique_ptr<IFtdiChip> Chip;  // first: closed after the reader has stopped
     std::atomic<bool> Gone{false};
     std::atomic<bool> Stopping{false};
     std::atomic<int> PausesWanted{0};
@@ -251,7 +299,7 @@ TOpenResult OpenChip(TContext& chip, libusb_device* device, const std::string& d
     if (result == 0 && ftdi_set_baudrate(chip.get(), 115200) == 0 &&
         ftdi_set_line_property(chip.get(), BITS_8, STOP_BIT_2, NONE) == 0 &&
         ftdi_setflowctrl(chip.get(), SIO_DISABLE_FLOW_CTRL) == 0) {
-        return {FT_OK, std::make_unique<TFtdiDevice>(std::move(chip)), {}};
+        return {FT_OK, MakeFtdiDevice(std::make_unique<TLibFtdiChip>(std::move(chip))), {}};
     }
     return {FT_DEVICE_NOT_OPENED, nullptr,
             "cannot open " + name + ": " + ftdi_get_error_string(chip.get()) +
@@ -301,6 +349,10 @@ TOpenResult NoLibusb() {
 }
 
 }  // namespace
+
+std::unique_ptr<IFtDevice> MakeFtdiDevice(std::unique_ptr<IFtdiChip> chip) {
+    return std::make_unique<TFtdiDevice>(std::move(chip));
+}
 
 TOpenResult OpenFtdi(const TDeviceAddress& address) {
     if (address.By == TOpenBy::Path) {
