@@ -62,8 +62,9 @@ void Received(const std::uint8_t* in) {
     TLanMsg message;
     const bool addressed = (payload[0] & 0x02) == 0;
     const int claimed = addressed ? ((payload[0] & 1) << 3) | (payload[1] & 7) : length - 2;
-    Check(message.Unpack(payload, length) == (claimed <= MaxDataLen));
-    if (claimed > MaxDataLen) return;
+    const bool carried = !addressed || length >= claimed + 3;
+    Check(message.Unpack(payload, length) == (claimed <= MaxDataLen && carried));
+    if (claimed > MaxDataLen || !carried) return;
     Check(message.DataLen == claimed && message.Src < 32 && message.Dst < 32 && message.Cmd < 128);
     for (int i = message.DataLen; i < MaxDataLen; ++i) Check(message.Data[i] == 0);
     if (!addressed && message.DataLen > MaxShortFormData) return;  // more than PackMessage sends

@@ -33,21 +33,23 @@ void TAdapter::ArmAttempt(std::uint8_t src, std::uint8_t dst, std::uint8_t cmd,
     Armed = true;
 }
 
-void TAdapter::Transact(std::uint8_t src, std::uint8_t dst, std::uint8_t cmd,
-                        std::uint8_t dataLen, const std::uint8_t* data, std::uint8_t* answer,
-                        std::uint32_t replyTimeoutMs) {
-    if (IsOffline()) return;
+TExchange TAdapter::Transact(std::uint8_t src, std::uint8_t dst, std::uint8_t cmd,
+                             std::uint8_t dataLen, const std::uint8_t* data, std::uint8_t* answer,
+                             std::uint32_t replyTimeoutMs) {
+    TExchange exchange;  // offline: nothing sent, nothing answered, AwaitingReply untouched
+    if (IsOffline()) return exchange;
     std::uint8_t buffer[MaxPackedLen];
     if (!PackOrReport(false, true, src, dst, cmd, dataLen, data, buffer)) {
         std::memset(answer, 0, MaxDataLen);
         AwaitingReplyFlag.store(true, std::memory_order_release);
-        return;
+        return exchange;
     }
     std::memset(answer, 0, MaxDataLen);
     const auto frameLength = static_cast<std::uint8_t>(PackedLength(dst, dataLen));
 
     for (int attempts = 2; attempts > 0;) {
         ArmAttempt(src, dst, cmd, dataLen, data);
+        ++exchange.Sends;
         try {
             SendFrame(FrameKind::Message, frameLength, buffer);
         } catch (...) {
@@ -56,24 +58,27 @@ void TAdapter::Transact(std::uint8_t src, std::uint8_t dst, std::uint8_t cmd,
         }
         const bool signalled = ReplyEvent.Wait(std::chrono::milliseconds(replyTimeoutMs));
         if (attempts > 0) --attempts;
-        bool received;
+        if (AfterReplyWait) AfterReplyWait();
         {
+            // Whether the answer came is decided here, under the lock that the hand-over takes:
+            // an answer handed over after the wait timed out still counts, with its data, and
+            // after the last attempt nothing can be handed over any more.
             std::lock_guard guard(ReplyLock);
-            received = ReplyReceived;
-            if (signalled && received) std::memcpy(answer, Pending->Data.data(), MaxDataLen);
+            if (ReplyReceived) {
+                std::memcpy(answer, Pending->Data.data(), MaxDataLen);
+                exchange.Answered = true;
+                exchange.AnswerLength = Pending->DataLen;
+                return exchange;
+            }
+            if (attempts == 0) Armed = false;
         }
-        if (signalled && received) return;
         if (signalled) ReportStatus(Status::Interference, FormatStatus(Status::Interference));
     }
 
-    {
-        // Give up: an answer that arrives from now on is queued as unsolicited instead.
-        std::lock_guard guard(ReplyLock);
-        Armed = false;
-    }
     const std::string text = FormatStatus(Status::NoAnswer, NodeNames(dst));
     if (RaiseOnNoReply) throw EAdapter(text, 0);
     ReportStatus(Status::NoAnswer, text);
+    return exchange;
 }
 
 void TAdapter::SendMessage(std::uint8_t src, std::uint8_t dst, std::uint8_t cmd,

@@ -5,6 +5,7 @@
 // Link faults are not raised: they are reported as status codes with texts to the event log.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <bitset>
 #include <cstdint>
@@ -33,6 +34,13 @@ public:
     EAdapter(const std::string& message, std::uint8_t code)
         : std::runtime_error(message), Code(code) {}
     std::uint8_t Code;
+};
+
+// What one Transact saw of its answer; Answered is what AwaitingReply says right after it.
+struct TExchange {
+    bool Answered = false;
+    std::uint8_t Sends = 0;          // frames sent: 2 when the first attempt went unanswered
+    std::uint8_t AnswerLength = 0;   // DataLen of the answer taken
 };
 
 // The USB product description by which the programs find the system's bus adapter.
@@ -103,8 +111,9 @@ public:
     void ReportStatus(std::uint8_t code, const std::string& text);
 
     // Transactions.
-    void Transact(std::uint8_t src, std::uint8_t dst, std::uint8_t cmd, std::uint8_t dataLen,
-                  const std::uint8_t* data, std::uint8_t* answer, std::uint32_t replyTimeoutMs);
+    TExchange Transact(std::uint8_t src, std::uint8_t dst, std::uint8_t cmd, std::uint8_t dataLen,
+                       const std::uint8_t* data, std::uint8_t* answer,
+                       std::uint32_t replyTimeoutMs);
     void SendMessage(std::uint8_t src, std::uint8_t dst, std::uint8_t cmd, std::uint8_t dataLen,
                      const std::uint8_t* data, bool replyWanted, bool isReply);
     void SendReply(std::uint8_t src, std::uint8_t dst, std::uint8_t cmd, bool replyWanted,
@@ -115,6 +124,12 @@ public:
     virtual bool IsReplyTo(const TLanMsg& message);
     // False right after Transact exactly when its answer came.
     bool AwaitingReply() const { return AwaitingReplyFlag.load(std::memory_order_acquire); }
+    // Answers with this command that no transaction took (late, repeated, or for a request that
+    // had given up), counted over the connection's life. Answers carry no address, so a caller
+    // that must know an answer belongs to its own request watches this count across it.
+    std::uint32_t UnclaimedAnswers(std::uint8_t cmd) const {
+        return Unclaimed[cmd & 0x7F].load(std::memory_order_acquire);
+    }
 
     // Dispatch of unsolicited messages, on the user-interface thread.
     bool PopReceived(TLanMsg*& message);
@@ -125,6 +140,8 @@ public:
     void SetRaiseOnNoReply(bool value) { RaiseOnNoReply = value; }
     void SetOnMessage(MessageHandler handler) { OnMessage = std::move(handler); }
     void SetOnLogMessage(LogSink sink) { OnLogMessage = std::move(sink); }
+    // Test seam: runs in Transact after each answer wait, before the outcome is looked at.
+    void SetAfterReplyWait(std::function<void()> hook) { AfterReplyWait = std::move(hook); }
 
     // Read access for front ends and tests.
     bool IsConnected() const { return Connected; }
@@ -184,6 +201,8 @@ private:
     bool Armed = false;
     std::atomic<bool> AwaitingReplyFlag{false};
     std::unique_ptr<TLanMsg> Pending;
+    std::array<std::atomic<std::uint32_t>, 128> Unclaimed{};
+    std::function<void()> AfterReplyWait;
 };
 
 // The folded value of the last command-7 broadcast with one or two data bytes: one for the whole

@@ -28,6 +28,9 @@ bool TLanMsg::Unpack(const std::uint8_t* payload, std::uint8_t length) {
         if (DataLen > MaxDataLen) return false;
         Cmd = payload[2] & 0x7F;
         ReplyWanted = payload[2] >> 7;
+        // A frame that carries fewer data bytes than its length field claims is refused: the
+        // missing bytes would come from whatever an earlier frame left in the buffer.
+        if (length < DataLen + 3) return false;
         std::copy_n(payload + 3, DataLen, Data.begin());
         return true;
     }

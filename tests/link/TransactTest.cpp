@@ -96,6 +96,41 @@ TEST_F(TransactTest, AnswerAfterGivingUpDoesNotChangeWhatTheCallerReadsAndIsQueu
     EXPECT_EQ(Adapter->PendingRequest().Src, 1) << "the request was not overwritten";
 }
 
+TEST_F(TransactTest, AnswerHandedOverAfterTheLastWaitTimedOutCountsWithItsData) {
+    // Only the second send is answered, later than its wait: the hook holds Transact between
+    // the wait's time-out and its look at the outcome until the answer has been handed over.
+    ReactWith([](int n) {
+        if (n == 1) return sim::TReaction{sim::TReaction::Silent};
+        return sim::TReaction{sim::TReaction::Answer, std::chrono::milliseconds(60)};
+    });
+    int waits = 0;
+    Adapter->SetAfterReplyWait([&] {
+        if (++waits == 2) {
+            EXPECT_TRUE(WaitUntil([&] { return !Adapter->AwaitingReply(); }));
+        }
+    });
+    const TExchange exchange = Adapter->Transact(1, 2, 122, 4, Query, Answer, 20);
+    EXPECT_TRUE(exchange.Answered);
+    EXPECT_EQ(exchange.Sends, 2);
+    EXPECT_EQ(exchange.AnswerLength, 4);
+    EXPECT_FALSE(Adapter->AwaitingReply());
+    EXPECT_EQ(Answer[3], 0x17) << "the answer's data, not zeros";
+    EXPECT_TRUE(Statuses().empty()) << "no report that the module does not answer";
+}
+
+TEST_F(TransactTest, AnswersNobodyTookAreCountedByCommand) {
+    ReactWith([](int n) {
+        if (n == 1) return sim::TReaction{sim::TReaction::Answer, std::chrono::milliseconds(150)};
+        return sim::TReaction{sim::TReaction::Answer};
+    });
+    const TExchange exchange = Adapter->Transact(1, 2, 122, 4, Query, Answer, 100);
+    EXPECT_TRUE(exchange.Answered);
+    EXPECT_EQ(exchange.Sends, 2);
+    // The first send's late answer arrives after the second's was taken.
+    EXPECT_TRUE(WaitUntil([&] { return Adapter->UnclaimedAnswers(122) == 1; }));
+    EXPECT_EQ(Adapter->UnclaimedAnswers(90), 0u);
+}
+
 TEST_F(TransactTest, NonMatchingAnswersAreQueuedAndDoNotEndTheTransaction) {
     // Three wrong answers arrive while the request waits: no reply flag, another node, another
     // command. The real answer follows.

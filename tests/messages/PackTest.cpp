@@ -100,10 +100,12 @@ TEST(Unpack, EdgeCases) {
     EXPECT_EQ(m.Dst, 0);
     EXPECT_EQ(m.FirstDataByte(), 0);
 
-    // An addressed length field that claims more than the frame carried takes the rest of the
-    // buffer.
+    // An addressed length field that claims more than the frame carried is refused: the rest
+    // of the buffer is stale. A frame that carries exactly what it claims is taken.
     const std::uint8_t addressed[MaxPackedLen] = {0x08, 0x13, 0x05, 0xA1, 0xA2, 0xA3, 0xEE};
-    ASSERT_TRUE(m.Unpack(addressed, 4));
+    EXPECT_FALSE(m.Unpack(addressed, 4));
+    EXPECT_FALSE(m.Unpack(addressed, 5));
+    ASSERT_TRUE(m.Unpack(addressed, 6));
     EXPECT_EQ(m.DataLen, 3);
     EXPECT_EQ(m.Data[2], 0xA3);
 
