@@ -32,8 +32,9 @@ void TSimAdapter::OnBusMessage(const TLanMsg& message, TimePoint t, TSimBus&) {
     if (!PackMessage(message.IsReply, message.ReplyWanted, message.Src, message.Dst, message.Cmd,
                      message.DataLen, message.Data.data(), packed))
         return;
-    SendFrame(FrameKind::BusMessage,
-              static_cast<std::uint8_t>(PackedLength(message.Dst, message.DataLen)), packed, t);
+    const auto length = static_cast<std::uint8_t>(PackedLength(message.Dst, message.DataLen));
+    SendFrame(FrameKind::BusMessage, length, packed, t);
+    if (AnswersTwice && message.IsReply) SendFrame(FrameKind::BusMessage, length, packed, t);
 }
 
 void TSimAdapter::SendLineStatus(std::uint8_t a, std::uint8_t b, TimePoint t) {

@@ -33,6 +33,8 @@ public:
 
     // Fault hook: true withholds the acknowledgement of this accepted frame.
     std::function<bool()> WithholdAck;
+    // Fault: every answer heard on the bus goes to the PC twice.
+    bool AnswersTwice = false;
 
     std::uint64_t FramesAccepted = 0;
     std::uint64_t AcksWithheld = 0;

@@ -88,6 +88,7 @@ void TSimMainModule::OnBusMessage(const TLanMsg& message, TimePoint t, TSimBus& 
     answer.Dst = message.Src;
     answer.Cmd = message.Cmd;
     answer.IsReply = 1;
+    if (reaction.What == TReaction::Short) data.resize(data.size() / 2);
     answer.DataLen = static_cast<std::uint8_t>(data.size());
     std::copy(data.begin(), data.end(), answer.Data.begin());
 

@@ -28,7 +28,9 @@ struct TModuleIdentity {
 
 // How the module reacts to one request; the fault hooks choose it.
 struct TReaction {
-    enum Kind { Answer, Silent, NotDone } What = Answer;  // NotDone: a write answered with 7
+    // NotDone: a write answered with 7 and not carried out. Short: an answer with only the first
+    // half of its data bytes.
+    enum Kind { Answer, Silent, NotDone, Short } What = Answer;
     std::chrono::microseconds Delay{0};                    // answer this much later
 };
 
