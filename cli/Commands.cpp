@@ -14,7 +14,6 @@ namespace nalvik::cli {
 namespace {
 
 constexpr const char* ProgramWarning = "Конфигурация входов/выходов не сохранится!";
-constexpr const char* VersionLineStart = "PCB: V";
 
 bool ConnectOrSay(TAdapterSession& session, TConsoleView& view) {
     std::string whyNot;
@@ -30,7 +29,7 @@ int RunQuery(const TBackendChoice& backend, TConsoleView& view) {
     if (!ConnectOrSay(session, view)) return ExitNoAdapter;
     TFirmwareUpdate update(session.Adapter(), view);
     update.QueryMode();
-    return view.LogHasLineStartingWith(VersionLineStart) ? ExitCompleted : ExitNotCompleted;
+    return update.Outcome() == TRunOutcome::Completed ? ExitCompleted : ExitNotCompleted;
 }
 
 int RunProgram(const TBackendChoice& backend, const TProgramArgs& args, TConsoleView& view) {
@@ -56,7 +55,7 @@ int RunProgram(const TBackendChoice& backend, const TProgramArgs& args, TConsole
     view.FactoryOutputs = args.FactoryOutputs;
     update.ProgramModule();
     view.FinishProgress();
-    return view.LogHasLineStartingWith(texts::ProgrammingDone) ? ExitCompleted : ExitNotCompleted;
+    return update.Outcome() == TRunOutcome::Completed ? ExitCompleted : ExitNotCompleted;
 }
 
 int RunMonitor(const TBackendChoice& backend, TConsoleView& view) {

@@ -90,11 +90,6 @@ void TConsoleView::Beep(unsigned frequencyHz, unsigned durationMs) {
     nalvik::Beep(frequencyHz, durationMs);
 }
 
-bool TConsoleView::LogHasLineStartingWith(const std::string& start) const {
-    return std::any_of(Lines.begin(), Lines.end(),
-                       [&](const std::string& line) { return line.starts_with(start); });
-}
-
 bool IsOkAnswer(const std::string& line) {
     const auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
     const auto first = std::find_if_not(line.begin(), line.end(), blank);

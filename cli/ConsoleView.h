@@ -39,7 +39,6 @@ public:
 
     // Every line written to the log, in order.
     const std::vector<std::string>& LogLines() const { return Lines; }
-    bool LogHasLineStartingWith(const std::string& start) const;
 
 private:
     void WriteNote(const std::string& text);

@@ -1,7 +1,5 @@
 #include "update/FirmwareUpdate.h"
 
-#include <cstring>
-
 #include "link/uAdapter.h"
 #include "platform/LocalTime.h"
 #include "platform/Sleep.h"
@@ -13,6 +11,20 @@ namespace nalvik {
 
 using namespace module;
 
+const char* RunOutcomeName(TRunOutcome outcome) {
+    switch (outcome) {
+        case TRunOutcome::None: return "none";
+        case TRunOutcome::Completed: return "completed";
+        case TRunOutcome::NoAdapter: return "no adapter";
+        case TRunOutcome::Cancelled: return "cancelled";
+        case TRunOutcome::Refused: return "refused";
+        case TRunOutcome::Stopped: return "stopped";
+        case TRunOutcome::NoAnswer: return "no answer";
+        case TRunOutcome::Failed: return "failed";
+    }
+    return "unknown";
+}
+
 TFirmwareUpdate::TFirmwareUpdate(TAdapter& adapter, UpdateView& view)
     : Pause(SleepMs), TimeText(LongTimeText), Adapter(adapter), View(view) {}
 
@@ -20,22 +32,27 @@ std::uint8_t TFirmwareUpdate::ImageByte(std::uint32_t address) const {
     return nalvik::ImageByte(BoardCode, address);
 }
 
-bool TFirmwareUpdate::Request(std::uint8_t cmd, const std::uint8_t* data, std::uint8_t length,
-                              std::uint32_t timeoutMs) {
+std::optional<TAnswer> TFirmwareUpdate::Request(std::uint8_t cmd, const std::uint8_t* data,
+                                                std::uint8_t length, std::uint32_t timeoutMs) {
     // A closed connection would leave AwaitingReply as the last request left it, which may read
     // as an answer: open it again, and count a failure to do so as silence.
-    if (Adapter.IsOffline() && !Adapter.Connect()) {
-        std::memset(Answer, 0, sizeof Answer);
-        return false;
-    }
-    Adapter.Transact(PcNode, MainModuleNode, cmd, length, data, Answer, timeoutMs);
-    return !Adapter.AwaitingReply();
+    if (Adapter.IsOffline() && !Adapter.Connect()) return std::nullopt;
+    TAnswer answer;
+    const TExchange exchange = Adapter.Transact(PcNode, MainModuleNode, cmd, length, data,
+                                                answer.Data.data(), timeoutMs);
+    if (!exchange.Answered) return std::nullopt;
+    answer.Length = exchange.AnswerLength;
+    answer.Resent = exchange.Sends > 1;
+    return answer;
 }
 
 void TFirmwareUpdate::Send(std::uint8_t dst, std::uint8_t cmd, std::uint8_t value) {
     Adapter.SendMessage(PcNode, dst, cmd, 1, &value, false, false);
 }
 
-bool TFirmwareUpdate::AskConnection() { return View.AskOkCancel(texts::CheckConnection); }
+bool TFirmwareUpdate::AskConnection() {
+    ++Questions;
+    return View.AskOkCancel(texts::CheckConnection);
+}
 
 }  // namespace nalvik

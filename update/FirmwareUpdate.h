@@ -4,11 +4,14 @@
 // through UpdateView alone.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "messages/uMessages.h"
+#include "update/RunOutcome.h"
 #include "update/UpdateView.h"
 
 namespace nalvik {
@@ -16,6 +19,14 @@ namespace nalvik {
 class TAdapter;
 
 enum class TPass { Write, Verify };
+
+// One answer of the main module to a request.
+struct TAnswer {
+    std::array<std::uint8_t, MaxDataLen> Data{};
+    std::uint8_t Length = 0;  // data bytes the module sent
+    bool Resent = false;      // the request had to be sent a second time
+    std::uint8_t operator[](std::size_t i) const { return Data[i]; }
+};
 
 class TFirmwareUpdate {
 public:
@@ -34,6 +45,8 @@ public:
 
     // True while QueryMode or ProgramModule runs; a second start meanwhile is refused.
     bool IsRunning() const { return Running; }
+    // How the last QueryMode or ProgramModule ended.
+    TRunOutcome Outcome() const { return LastOutcome; }
 
     // 0 until the first successful identification, then 0x14 or 0x17.
     int BoardCode = 0;
@@ -43,36 +56,59 @@ public:
     // Bounds where the module could otherwise keep the procedure going for ever.
     static constexpr int UnacceptedAnswersBeforeAsking = 10;
     static constexpr int RewritesPerBlock = 5;
+    static constexpr int NotWrittenAnswers = 5;  // per block, and for the marker and the commit
+    static constexpr int DoubtfulReads = 5;      // of one block, or of the blocks since a check
+    // The verify pass confirms its reads by reading the update marker after this many blocks.
+    static constexpr std::uint32_t BlocksBetweenChecks = 128;
 
 private:
-    // One request to the main module; true when it was answered, with the answer in Answer. A
-    // closed connection is opened again first, and counts as no answer when that fails.
-    bool Request(std::uint8_t cmd, const std::uint8_t* data, std::uint8_t length,
-                 std::uint32_t timeoutMs);
+    // One request to the main module; the answer, or nothing when none came. A closed
+    // connection is opened again first, and counts as no answer when that fails.
+    std::optional<TAnswer> Request(std::uint8_t cmd, const std::uint8_t* data, std::uint8_t length,
+                                   std::uint32_t timeoutMs);
     void Send(std::uint8_t dst, std::uint8_t cmd, std::uint8_t value);
     bool AskConnection();
+    // Records how the procedure ended; false, for the step that ends it to return.
+    bool Ends(TRunOutcome outcome) {
+        LastOutcome = outcome;
+        return false;
+    }
 
     // The steps of a run; each returns false when the run ends there.
+    bool RunSteps();
+    TRunOutcome AskMode();
     bool MarkUpdateStarted();
     bool WritePass();
     bool VerifyPass();
-    bool WriteBlock(std::uint32_t address, std::uint32_t timeoutMs);
-    bool BlockMatches(std::uint32_t address) const;
+    std::optional<TAnswer> WriteBlock(std::uint32_t address, std::uint32_t timeoutMs);
+    bool BlockMatches(const TAnswer& answer, std::uint32_t address) const;
     // Steps over the protected range at address unless the run writes factory outputs; true
     // when it did.
     bool SkipProtected(TPass pass, std::uint32_t& address);
-    // After a request of the verify pass went unanswered: true when the user's OK and a good
-    // identification let the pass go on.
+    // After a request went unanswered and the user was asked: true when the user's OK and an
+    // identification of the same board let the run go on, with the update marked again.
     bool ResumeAfterSilence();
+    // Identification inside a run: the board of the run's first identification must answer.
+    bool IdentifySameBoard();
     bool Commit();
-    void RunFailed();
+    bool RunFailed(TRunOutcome outcome = TRunOutcome::Failed);
+
+    // The verify pass's trust in its reads (VerifyPass.cpp).
+    enum class TReadCheck { Clean, Doubtful, Stray };
+    enum class TMarkerCheck { Confirmed, Doubtful, Unanswered, NotMarked };
+    TReadCheck CheckRead(const TAnswer& answer, std::uint8_t length) const;
+    void LetLineFallQuiet(std::uint8_t cmd);
+    TMarkerCheck CheckMarker();
 
     std::string Stamped(const std::string& text) const { return text + TimeText(); }
 
     TAdapter& Adapter;
     UpdateView& View;
-    std::uint8_t Answer[MaxDataLen] = {};
     bool Running = false;
+    TRunOutcome LastOutcome = TRunOutcome::None;
+    int HeldBoard = 0;            // the board of this run, from its first identification
+    int Questions = 0;            // connection questions asked, for seeing that one came
+    std::uint32_t ReadStrays = 0;  // unclaimed read answers when the verify pass last looked
 };
 
 // The percentage of a progress position, one decimal with the locale's separator: "50,0%".

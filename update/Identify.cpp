@@ -1,5 +1,7 @@
 // Identification of the main module: its firmware version and board decide whether this program
 // can update it, and which image it needs.
+#include <cstdio>
+
 #include "update/FirmwareUpdate.h"
 #include "update/ModuleCommands.h"
 #include "update/UpdateTexts.h"
@@ -8,64 +10,72 @@ namespace nalvik {
 
 using namespace module;
 
+namespace {
+
+bool IsSupportedBoard(std::uint8_t board) { return board == BoardV14 || board == BoardV17; }
+
+}  // namespace
+
 bool TFirmwareUpdate::IdentifyModule() {
     static constexpr std::uint8_t Identify[] = {QueryIdentify, 0, 0, 0};
     static constexpr std::uint8_t BoardCheck[] = {QueryBoardCheck, 1, 0, 0};
-    int board = 0;
     int unaccepted = 0;
 
-    // A module that keeps sending answers this program cannot accept would hold it here for
-    // ever; after a run of them it is refused with the text that fits what it answered (it did
-    // answer: the connection is not to blame).
-    auto mayGoOn = [&](const char* refusal) {
-        if (++unaccepted < UnacceptedAnswersBeforeAsking) return true;
-        View.AskOkCancel(refusal);
-        return false;
-    };
-
-    for (;;) {
-        Pause(10);
-        if (!Request(CmdQuery, Identify, sizeof Identify, ShortTimeoutMs)) {
-            unaccepted = 0;
-            if (!AskConnection()) return false;
-            continue;
-        }
-        Pause(100);
-        if (Answer[3] != BoardV14 && Answer[3] != BoardV17) {
-            if (!mayGoOn(texts::UnsupportedVersion)) return false;
-            continue;
-        }
-        if (Answer[1] != SupportedMajor) {
-            if (!mayGoOn(texts::UnsupportedVersion)) return false;
-            continue;
-        }
-        if (Answer[2] < MinorFrom || Answer[2] > MinorTo) {
-            View.AskOkCancel(texts::UnsupportedVersion);
-            return false;
-        }
-        board = Answer[3];
-        break;
-    }
-
-    if (board == BoardV14) {
+    // Asks the module with the query until it gives an answer that accept() takes. Silence asks
+    // the user to check the connection; a module that keeps answering what this program cannot
+    // take would hold it here for ever, so after a run of such answers it is refused with the
+    // text that fits what it answered.
+    auto ask = [&](const std::uint8_t* query, const auto& accept,
+                   const char* refusal) -> std::optional<TAnswer> {
         unaccepted = 0;
         for (;;) {
             Pause(10);
-            if (!Request(CmdQuery, BoardCheck, sizeof BoardCheck, ShortTimeoutMs)) {
+            const auto answer = Request(CmdQuery, query, 4, ShortTimeoutMs);
+            if (!answer) {
                 unaccepted = 0;
-                if (!AskConnection()) return false;
+                if (!AskConnection()) return Ends(TRunOutcome::Cancelled), std::nullopt;
                 continue;
             }
             Pause(100);
-            if (Answer[1] == 1 || Answer[1] == 2) break;
-            if (!mayGoOn(texts::CannotReadVersion)) return false;
+            if (accept(*answer)) return answer;
+            if (++unaccepted == UnacceptedAnswersBeforeAsking) {
+                View.AskOkCancel(refusal);
+                return Ends(TRunOutcome::Refused), std::nullopt;
+            }
         }
-        if (Answer[1] == 1) board = 0;
+    };
+
+    const auto identity = ask(
+        Identify,
+        [](const TAnswer& a) { return IsSupportedBoard(a[3]) && a[1] == SupportedMajor; },
+        texts::UnsupportedVersion);
+    if (!identity) return false;
+    if ((*identity)[2] < MinorFrom || (*identity)[2] > MinorTo) {
+        View.AskOkCancel(texts::UnsupportedVersion);
+        return Ends(TRunOutcome::Refused);
+    }
+    int board = (*identity)[3];
+
+    if (board == BoardV14) {
+        const auto check = ask(
+            BoardCheck, [](const TAnswer& a) { return a[1] == 1 || a[1] == 2; },
+            texts::CannotReadVersion);
+        if (!check) return false;
+        if ((*check)[1] == 1) board = 0;
     }
 
     if (board == 0) {
         View.AskOkCancel(texts::CannotReadVersion);
-        return false;
+        return Ends(TRunOutcome::Refused);
+    }
+    if (HeldBoard != 0 && board != HeldBoard) {
+        // Another unit answers than the one this run began with: its image is not the one
+        // written, and nothing of this run may be committed to it.
+        char text[320];
+        std::snprintf(text, sizeof text, texts::BoardChangedFormat, static_cast<unsigned>(board),
+                      static_cast<unsigned>(HeldBoard));
+        View.ShowError(text);
+        return Ends(TRunOutcome::Failed);
     }
     BoardCode = board;
     return true;

@@ -14,39 +14,42 @@ using namespace module;
 void TFirmwareUpdate::QueryMode() {
     if (Running) return;
     Running = true;
-    struct EndRun {
-        bool& Flag;
-        ~EndRun() { Flag = false; }
-    } endRun{Running};
+    LastOutcome = AskMode();
+    Running = false;
+}
 
+TRunOutcome TFirmwareUpdate::AskMode() {
     // Without a connection there is nothing to ask: say so instead of reporting what an
     // earlier request left behind.
     if (!Adapter.Connect()) {
         View.ShowError(texts::ConnectSystem);
-        return;
+        return TRunOutcome::NoAdapter;
     }
     static constexpr std::uint8_t ReadMarker[] = {1, 0xC0, 0xFF};
-    if (!Request(CmdMemoryRead, ReadMarker, sizeof ReadMarker, ShortTimeoutMs)) {
+    const auto marker = Request(CmdMemoryRead, ReadMarker, sizeof ReadMarker, ShortTimeoutMs);
+    if (!marker) {
         View.ShowError(texts::ConnectSystem);
-        return;
+        return TRunOutcome::NoAnswer;
     }
-    View.AddLogLine(Answer[0] == 0 ? texts::UpdateNotStarted : texts::UpdateStarted);
+    View.AddLogLine((*marker)[0] == 0 ? texts::UpdateNotStarted : texts::UpdateStarted);
 
     static constexpr std::uint8_t Version[] = {VersionItem};
-    if (!Request(CmdVersion, Version, sizeof Version, LongTimeoutMs)) {
+    const auto answer = Request(CmdVersion, Version, sizeof Version, LongTimeoutMs);
+    if (!answer) {
         View.AskOkCancel(texts::CheckConnection);
-        return;
+        return TRunOutcome::NoAnswer;
     }
+    const TAnswer& a = *answer;
     Pause(100);
     char line[160];
     std::snprintf(line, sizeof line,
-                  "PCB: V%2.2X; Текущая версия: %2.2X.%2.2X  от %2.2X.%2.2X.20%2.2X;", Answer[5],
-                  Answer[0], Answer[1], Answer[2], Answer[3], Answer[4]);
+                  "PCB: V%2.2X; Текущая версия: %2.2X.%2.2X  от %2.2X.%2.2X.20%2.2X;", a[5], a[0],
+                  a[1], a[2], a[3], a[4]);
     View.AddLogLine(line);
-    const bool supported = Answer[0] == SupportedMajor && Answer[1] >= MinorFrom &&
-                           Answer[1] <= MinorTo &&
-                           (Answer[5] == BoardV14 || Answer[5] == BoardV17);
+    const bool supported = a[0] == SupportedMajor && a[1] >= MinorFrom && a[1] <= MinorTo &&
+                           (a[5] == BoardV14 || a[5] == BoardV17);
     View.AddLogLine(supported ? texts::UpdateAllowed : texts::VersionNotSupported);
+    return TRunOutcome::Completed;
 }
 
 }  // namespace nalvik

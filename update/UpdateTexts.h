@@ -24,5 +24,13 @@ inline constexpr const char* WriteFinished = "Запись завершена. �
 inline constexpr const char* CommitUnanswered =
     "Проверьте подключение модуля и повторите программирование.";
 inline constexpr const char* ProgrammingDone = "Программирование закончено ";
+// Filled with the board that answered and the board of the run, as two hexadecimal digits.
+inline constexpr const char* BoardChangedFormat =
+    "Ответил модуль с другой платой (V%02X вместо V%02X). Программирование прервано: подключите "
+    "нужный модуль и начните программирование заново";
+// The update marker no longer reads "update begun" in the middle of a run.
+inline constexpr const char* MarkerLost =
+    "Модуль больше не находится в режиме обновления ПО. Программирование прервано: проверьте "
+    "подключение модуля и начните программирование заново";
 
 }  // namespace nalvik::texts

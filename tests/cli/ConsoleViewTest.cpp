@@ -34,7 +34,6 @@ TEST(ConsoleView, LogGoesToStdoutAndQuestionsReadOneLineEach) {
         EXPECT_FALSE(view.AskOkCancel("second?"));
         EXPECT_FALSE(view.AskOkCancel("no more input?"));
         view.ShowError("error text");
-        EXPECT_TRUE(view.LogHasLineStartingWith("Начало"));
     }
     std::fclose(in);
     std::fclose(out);

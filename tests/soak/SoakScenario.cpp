@@ -28,13 +28,14 @@ const char* FaultName(TFault fault) {
     static constexpr const char* Names[FaultKinds] = {
         "line noise: bytes dropped", "line noise: bytes corrupted", "late answers",
         "silent module: requests",   "unplug and replug",           "wrong byte stored",
-        "commit never answered"};
+        "commit never answered",     "adapter: answers twice",      "short read answers",
+        "hollow read answers",       "writes not written",          "unit swapped at a question"};
     return Names[static_cast<int>(fault)];
 }
 
 const char* OutcomeName(TOutcome outcome) {
     static constexpr const char* Names[OutcomeKinds] = {
-        "programmed, marker 0x00", "ended early, marker 0xFF", "ended before the start marker",
+        "programmed, marker 0x00", "ended early, marker 0xFF", "ended, unit never written",
         "committed, its answers lost", "INVARIANT BROKEN"};
     return Names[static_cast<int>(outcome)];
 }
@@ -46,9 +47,6 @@ constexpr std::uint32_t RequestsOfARun = 15000;  // about as many as a whole run
 bool IsMarkerWrite(const TLanMsg& m, std::uint8_t length, std::uint8_t marker) {
     return m.Cmd == CmdMemoryWrite && m.DataLen == length && m.Data[0] == 0xC0 &&
            m.Data[1] == 0xFF && m.Data[2] == marker;
-}
-bool IsStartMarker(const TLanMsg& m) {
-    return IsMarkerWrite(m, 3, 0xFF);
 }
 bool IsCommit(const TLanMsg& m) {
     return IsMarkerWrite(m, 10, 0x00);
@@ -104,7 +102,7 @@ struct TRunState {
     std::uint32_t SilentLeft = 0;
     bool Unplugged = false;
     int PausesSinceUnplug = 0;
-    bool MarkerReached = false;
+    std::uint32_t WritesDone = 0;  // writes carried out in the unit now on the bus
     int Commits = 0;
     std::string CommitProblem;
     std::array<std::uint64_t, FaultKinds> Fired{};
@@ -122,6 +120,7 @@ public:
 
     bool AskOkCancel(const std::string& text) override {
         Questions.push_back(text);
+        if (OnAsk) OnAsk(text);
         if (OkLeft == 0) return false;
         --OkLeft;
         Replug();
@@ -157,6 +156,7 @@ public:
         });
         SetDeviceOpener(World.Opener());
         View.FactoryOutputs = scenario.FactoryOutputs;
+        View.OnAsk = [this](const std::string&) { MaybeSwapUnit(); };
     }
     ~TSoakRun() { SetDeviceOpener(nullptr); }
 
@@ -197,6 +197,12 @@ private:
             State.Count(TFault::Unplug);
         }
 
+        if (s.TwiceAt != 0 && (n == s.TwiceAt || n == s.TwiceAt + s.TwiceRequests))
+            w.Adapter.AnswersTwice = n == s.TwiceAt;
+        if (w.Adapter.AnswersTwice) State.Count(TFault::AnswersTwice);
+
+        const bool read = m.Cmd == CmdMemoryRead;
+        const bool write = m.Cmd == CmdMemoryWrite;
         sim::TReaction reaction;
         if (s.CommitUnanswered && IsCommit(m)) {
             reaction.What = sim::TReaction::Silent;
@@ -205,15 +211,28 @@ private:
             --State.SilentLeft;
             reaction.What = sim::TReaction::Silent;
             State.Count(TFault::SilentRequest);
+        } else if (read && State.Chance(s.HollowChance)) {
+            const std::uint8_t header[] = {(MainModuleNode << 3) | 0x04 | 0x01, PcNode << 3,
+                                           CmdMemoryRead};
+            w.InjectFrame(FrameKind::BusMessage, {std::begin(header), std::end(header)});
+            reaction.What = sim::TReaction::Silent;
+            State.Count(TFault::HollowFrame);
+        } else if (read && State.Chance(s.ShortChance)) {
+            reaction.What = sim::TReaction::Short;
+            State.Count(TFault::ShortAnswer);
+        } else if (write && State.Chance(s.NotWrittenChance)) {
+            reaction.What = sim::TReaction::NotDone;
+            State.Count(TFault::NotWritten);
         } else if (State.Chance(s.LateChance)) {
             reaction.Delay = std::chrono::milliseconds(
                 std::uniform_int_distribution<int>(20, 300)(State.Random));
             State.Count(TFault::LateAnswer);
         }
-        if (reaction.What == sim::TReaction::Silent) return reaction;
+        if (reaction.What == sim::TReaction::Silent || reaction.What == sim::TReaction::NotDone)
+            return reaction;
 
         // The module carries the request out now (a late answer only comes late).
-        if (IsStartMarker(m)) State.MarkerReached = true;
+        if (write) ++State.WritesDone;
         if (IsCommit(m)) {
             ++State.Commits;
             if (const std::uint32_t a = FirstDifference(w.MainModule, s.FactoryOutputs)) {
@@ -234,6 +253,26 @@ private:
                            (first && State.Chance(Scenario.WrongByteChance));
         if (wrong) State.Count(TFault::WrongByte);
         return wrong;
+    }
+
+    // Another unit takes the bus while the user is asked: a committed module of either board,
+    // with its own flash.
+    void MaybeSwapUnit() {
+        World.Locked([this](sim::TSimWorld& w) {
+            if (!State.Chance(Scenario.SwapChance)) return;
+            State.Count(TFault::UnitSwapped);
+            auto& module = w.MainModule;
+            const bool v14 = std::uniform_int_distribution<int>(0, 1)(State.Random) == 1;
+            module.Identity.Board = v14 ? BoardV14 : BoardV17;
+            module.Identity.BoardCheck = 2;
+            module.Flash.fill(0xFF);
+            for (std::uint32_t a = FirstAddress; a < 0xF000; ++a)
+                module.Flash[a] = static_cast<std::uint8_t>(State.Random());
+            module.Flash[sim::UpdateMarkerAddress] = 0x00;
+            module.Flash[sim::UpdateMarkerAddress + 1] = module.Identity.Board;
+            Before = module.Flash;
+            State.WritesDone = 0;
+        });
     }
 
     void AfterPause() {
@@ -276,8 +315,8 @@ private:
                     r.Outcome = TOutcome::Programmed;
             } else if (marker == 0xFF) {
                 r.Outcome = TOutcome::FailedMarkerSet;
-            } else if (!State.MarkerReached && marker == Before[sim::UpdateMarkerAddress]) {
-                r.Outcome = TOutcome::EndedBeforeMarker;
+            } else if (State.WritesDone == 0) {
+                r.Outcome = TOutcome::WroteNothing;
             } else if (State.Commits > 0 && marker == 0x00 && wrongAt == 0) {
                 r.Outcome = TOutcome::CommitAnswerLost;
             } else {
@@ -328,6 +367,15 @@ TScenario TScenario::FromSeed(std::uint64_t seed) {
     if (coin(0.1))
         s.StuckBlock = FirstAddress + BlockSize * between(0, (0xF400 - FirstAddress) / 8 - 1);
     s.CommitUnanswered = coin(0.15);
+    // Drawn after the others, so that a seed keeps the faults it had before these came.
+    if (coin(0.2)) {
+        s.TwiceAt = between(1, RequestsOfARun);
+        s.TwiceRequests = between(1, 40);
+    }
+    if (coin(0.3)) s.ShortChance = 1.0 / between(500, 5000);
+    if (coin(0.3)) s.HollowChance = 1.0 / between(500, 5000);
+    if (coin(0.3)) s.NotWrittenChance = 1.0 / between(200, 3000);
+    if (coin(0.3)) s.SwapChance = 0.5;
     return s;
 }
 
@@ -349,6 +397,11 @@ std::string TScenario::Describe() const {
     if (WrongByteChance > 0) add(", wrong bytes 1/%.0f", 1 / WrongByteChance);
     if (StuckBlock) add(", block 0x%04X never takes", StuckBlock);
     if (CommitUnanswered) add(", commit unanswered");
+    if (TwiceAt) add(", answers twice at request %u for %u", TwiceAt, TwiceRequests);
+    if (ShortChance > 0) add(", short reads 1/%.0f", 1 / ShortChance);
+    if (HollowChance > 0) add(", hollow reads 1/%.0f", 1 / HollowChance);
+    if (NotWrittenChance > 0) add(", not written 1/%.0f", 1 / NotWrittenChance);
+    if (SwapChance > 0) add(", unit swapped at questions 1/%.0f", 1 / SwapChance);
     return text;
 }
 

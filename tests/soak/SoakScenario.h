@@ -17,14 +17,19 @@ enum class TFault {
     Unplug,            // the adapter's cable is pulled at a random request and put back later
     WrongByte,         // the flash stores a wrong byte (once, or at one block for good)
     CommitUnanswered,  // the module never answers (nor carries out) the commit
+    AnswersTwice,      // the adapter delivers every answer twice for a run of requests
+    ShortAnswer,       // a read answered with half its bytes
+    HollowFrame,       // a read answered by a frame that claims 8 data bytes and carries none
+    NotWritten,        // a write (marker, block, commit) answered "not written"
+    UnitSwapped,       // at a question another unit takes the bus, of either board
 };
-constexpr int FaultKinds = 7;
+constexpr int FaultKinds = 12;
 const char* FaultName(TFault fault);
 
 enum class TOutcome {
     Programmed,         // "Программирование закончено", image in flash, marker 0x00
     FailedMarkerSet,    // ended without that line, marker left 0xFF
-    EndedBeforeMarker,  // ended before the start marker reached the module
+    WroteNothing,       // ended without a write carried out in the unit on the bus
     CommitAnswerLost,   // the module committed the right image, its answers were lost
     Broken,             // the invariant does not hold: see TSoakResult::Problem
 };
@@ -48,6 +53,10 @@ struct TScenario {
     double WrongByteChance = 0;    // per first write of a block
     std::uint32_t StuckBlock = 0;  // a block that never takes its image; 0: none
     bool CommitUnanswered = false;
+    std::uint32_t TwiceAt = 0, TwiceRequests = 0;
+    double ShortChance = 0, HollowChance = 0;  // per read
+    double NotWrittenChance = 0;               // per write
+    double SwapChance = 0;                     // per question
 
     static TScenario FromSeed(std::uint64_t seed);
     std::string Describe() const;

@@ -10,7 +10,7 @@ using namespace nalvik::soak;
 
 TEST(Soak, SeededRunsWithFaultsKeepTheImageAndMarkerConsistent) {
     // Seeds chosen so that between them every kind of fault strikes.
-    const std::uint64_t seeds[] = {224, 35, 32, 111};
+    const std::uint64_t seeds[] = {224, 35, 32, 111, 42, 58};
     std::vector<TSoakResult> results;
     for (const auto seed : seeds) {
         results.push_back(RunScenario(TScenario::FromSeed(seed)));

@@ -29,6 +29,7 @@ public:
     }
     bool AskOkCancel(const std::string& text) override {
         Questions.push_back(text);
+        if (OnAsk) OnAsk(text);
         if (Answers.empty()) {
             ADD_FAILURE() << "unexpected question: " << text;
             return false;
@@ -55,6 +56,7 @@ public:
     std::vector<std::string> Percents;
     std::deque<bool> Answers;  // OK (true) or Cancel, in the order the questions come
     std::vector<std::string> Questions;
+    std::function<void(const std::string& text)> OnAsk;  // while the question is open
     std::vector<std::string> Errors;
     std::vector<bool> ModeQuery;
     int EventRounds = 0;

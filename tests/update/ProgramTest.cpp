@@ -5,22 +5,6 @@ using namespace nalvik;
 using namespace nalvik::test;
 using namespace nalvik::module;
 
-namespace {
-
-std::uint32_t AddressOf(const TLanMsg& request) {
-    return static_cast<std::uint32_t>(request.Data[0] | (request.Data[1] << 8));
-}
-bool IsBlockWrite(const TLanMsg& m, std::uint32_t address) {
-    return m.Cmd == CmdMemoryWrite && m.DataLen == 10 && AddressOf(m) == address;
-}
-bool IsBlockRead(const TLanMsg& m, std::uint32_t address) {
-    return m.Cmd == CmdMemoryRead && m.DataLen == 3 &&
-           static_cast<std::uint32_t>(m.Data[1] | (m.Data[2] << 8)) == address;
-}
-const std::string Stamp(const char* text) { return std::string(text) + TestTime; }
-
-}  // namespace
-
 class ProgramTest : public UpdateFixture {
 protected:
     // The addresses of the block writes (or reads), in order. A transaction's second attempt
@@ -35,7 +19,8 @@ protected:
     std::vector<std::uint32_t> ReadBlocks() {
         std::vector<std::uint32_t> out;
         for (const auto& m : Requests(CmdMemoryRead))
-            if (m.DataLen == 3) out.push_back(static_cast<std::uint32_t>(m.Data[1] | (m.Data[2] << 8)));
+            if (m.DataLen == 3 && m.Data[0] == BlockSize)
+                out.push_back(static_cast<std::uint32_t>(m.Data[1] | (m.Data[2] << 8)));
         out.erase(std::unique(out.begin(), out.end()), out.end());
         return out;
     }

@@ -8,10 +8,29 @@
 #include "update/FirmwareUpdate.h"
 #include "update/ModuleCommands.h"
 #include "update/ProtectedRanges.h"
+#include "update/UpdateTexts.h"
 
 namespace nalvik::test {
 
 constexpr const char* TestTime = "12:34:56";
+
+inline std::uint32_t AddressOf(const TLanMsg& request) {
+    return static_cast<std::uint32_t>(request.Data[0] | (request.Data[1] << 8));
+}
+inline bool IsBlockWrite(const TLanMsg& m, std::uint32_t address) {
+    return m.Cmd == module::CmdMemoryWrite && m.DataLen == 10 && AddressOf(m) == address;
+}
+inline bool IsBlockRead(const TLanMsg& m, std::uint32_t address) {
+    return m.Cmd == module::CmdMemoryRead && m.DataLen == 3 && m.Data[0] == module::BlockSize &&
+           static_cast<std::uint32_t>(m.Data[1] | (m.Data[2] << 8)) == address;
+}
+inline bool IsMarkerWrite(const TLanMsg& m, std::uint8_t marker) {
+    return m.Cmd == module::CmdMemoryWrite && m.DataLen == (marker == 0xFF ? 3 : 10) &&
+           m.Data[0] == 0xC0 && m.Data[1] == 0xFF && m.Data[2] == marker;
+}
+inline bool IsStartMarker(const TLanMsg& m) { return IsMarkerWrite(m, 0xFF); }
+inline bool IsCommit(const TLanMsg& m) { return IsMarkerWrite(m, 0x00); }
+inline std::string Stamp(const char* text) { return std::string(text) + TestTime; }
 
 class UpdateFixture : public SimFixture {
 protected:
@@ -51,6 +70,15 @@ protected:
             return diff;
         });
     }
+    // Requests of a command that satisfy the test.
+    template <class F>
+    int Count(std::uint8_t cmd, F test) {
+        int n = 0;
+        for (const auto& m : Requests(cmd)) n += test(m);
+        return n;
+    }
+    bool Done() const { return !View.Log.empty() && View.Log.back() == Stamp(texts::ProgrammingDone); }
+
     TRecordingView View;
     std::unique_ptr<TFirmwareUpdate> Update;
     std::vector<unsigned> Pauses;

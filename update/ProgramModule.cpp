@@ -1,9 +1,9 @@
 // The programming run: mark the update as started in the module, write the image block by
 // block, read every block back and mend what differs, identify the module again, and only then
-// commit by writing the information block, whose first byte clears the update marker.
-#include <algorithm>
+// commit by writing the information block, whose first byte clears the update marker. Every
+// write counts as done only when the module answers "written"; the board of the run's first
+// identification holds until its end.
 #include <cstdio>
-#include <cstring>
 
 #include "link/uAdapter.h"
 #include "platform/LocalTime.h"
@@ -20,36 +20,48 @@ namespace {
 
 constexpr unsigned PauseBeforeAttempt(int attempt) { return attempt == 2 ? 70 : 150; }
 
+bool Written(const TAnswer& answer) { return answer[0] == WriteAcknowledged; }
+
 }  // namespace
 
 void TFirmwareUpdate::ProgramModule() {
     if (Running) return;  // a start from inside a run's event handling
     Running = true;
-    struct EndRun {
-        bool& Flag;
-        ~EndRun() { Flag = false; }
-    } endRun{Running};
-
+    LastOutcome = TRunOutcome::None;
     View.ClearLog();
     View.SetPercentText("");
     View.StopRequested = false;
-    if (!Adapter.Connect()) return;
-    if (!IdentifyModule()) return;
-    if (!MarkUpdateStarted()) return;
+    if (RunSteps()) LastOutcome = TRunOutcome::Completed;
+    HeldBoard = 0;
+    Running = false;
+}
+
+bool TFirmwareUpdate::RunSteps() {
+    if (!Adapter.Connect()) return Ends(TRunOutcome::NoAdapter);
+    if (!IdentifyModule()) return false;
+    HeldBoard = BoardCode;
+    if (!MarkUpdateStarted()) return false;
     Send(AllNodes, CmdControl, 17);
     Send(MainModuleNode, CmdControl119, 1);
-    if (View.StopRequested) return;
+    if (View.StopRequested) return Ends(TRunOutcome::Stopped);
 
     View.AddLogLine(Stamped(texts::ProgrammingStarted));
     View.RefreshLog();
     View.SetModeQueryEnabled(false);
-    if (!WritePass()) return;
+    if (!WritePass()) return false;
     View.AddLogLine(texts::Verifying);
-    if (!VerifyPass()) return;
+    if (!VerifyPass()) return false;
     View.AddLogLine(texts::WriteFinished);
     View.RefreshLog();
-    if (!IdentifyModule()) return;
-    if (!Commit()) return;
+    // The commit goes to the unit whose blocks were read. A question on the way may have let
+    // another unit of the same board onto the bus: that one is marked and read again.
+    for (;;) {
+        const int asked = Questions;
+        if (!IdentifySameBoard()) return false;
+        if (Questions == asked) break;
+        if (!MarkUpdateStarted() || !VerifyPass()) return false;
+    }
+    if (!Commit()) return false;
 
     View.AddLogLine(Stamped(texts::ProgrammingDone));
     View.RefreshLog();
@@ -60,16 +72,35 @@ void TFirmwareUpdate::ProgramModule() {
     Pause(10);
     View.Beep(3000, 100);
     View.SetModeQueryEnabled(true);
+    return true;
+}
+
+bool TFirmwareUpdate::IdentifySameBoard() {
+    if (IdentifyModule()) return true;
+    if (LastOutcome == TRunOutcome::Failed) RunFailed();
+    return false;
 }
 
 bool TFirmwareUpdate::MarkUpdateStarted() {
     static constexpr std::uint8_t StartMarker[] = {0xC0, 0xFF, 0xFF};
-    while (!Request(CmdMemoryWrite, StartMarker, sizeof StartMarker, LongTimeoutMs))
-        if (!AskConnection()) return false;
-    return true;
+    // No block may be written before the module confirms the marker: a run cut off later must
+    // leave it reading "update begun".
+    for (int notWritten = 0; notWritten < NotWrittenAnswers;) {
+        const auto answer = Request(CmdMemoryWrite, StartMarker, sizeof StartMarker, LongTimeoutMs);
+        if (answer && Written(*answer)) return true;
+        if (answer) {
+            ++notWritten;
+            continue;
+        }
+        if (!AskConnection()) return Ends(TRunOutcome::Cancelled);
+        // The unit that answers now may be another one: it must be of the run's board.
+        if (!IdentifySameBoard()) return false;
+    }
+    return RunFailed();
 }
 
-bool TFirmwareUpdate::WriteBlock(std::uint32_t address, std::uint32_t timeoutMs) {
+std::optional<TAnswer> TFirmwareUpdate::WriteBlock(std::uint32_t address,
+                                                   std::uint32_t timeoutMs) {
     std::uint8_t block[2 + BlockSize];
     block[0] = static_cast<std::uint8_t>(address & 0xFF);
     block[1] = static_cast<std::uint8_t>(address >> 8);
@@ -77,32 +108,32 @@ bool TFirmwareUpdate::WriteBlock(std::uint32_t address, std::uint32_t timeoutMs)
     return Request(CmdMemoryWrite, block, sizeof block, timeoutMs);
 }
 
-void TFirmwareUpdate::RunFailed() {
+bool TFirmwareUpdate::RunFailed(TRunOutcome outcome) {
     View.AddLogLine(Stamped(texts::ProgrammingFailed));
     View.RefreshLog();
     View.SetModeQueryEnabled(true);
+    return Ends(outcome);
 }
 
 bool TFirmwareUpdate::WritePass() {
     std::uint32_t address = FirstAddress;
     ShowProgress(TPass::Write, address);
+    int notWritten = 0;  // answers "not written" for the block at address
     while (address < EndAddress) {
-        if (View.StopRequested) return false;
+        if (View.StopRequested) return Ends(TRunOutcome::Stopped);
         if (SkipProtected(TPass::Write, address)) continue;
-        const std::uint32_t blockAddress = address;
-        address += BlockSize;
-        for (int attempt = 1;; ++attempt) {
-            if (WriteBlock(blockAddress, ShortTimeoutMs)) {
-                // Not written (the module answers something other than 8): the same block
-                // again as the next step, with a fresh attempt count.
-                if (Answer[0] != WriteAcknowledged) address -= BlockSize;
-                break;
-            }
-            if (attempt >= WriteAttempts) {
-                RunFailed();
-                return false;
-            }
+        std::optional<TAnswer> answer;
+        for (int attempt = 1; !(answer = WriteBlock(address, ShortTimeoutMs)); ++attempt) {
+            if (attempt >= WriteAttempts) return RunFailed(TRunOutcome::NoAnswer);
             Pause(PauseBeforeAttempt(attempt + 1));
+        }
+        // Not written: the same block again as the next step, with a fresh attempt count, as
+        // long as the module keeps a bound on it.
+        if (Written(*answer)) {
+            address += BlockSize;
+            notWritten = 0;
+        } else if (++notWritten == NotWrittenAnswers) {
+            return RunFailed();
         }
         ShowProgress(TPass::Write, address);
         View.ProcessEvents();
@@ -110,45 +141,9 @@ bool TFirmwareUpdate::WritePass() {
     return true;
 }
 
-bool TFirmwareUpdate::BlockMatches(std::uint32_t address) const {
+bool TFirmwareUpdate::BlockMatches(const TAnswer& answer, std::uint32_t address) const {
     for (std::uint32_t i = 0; i < BlockSize; ++i)
-        if (Answer[i] != ImageByte(address + i)) return false;
-    return true;
-}
-
-bool TFirmwareUpdate::VerifyPass() {
-    std::uint32_t address = FirstAddress;
-    int rewrites = 0;  // of the block at address
-    ShowProgress(TPass::Verify, address);
-    while (address < EndAddress) {
-        if (View.StopRequested) return false;
-        if (SkipProtected(TPass::Verify, address)) continue;
-        const std::uint8_t read[] = {BlockSize, static_cast<std::uint8_t>(address & 0xFF),
-                                     static_cast<std::uint8_t>(address >> 8)};
-        if (!Request(CmdMemoryRead, read, sizeof read, ShortTimeoutMs)) {
-            // Every block must be compared before the commit: after the user's OK and a good
-            // identification, the same block is read again.
-            if (!ResumeAfterSilence()) return false;
-            continue;
-        }
-        if (!BlockMatches(address)) {
-            // Mend the block, then read and compare it again; a block that will not take the
-            // image fails the run before anything is committed.
-            if (rewrites == RewritesPerBlock) {
-                RunFailed();
-                return false;
-            }
-            ++rewrites;
-            const bool answered = WriteBlock(address, ShortTimeoutMs);
-            Pause(50);
-            if (!answered && !ResumeAfterSilence()) return false;
-            continue;
-        }
-        rewrites = 0;
-        address += BlockSize;
-        ShowProgress(TPass::Verify, address);
-        View.ProcessEvents();
-    }
+        if (answer[i] != ImageByte(address + i)) return false;
     return true;
 }
 
@@ -163,17 +158,23 @@ bool TFirmwareUpdate::SkipProtected(TPass pass, std::uint32_t& address) {
 bool TFirmwareUpdate::ResumeAfterSilence() {
     if (!AskConnection()) {
         View.SetModeQueryEnabled(true);
-        return false;
+        return Ends(TRunOutcome::Cancelled);
     }
-    return IdentifyModule();
+    return IdentifySameBoard() && MarkUpdateStarted();
 }
 
 bool TFirmwareUpdate::Commit() {
     std::uint8_t info[2 + BlockSize] = {0xC0, 0xFF, 0x00};
     for (std::uint32_t i = 1; i < BlockSize; ++i) info[2 + i] = ImageByte(InfoBlockAddress + i);
-    if (Request(CmdMemoryWrite, info, sizeof info, LongTimeoutMs)) return true;
-    View.AskOkCancel(texts::CommitUnanswered);
-    return false;
+    for (int notWritten = 0; notWritten < NotWrittenAnswers; ++notWritten) {
+        const auto answer = Request(CmdMemoryWrite, info, sizeof info, LongTimeoutMs);
+        if (!answer) {
+            View.AskOkCancel(texts::CommitUnanswered);
+            return Ends(TRunOutcome::NoAnswer);
+        }
+        if (Written(*answer)) return true;
+    }
+    return RunFailed();
 }
 
 void TFirmwareUpdate::FinishUpdate() {
