@@ -3,6 +3,8 @@
 #include <csignal>
 #include <unistd.h>
 
+#include "cli/SignalHandler.h"
+
 namespace nalvik::cli {
 
 namespace {
@@ -22,14 +24,7 @@ void OnInterrupt(int) {
 
 }  // namespace
 
-void InstallInterruptHandler() {
-    struct sigaction action {};
-    action.sa_handler = OnInterrupt;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;  // no SA_RESTART: a question waiting for input ends as Cancel
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-}
+void InstallInterruptHandler() { InstallStopHandler(OnInterrupt); }
 
 bool InterruptRequested() { return Interrupts > 0; }
 

@@ -1,33 +1,24 @@
 #include "platform/Event.h"
 
-#include <linux/futex.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
-#include <ctime>
+
+#include "platform/WordWait.h"
 
 namespace nalvik {
 
 namespace {
 
-using Deadline = std::optional<std::chrono::steady_clock::time_point>;
-
 // Sleepers woken after the event's lock is released; more than this are woken under it.
 constexpr std::size_t DeferredWakes = 8;
 
-void Wake(std::atomic<std::uint32_t>* word) {
-    syscall(SYS_futex, word, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
-}
-
 }  // namespace
 
-// A waiting thread registers one of these with every event it waits for and sleeps on its word,
-// a futex. Set() marks it signalled and wakes it only when it sleeps; the waiter goes to sleep
-// only while its word still says that nothing came, so a wake-up that comes between its look at
-// the events and its sleep is never lost. Setters change the word only under the event's lock,
-// under which the waiter detaches before it goes away.
+// A waiting thread registers one of these with every event it waits for and sleeps on its word
+// (WordWait.h). Set() marks it signalled and wakes it only when it sleeps; the waiter goes to
+// sleep only while its word still says that nothing came, so a wake-up that comes between its
+// look at the events and its sleep is never lost. Setters change the word only under the event's
+// lock, under which the waiter detaches before it goes away.
 struct TEvent::Waiter {
     static constexpr std::uint32_t Idle = 0;
     static constexpr std::uint32_t Signalled = 1;
@@ -41,19 +32,8 @@ struct TEvent::Waiter {
     // true when it was signalled.
     bool Sleep(const Deadline& deadline) {
         std::uint32_t expected = Idle;
-        if (Word.compare_exchange_strong(expected, Sleeping, std::memory_order_acq_rel)) {
-            timespec until{};
-            if (deadline) {
-                const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                    deadline->time_since_epoch())
-                                    .count();
-                until.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
-                until.tv_nsec = static_cast<long>(ns % 1'000'000'000);
-            }
-            // FUTEX_WAIT_BITSET takes an absolute CLOCK_MONOTONIC time, the steady clock's.
-            syscall(SYS_futex, &Word, FUTEX_WAIT_BITSET_PRIVATE, Sleeping,
-                    deadline ? &until : nullptr, nullptr, FUTEX_BITSET_MATCH_ANY);
-        }
+        if (Word.compare_exchange_strong(expected, Sleeping, std::memory_order_acq_rel))
+            SleepOnWord(Word, Sleeping, deadline);
         return Word.exchange(Idle, std::memory_order_acq_rel) == Signalled;
     }
 };
@@ -75,12 +55,12 @@ void TEvent::Set() {
             if (count < DeferredWakes)
                 sleepers[count++] = &waiter->Word;
             else
-                Wake(&waiter->Word);
+                WakeOnWord(waiter->Word);
         }
     }
     // A waiter may have seen its word, detached and gone by now: a wake of an address on which
     // nobody sleeps does nothing, and a later sleeper that a stray wake reaches sleeps again.
-    for (std::size_t i = 0; i < count; ++i) Wake(sleepers[i]);
+    for (std::size_t i = 0; i < count; ++i) WakeOnWord(*sleepers[i]);
 }
 
 void TEvent::Reset() {

@@ -1,0 +1,18 @@
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include "cli/StandardStreams.h"
+
+namespace nalvik::cli {
+
+// Windows has no SIGPIPE: a write to a pipe that nobody reads fails by itself. Its console shows
+// the UTF-8 text of the log and the messages once told so.
+void SecureStandardStreams() {
+    // In order: _open() takes the lowest free descriptor, so each one fills the gap it found.
+    for (int fd = 0; fd <= 2; ++fd)
+        if (_get_osfhandle(fd) == -1) _open("NUL", _O_RDWR);
+    SetConsoleOutputCP(CP_UTF8);
+}
+
+}  // namespace nalvik::cli
