@@ -7,9 +7,14 @@
 
 namespace nalvik {
 
-bool SetUpApplication(QApplication& application) {
+QString ProgramTitle(bool standInImages) {
+    return QString::fromUtf8(ApplicationTitle) +
+           (standInImages ? QString::fromUtf8(StandInTitleSuffix) : QString());
+}
+
+bool SetUpApplication(QApplication& application, bool standInImages) {
     QApplication::setApplicationName(QStringLiteral("nalvik-programmer"));
-    QApplication::setApplicationDisplayName(QString::fromUtf8(ApplicationTitle));
+    QApplication::setApplicationDisplayName(ProgramTitle(standInImages));
     QApplication::setDesktopFileName(QStringLiteral("nalvik-programmer"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/nalvik-programmer.png")));
 

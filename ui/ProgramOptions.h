@@ -26,8 +26,6 @@ TParsedOptions ParseProgramOptions(int argc, const char* const* argv);
 // into the simulated module only, unless the user insists.
 bool RefusesToStart(const TProgramOptions& options, bool standInImages);
 
-// Short enough that the main window's title bar shows it whole at the window's own width.
-inline constexpr const char* StandInTitleSuffix = " (тест)";
 inline constexpr const char* StandInRefusalText =
     "В эту сборку программы встроены тестовые образы прошивки, а не настоящие. Тестовый образ, "
     "записанный в настоящий модуль, выведет его из строя, поэтому такая сборка работает только "

@@ -41,8 +41,7 @@ int RunWindows(QApplication& application, const TProgramOptions& options, bool s
                                options.Port);
 
     TForm1 form1;
-    if (standInImages)
-        form1.setWindowTitle(form1.windowTitle() + QString::fromUtf8(StandInTitleSuffix));
+    form1.setWindowTitle(ProgramTitle(standInImages));
     // The window says nothing about the adapter at start; a terminal, if any, learns why it
     // did not open.
     if (const std::string& why = form1.Connection().LastOpenFailure(); !why.empty())
@@ -79,12 +78,12 @@ int main(int argc, char** argv) {
     // Qt's own command-line options are not taken: the arguments were the program's.
     int qtArgc = 1;
     QApplication application(qtArgc, argv);
-    if (!SetUpApplication(application))
+    const bool standInImages = UsesStandInImages();
+    if (!SetUpApplication(application, standInImages))
         std::fputs("nalvik-programmer: Qt's Russian translations are missing (Debian package "
                    "qt6-translations-l10n): its buttons and menus speak English\n",
                    stderr);
 
-    const bool standInImages = UsesStandInImages();
     if (RefusesToStart(*parsed.Options, standInImages)) {
         ShowErrorBox(nullptr, QString::fromUtf8(StandInRefusalText), false);
         return 1;

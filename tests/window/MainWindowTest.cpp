@@ -15,7 +15,6 @@
 #include "tests/window/WindowFixture.h"
 #include "ui/ApplicationSetup.h"
 #include "ui/ErrorBox.h"
-#include "ui/ProgramOptions.h"
 
 using namespace nalvik;
 using namespace nalvik::test;
@@ -210,6 +209,8 @@ TEST_F(MessageBoxTest, EveryBoxOpensInFrontOfEveryWindowOfTheProgram) {
 
 TEST_F(MainWindowTest, TheToolkitsOwnTextsAreRussian) {
     EXPECT_EQ(QApplication::applicationDisplayName(), QStringLiteral("Программатор для Nalvik"));
+    // On X11 Qt adds the display name to a title that does not end with it.
+    EXPECT_TRUE(Form->windowTitle().endsWith(QApplication::applicationDisplayName()));
     const auto box = MakeErrorBox(Form.get(), QStringLiteral("?"), true);
     EXPECT_EQ(box->button(QMessageBox::Cancel)->text(), QStringLiteral("Отмена"));
     const std::unique_ptr<QMenu> menu(Form->Log->createStandardContextMenu());
@@ -260,7 +261,8 @@ TEST(WindowTitle, ATestBuildsTitleFitsTheTitleBar) {
     QFont titleFont(QStringLiteral("DejaVu Sans"));
     titleFont.setPixelSize(13);
     titleFont.setBold(true);
-    const QString title = QString::fromUtf8(ApplicationTitle) + QString::fromUtf8(StandInTitleSuffix);
+    const QString title = ProgramTitle(true);
+    EXPECT_EQ(title, QStringLiteral("Программатор для Nalvik (тест)"));
     EXPECT_LE(QFontMetrics(titleFont).horizontalAdvance(title), TitleBarRoom) << title.toStdString();
 }
 

@@ -10,7 +10,8 @@
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    nalvik::SetUpApplication(application);  // as the program sets it up; a test checks it did
+    // As the program sets it up for the real images; a test checks it did.
+    nalvik::SetUpApplication(application, false);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
