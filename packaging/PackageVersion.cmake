@@ -12,9 +12,10 @@ endif()
 set(CPACK_DEBIAN_PACKAGE_VERSION "${version}")
 
 file(STRINGS "${CPACK_NALVIK_CHANGELOG}" latest LIMIT_COUNT 1)
+string(REGEX MATCH "\\(([^)]*)\\)" entry "${latest}")
 set(expected "${CPACK_PACKAGE_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE}")
-string(REPLACE "." "\\." expected_pattern "${expected}")
-if(NOT latest MATCHES "^${CPACK_DEBIAN_PACKAGE_NAME} \\(${expected_pattern}\\) ")
-    message(FATAL_ERROR "The latest entry of ${CPACK_NALVIK_CHANGELOG} is \"${latest}\", but the "
-                        "package is version ${expected}: add an entry for it.")
+if(NOT CMAKE_MATCH_1 STREQUAL expected)
+    message(FATAL_ERROR "The latest entry of ${CPACK_NALVIK_CHANGELOG} is for version "
+                        "${CMAKE_MATCH_1}, but the package is version ${expected}: add an entry "
+                        "for it.")
 endif()
