@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "link/FrameCodec.h"
 #include "link/StatusTexts.h"
 #include "link/uAdapter.h"
 #include "messages/NodeNames.h"

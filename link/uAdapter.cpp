@@ -1,5 +1,7 @@
 #include "link/uAdapter.h"
 
+#include "link/AdapterThreads.h"
+#include "link/FrameCodec.h"
 #include "link/StatusTexts.h"
 #include "link/driver/DeviceOpener.h"
 #include "log/Logger.h"
@@ -62,8 +64,13 @@ bool TAdapter::OpenDevice() {
     if (!DeviceOpen) return false;
     DeviceHandle = opened.Device.release();
 
-    NotifyThread = std::make_unique<TAdaThread>(*this);
-    ReceiveThread = std::make_unique<TRcvThread>(*this);
+    const TLinkPort port{DeviceHandle, DataEvent,
+                         [this](std::uint8_t code) { ReportStatus(code, FormatStatus(code)); }};
+    NotifyThread = std::make_unique<TAdaThread>(port);
+    ReceiveThread = std::make_unique<TRcvThread>(
+        port, [this](std::uint8_t kind, std::uint8_t length, const std::uint8_t* payload) {
+            DispatchFrame(kind, length, payload);
+        });
 
     // Results are not examined: a setting the backend cannot make changes nothing it relies on.
     FT_SetLatencyTimer(DeviceHandle, 5);

@@ -15,18 +15,19 @@
 #include <stdexcept>
 #include <string>
 
-#include "link/FrameCodec.h"
+#include "link/AdapterDescription.h"
 #include "link/driver/uFTDI_DLL.h"
 #include "messages/MsgList.h"
 #include "messages/uMessages.h"
 #include "platform/Event.h"
 #include "platform/NotifyWindow.h"
-#include "platform/Thread.h"
 
 namespace nalvik {
 
 class TLogger;
-class TAdapter;
+class TAdaThread;
+class TRcvThread;
+class TSmallStack;
 
 // Raised by Transact when RaiseOnNoReply is set and no answer came.
 class EAdapter : public std::runtime_error {
@@ -43,48 +44,10 @@ struct TExchange {
     std::uint8_t AnswerLength = 0;   // DataLen of the answer taken
 };
 
-// The USB product description by which the programs find the system's bus adapter.
-constexpr const char* AdapterDescription = "Tavrin USB adapter";
-
 // Notifications of the hidden window.
 constexpr std::uint32_t WM_USER = 0x400;
 constexpr std::uint32_t WM_LANMSG = WM_USER + 100;     // one message waits in ReceivedQueue
 constexpr std::uint32_t WM_RECONNECT = WM_USER + 102;  // clear Suspended and connect again
-
-// Waits for the driver's receive event and sets the owner's DataEvent when bytes wait.
-class TAdaThread {
-public:
-    explicit TAdaThread(TAdapter& owner);
-    ~TAdaThread();  // stops the thread and waits for it
-    void Stop() { StopEvent.Set(); }
-
-    TEvent NotifyEvent;  // handed to the driver
-
-private:
-    void Execute();
-
-    TAdapter& Owner;
-    TEvent StopEvent;
-    DWORD WaitingBytes = 0;
-    TThread Thread;  // last: starts once everything above exists
-};
-
-// Reads what waits in the driver, decodes frames and acts on each by its kind.
-class TRcvThread {
-public:
-    explicit TRcvThread(TAdapter& owner);
-    ~TRcvThread();  // stops the thread and waits for it
-    void Stop() { StopEvent.Set(); }
-
-private:
-    void Execute();
-    void ReadFrames();
-
-    TAdapter& Owner;
-    TEvent StopEvent;
-    TFrameDecoder Decoder;
-    TThread Thread;  // last: starts once everything above exists
-};
 
 class TAdapter {
 public:
@@ -159,9 +122,6 @@ protected:
     void CloseDevice();
 
 private:
-    friend class TAdaThread;
-    friend class TRcvThread;
-
     // Receive thread: act on one accepted frame.
     void DispatchFrame(std::uint8_t kind, std::uint8_t length, const std::uint8_t* payload);
     void HandOverOrQueue(const TLanMsg& message);

@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "link/driver/BackendTable.h"
-#include "link/uAdapter.h"
+#include "link/AdapterDescription.h"
 #include "sim/SimAdapter.h"
 #include "sim/SimMainModule.h"
 #include "sim/SimPeerNode.h"
@@ -83,9 +83,6 @@ public:
     // ReceiveFromPc takes the bytes that PC wrote, in pieces of any size.
     void ConnectExternalPc(std::function<void(const std::uint8_t*, int)> send);
     void ReceiveFromPc(const std::uint8_t* bytes, int count);
-
-    // Waits until no delayed delivery is outstanding (bounded); true when it got there.
-    bool WaitIdle(std::chrono::milliseconds limit);
 
     TSimMainModule MainModule;
     TSimPeerNode Peer;
