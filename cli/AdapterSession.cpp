@@ -1,5 +1,8 @@
 #include "cli/AdapterSession.h"
 
+#include "link/uAdapter.h"
+#include "sim/SimWorld.h"
+
 namespace nalvik::cli {
 
 TAdapterSession::TAdapterSession(const TBackendChoice& choice)

@@ -7,9 +7,14 @@
 #include <string>
 
 #include "cli/SimCommandLine.h"
-#include "link/uAdapter.h"
 #include "link/driver/DeviceChoice.h"
-#include "sim/SimWorld.h"
+
+namespace nalvik {
+class TAdapter;
+namespace sim {
+class TSimWorld;
+}  // namespace sim
+}  // namespace nalvik
 
 namespace nalvik::cli {
 

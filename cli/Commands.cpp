@@ -5,6 +5,7 @@
 #include "cli/Interrupt.h"
 #include "cli/LossWatch.h"
 #include "cli/Monitor.h"
+#include "link/uAdapter.h"
 #include "update/FirmwareImages.h"
 #include "update/FirmwareUpdate.h"
 #include "update/UpdateTexts.h"
@@ -33,7 +34,7 @@ int RunQuery(const TBackendChoice& backend, TConsoleView& view) {
 }
 
 int RunProgram(const TBackendChoice& backend, const TProgramArgs& args, TConsoleView& view) {
-    if (UsesStandInImages() && !backend.Simulate && !args.AllowTestImages) {
+    if (RefusesToProgram(backend.Simulate, args.AllowTestImages, UsesStandInImages())) {
         view.Note(
             "nalvik-flash: this build carries stand-in firmware images, which would ruin a real "
             "module; it programs only the simulated one (--simulate). Build with the real "

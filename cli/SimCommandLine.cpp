@@ -1,8 +1,12 @@
 #include "cli/SimCommandLine.h"
 
+#include <CLI/CLI.hpp>
+
 #include <cctype>
 #include <optional>
 #include <sstream>
+
+#include "sim/SimWorld.h"
 
 namespace nalvik::cli {
 

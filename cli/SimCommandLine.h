@@ -2,13 +2,18 @@
 // module's identity, the line model, byte faults and the other units' traffic.
 #pragma once
 
-#include <CLI/CLI.hpp>
-
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "sim/SimWorld.h"
+namespace CLI {
+class App;
+class Option;
+}  // namespace CLI
+
+namespace nalvik::sim {
+struct TSimOptions;
+}  // namespace nalvik::sim
 
 namespace nalvik::cli {
 

@@ -44,8 +44,5 @@ TParsedOptions ParseProgramOptions(int argc, const char* const* argv) {
     return result;
 }
 
-bool RefusesToStart(const TProgramOptions& options, bool standInImages) {
-    return standInImages && !options.Simulate && !options.AllowTestImages;
-}
 
 }  // namespace nalvik

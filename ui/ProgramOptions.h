@@ -22,10 +22,6 @@ struct TParsedOptions {
 
 TParsedOptions ParseProgramOptions(int argc, const char* const* argv);
 
-// True when this start must be refused: a program built with the stand-in images writes them
-// into the simulated module only, unless the user insists.
-bool RefusesToStart(const TProgramOptions& options, bool standInImages);
-
 inline constexpr const char* StandInRefusalText =
     "В эту сборку программы встроены тестовые образы прошивки, а не настоящие. Тестовый образ, "
     "записанный в настоящий модуль, выведет его из строя, поэтому такая сборка работает только "

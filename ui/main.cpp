@@ -84,7 +84,8 @@ int main(int argc, char** argv) {
                    "qt6-translations-l10n): its buttons and menus speak English\n",
                    stderr);
 
-    if (RefusesToStart(*parsed.Options, standInImages)) {
+    if (RefusesToProgram(parsed.Options->Simulate, parsed.Options->AllowTestImages,
+                         standInImages)) {
         ShowErrorBox(nullptr, QString::fromUtf8(StandInRefusalText), false);
         return 1;
     }

@@ -32,4 +32,8 @@ bool IsStandInImage(const TFlashImage& image) {
 
 bool UsesStandInImages() { return IsStandInImage(ImageV14) || IsStandInImage(ImageV17); }
 
+bool RefusesToProgram(bool simulated, bool allowTestImages, bool standInImages) {
+    return standInImages && !simulated && !allowTestImages;
+}
+
 }  // namespace nalvik

@@ -25,4 +25,8 @@ bool IsStandInImage(const TFlashImage& image);
 // module, only the simulated one.
 bool UsesStandInImages();
 
+// True when a run must be refused: stand-in images go into the simulated module only, unless
+// the user insists (a module on a test bench). Both front ends ask this before they program.
+bool RefusesToProgram(bool simulated, bool allowTestImages, bool standInImages);
+
 }  // namespace nalvik

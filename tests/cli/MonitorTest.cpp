@@ -10,6 +10,7 @@
 
 #include "cli/AdapterSession.h"
 #include "cli/Monitor.h"
+#include "sim/SimWorld.h"
 
 using namespace nalvik;
 using namespace nalvik::cli;

@@ -160,3 +160,17 @@ TEST(FirmwareImages, EmbedToolAcceptsOnlyAWholeWellFormedImageOfItsBoard) {
     EXPECT_EQ(afterFirstLine(ReadText(dir / "ok2.cpp")), afterFirstLine(ReadText(dir / "ok.cpp")))
         << "the data beyond 64 KiB changes nothing in the image";
 }
+
+TEST(FirmwareImages, StandInImagesProgramOnlyTheSimulatorUnlessAllowed) {
+    const struct {
+        bool Simulated, Allowed, StandIn, Refused;
+    } cases[] = {
+        {false, false, true, true},
+        {true, false, true, false},
+        {false, true, true, false},
+        {false, false, false, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RefusesToProgram(c.Simulated, c.Allowed, c.StandIn), c.Refused)
+            << c.Simulated << c.Allowed << c.StandIn;
+}

@@ -52,22 +52,4 @@ TEST(ProgramOptionsTest, ChoosesTheBackendAndRefusesContradictions) {
     EXPECT_EQ(help.Output.find("--screenshot-dir"), std::string::npos) << "a hidden option";
 }
 
-TEST(ProgramOptionsTest, StandInImagesProgramOnlyTheSimulatorUnlessAllowed) {
-    const struct {
-        bool Simulate, Allow, StandIn, Refused;
-    } cases[] = {
-        {false, false, true, true},
-        {true, false, true, false},
-        {false, true, true, false},
-        {false, false, false, false},
-    };
-    for (const auto& c : cases) {
-        TProgramOptions options;
-        options.Simulate = c.Simulate;
-        options.AllowTestImages = c.Allow;
-        EXPECT_EQ(RefusesToStart(options, c.StandIn), c.Refused)
-            << c.Simulate << c.Allow << c.StandIn;
-    }
-}
-
 }  // namespace

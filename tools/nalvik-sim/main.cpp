@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "cli/SimCommandLine.h"
+#include "sim/SimWorld.h"
 #include "tools/nalvik-sim/PseudoTerminal.h"
 
 using namespace nalvik;
