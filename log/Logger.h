@@ -9,7 +9,7 @@
 // that caused them, after the operation's change is complete and the mutex is released: a
 // notification may therefore call back into the log (read the last record, even add to it)
 // without deadlock, and sees the log as the operation left it or later. What an operation has to
-// notify is collected while locked and called afterwards, in the order the Part gives (the
+// notify is collected while locked and called afterwards, in this order (the
 // OnChange of a full log's Clear before the OnAdd of the record that found it full). Two threads'
 // notifications may run at the same time.
 #pragma once

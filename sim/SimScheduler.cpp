@@ -36,11 +36,6 @@ void TSimScheduler::At(TimePoint when, std::function<void(TimePoint)> action) {
     Changed.notify_all();
 }
 
-std::size_t TSimScheduler::Outstanding() const {
-    std::lock_guard guard(Lock);
-    return Items.size() + Running;
-}
-
 void TSimScheduler::Loop() {
     std::unique_lock lock(Lock);
     for (;;) {
@@ -60,11 +55,9 @@ void TSimScheduler::Loop() {
         }
         Item item = Items.top();
         Items.pop();
-        ++Running;
         lock.unlock();
         Run(item.Action, item.When);
         lock.lock();
-        --Running;
     }
 }
 

@@ -26,8 +26,6 @@ public:
     // The action receives the moment it was due, so that a chain of timed steps keeps exact
     // simulated time however late the thread woke.
     void At(TimePoint when, std::function<void(TimePoint)> action);
-    // Actions waiting or running.
-    std::size_t Outstanding() const;
 
 private:
     struct Item {
@@ -41,11 +39,10 @@ private:
     void Loop();
 
     std::function<void(const std::function<void(TimePoint)>&, TimePoint)> Run;
-    mutable std::mutex Lock;
+    std::mutex Lock;
     std::condition_variable Changed;
     std::priority_queue<Item, std::vector<Item>, std::greater<>> Items;
     std::uint64_t NextOrder = 0;
-    std::size_t Running = 0;
     bool Stopping = false;
     std::thread Worker;
 };

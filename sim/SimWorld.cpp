@@ -198,15 +198,6 @@ void TSimWorld::SetByteFaults(double dropRate, double corruptRate) {
     Options.CorruptRate = corruptRate;
 }
 
-bool TSimWorld::WaitIdle(std::chrono::milliseconds limit) {
-    const auto deadline = Clock::now() + limit;
-    while (Scheduler.Outstanding() > 0) {
-        if (Clock::now() > deadline) return false;
-        std::this_thread::yield();
-    }
-    return true;
-}
-
 void TSimWorld::TickerLoop() {
     std::unique_lock lock(TickerLock);
     while (!TickerWake.wait_for(lock, Options.NodeInterval, [&] { return TickerStop; })) {

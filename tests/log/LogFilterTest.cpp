@@ -27,7 +27,7 @@ TLogFilter RuleFilter(Opt src, Opt dst, Opt cmd) {
     return f;
 }
 
-// List mode: the Part's example, commands {7} always pass, the pair 2 -> 1 is held back.
+// List mode: the worked example: commands {7} always pass, the pair 2 -> 1 is held back.
 TLogFilter ListFilter() {
     TLogFilter f;
     f.AnyData = 1;
