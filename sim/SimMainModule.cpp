@@ -72,6 +72,7 @@ bool TSimMainModule::Answerable(const TLanMsg& request, std::vector<std::uint8_t
 
 void TSimMainModule::OnBusMessage(const TLanMsg& message, TimePoint t, TSimBus& bus) {
     if (message.Dst != MainModuleNode && message.Dst != 0) return;
+    Heard.push_back(message);
     if (message.Dst == MainModuleNode) Requests.push_back(message);
     if (IsControl(message.Cmd)) {
         Controls.push_back(message);

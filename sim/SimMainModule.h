@@ -56,6 +56,7 @@ public:
     std::array<std::uint8_t, 65536> Flash;
     std::vector<bool> Written;  // per 8-byte block: written at least once since the start
     TModuleIdentity Identity;
+    std::vector<TLanMsg> Heard;     // every message for the module or for all, in order
     std::vector<TLanMsg> Requests;  // every message addressed to the module, in order
     std::vector<TLanMsg> Controls;  // the control messages 29, 119 and 0, in order
     std::uint64_t BlockWrites = 0;
