@@ -1,11 +1,14 @@
-# nalvik_add_test(NAME SOURCES ... [LIBS ...] [LABELS ...])
-# One GoogleTest executable; each of its tests becomes a CTest test.
+# nalvik_add_test(NAME SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT seconds])
+# One GoogleTest executable; each of its tests becomes a CTest test (300 s each unless given).
 include(GoogleTest)
 find_package(GTest REQUIRED)
 function(nalvik_add_test name)
-    cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+    if(NOT T_TIMEOUT)
+        set(T_TIMEOUT 300)
+    endif()
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE nalvik_core GTest::gtest GTest::gmock GTest::gtest_main ${T_LIBS})
     nalvik_set_warnings(${name})
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS "${T_LABELS}")
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}")
 endfunction()

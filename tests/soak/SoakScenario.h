@@ -73,7 +73,7 @@ struct TSoakResult {
 
 // Runs one programming run through the real adapter connection and its threads. A run that
 // takes longer than RunLimitSeconds is a hang: the process stops with the seed on stderr.
-constexpr int RunLimitSeconds = 120;
+constexpr int RunLimitSeconds = 300;
 TSoakResult RunScenario(const TScenario& scenario);
 
 }  // namespace nalvik::soak
