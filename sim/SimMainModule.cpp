@@ -1,5 +1,7 @@
 #include "sim/SimMainModule.h"
 
+#include "update/ProtectedRanges.h"
+
 namespace nalvik::sim {
 
 namespace {
@@ -21,6 +23,16 @@ TSimMainModule::TSimMainModule(TModuleIdentity identity)
     const std::uint8_t info[8] = {identity.Marker, identity.Board, identity.Major, identity.Minor,
                                   0x02, identity.Day, identity.Month, identity.Year};
     std::copy(std::begin(info), std::end(info), Flash.begin() + UpdateMarkerAddress);
+}
+
+void TSimMainModule::HoldFirmware(const std::array<std::uint8_t, 65536>& image) {
+    for (std::uint32_t a = 0x1100; a < UpdateMarkerAddress + 8u; ++a)
+        Flash[a] = IsProtectedAddress(a) && a < UpdateMarkerAddress ? image[a] ^ 0xA5 : image[a];
+    Flash[UpdateMarkerAddress] = 0x00;
+}
+
+void TSimMainModule::ChangeBlock(std::uint16_t address) {
+    for (int i = 0; i < 8; ++i) Flash[(address + i) & 0xFFFF] ^= 0x5A;
 }
 
 void TSimMainModule::Write(std::uint16_t address, const std::uint8_t* bytes, int count) {

@@ -41,6 +41,14 @@ public:
     std::uint8_t Address() const override { return MainModuleNode; }
     void OnBusMessage(const TLanMsg& message, TimePoint t, TSimBus& bus) override;
 
+    // The flash as a committed run leaves it in a module that an installer has set up: the
+    // image from 0x1100 up to the information block (which reads the image's with the update
+    // marker cleared), except in the configuration areas, which hold a configuration of the
+    // module's own, unlike the factory one in every byte.
+    void HoldFirmware(const std::array<std::uint8_t, 65536>& image);
+    // Every byte of the 8-byte block at address changed, as a fault of the flash would.
+    void ChangeBlock(std::uint16_t address);
+
     // Puts a status broadcast (command 7) on the bus.
     void BroadcastStatus(std::uint8_t status, TimePoint t, TSimBus& bus);
 

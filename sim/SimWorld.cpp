@@ -21,6 +21,8 @@ TSimWorld::TSimWorld(TSimOptions options)
           std::lock_guard guard(Lock);
           action(due);
       }) {
+    if (Options.Firmware) MainModule.HoldFirmware(*Options.Firmware);
+    if (Options.ChangedBlock) MainModule.ChangeBlock(*Options.ChangedBlock);
     Bus.Attach(&MainModule);
     Bus.Attach(&Peer);
     Bus.SetListener(&Adapter);
@@ -48,9 +50,16 @@ TDeviceOpener TSimWorld::Opener() {
 }
 
 TBackend TSimWorld::Backend() {
-    return {"sim", "in the simulator", static_cast<unsigned>(TOpenBy::Description), false,
-            [this] { return std::vector<TDeviceInfo>{{Options.Description, {}, {}}}; },
-            [this](const TDeviceAddress& address) { return Open(address.Text); }};
+    return {"sim", "in the simulator", TOpenBy::Description | TOpenBy::Serial, false,
+            [this] { return std::vector<TDeviceInfo>{{Options.Description, Options.Serial, "sim"}}; },
+            [this](const TDeviceAddress& address) {
+                if (address.By != TOpenBy::Serial) return Open(address.Text);
+                if (address.Text == Options.Serial) return Open(Options.Description);
+                TOpenResult result;
+                result.Reason = "the simulated adapter's serial number is \"" + Options.Serial +
+                                "\", not \"" + address.Text + "\"";
+                return result;
+            }};
 }
 
 TOpenResult TSimWorld::Open(const std::string& description) {

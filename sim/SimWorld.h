@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -26,7 +27,11 @@ class TSimPort;
 
 struct TSimOptions {
     std::string Description = AdapterDescription;
+    std::string Serial = "SIM00001";  // the adapter's USB serial number
     TModuleIdentity Module;
+    // The module starts programmed with this image (HoldFirmware), and with one changed block.
+    const std::array<std::uint8_t, 65536>* Firmware = nullptr;
+    std::optional<std::uint16_t> ChangedBlock;
     // The serial line: false delivers every byte at once; true takes 11 bit times a byte at
     // 115200 baud (8 data bits, 2 stop bits, a start bit) in each direction.
     bool LineDelay = false;

@@ -7,10 +7,13 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "messages/uMessages.h"
+#include "update/IntelHex.h"
 #include "update/RunOutcome.h"
 #include "update/UpdateView.h"
 
@@ -31,6 +34,7 @@ struct TAnswer {
 class TFirmwareUpdate {
 public:
     // Seams for tests: the pauses between requests and the time of day in log lines.
+    using ProgressFn = std::function<void(std::uint32_t address)>;
     using PauseFn = std::function<void(unsigned milliseconds)>;
     using TimeTextFn = std::function<std::string()>;
 
@@ -39,6 +43,16 @@ public:
     bool IdentifyModule();
     void QueryMode();
     void ProgramModule();
+    // Identifies the module as a run does, then reads every block a run would write and the
+    // information block, and compares them with the image of its board. Writes nothing.
+    void VerifyModule();
+    // The blocks that differed in the last VerifyModule, merged into ranges, in address order.
+    std::vector<TAddressRange> Differences() const;
+    // Identifies the module as a run does, then reads its memory from first to last (both
+    // included, at most 0xFFFF) under the verify pass's rules. Writes nothing.
+    void ReadMemory(std::uint32_t first, std::uint32_t last);
+    // The bytes of the last ReadMemory that completed.
+    const std::vector<std::uint8_t>& Memory() const { return MemoryBytes; }
     void FinishUpdate();
     void ShowProgress(TPass pass, std::uint32_t address);
     std::uint8_t ImageByte(std::uint32_t address) const;
@@ -82,9 +96,11 @@ private:
     bool VerifyPass();
     std::optional<TAnswer> WriteBlock(std::uint32_t address, std::uint32_t timeoutMs);
     bool BlockMatches(const TAnswer& answer, std::uint32_t address) const;
-    // Steps over the protected range at address unless the run writes factory outputs; true
-    // when it did.
-    bool SkipProtected(TPass pass, std::uint32_t& address);
+    // Steps over the protected range at address unless the run writes factory outputs, and
+    // shows where it got to; true when it did.
+    bool SkipProtected(std::uint32_t& address, const ProgressFn& progress);
+    // What the commit writes at 0xFFC0: the update marker cleared, then the image's bytes.
+    std::array<std::uint8_t, 8> CommittedInfoBlock() const;
     // After a request went unanswered and the user was asked: true when the user's OK and an
     // identification of the same board let the run go on, with the update marked again.
     bool ResumeAfterSilence();
@@ -93,7 +109,38 @@ private:
     bool Commit();
     bool RunFailed(TRunOutcome outcome = TRunOutcome::Failed);
 
-    // The verify pass's trust in its reads (VerifyPass.cpp).
+    // Reads whose answers surely belong to them (VerifyPass.cpp): blocks from First up to End
+    // in 8-byte reads (a shorter last one), each answer checked, doubtful ones read again,
+    // and every run of blocks confirmed by a one-byte checkpoint read of the update marker.
+    enum class TReadStep {
+        Next,       // on to the next block
+        Again,      // read the same block again
+        FromStart,  // read everything again from First
+        End,        // the walk ends (the outcome recorded)
+    };
+    struct TReadBack {
+        std::uint32_t First = 0;
+        std::uint32_t End = 0;
+        bool SkipsProtected = false;    // the protected ranges, unless factory outputs
+        bool CheckpointMarked = false;  // the marker must read "update begun"
+        ProgressFn Progress;
+        std::function<bool()> Fail;  // the answers cannot be trusted; returns false
+        std::function<void(std::uint32_t start)> OnRestart;  // blocks from start are read again
+        std::function<TReadStep()> OnSilence;  // a read went unanswered
+        std::function<TReadStep(std::uint32_t address, const TAnswer& answer)> OnBlock;
+    };
+    bool ReadBack(const TReadBack& walk);
+    // Identification before a read-only walk: no adapter or a module a run would refuse ends it.
+    bool IdentifyForReading();
+    // A read-only walk's answer to silence: the user's OK and an identification of the same
+    // board read the same block again.
+    TReadStep AskAndIdentify();
+    // Runs the steps of a procedure that only reads: refused while another runs, its outcome
+    // recorded (Completed when the steps return true).
+    void RunReading(const std::function<bool()>& steps);
+    bool CheckModule();
+    bool ReadModule(std::uint32_t first, std::uint32_t last);
+
     enum class TReadCheck { Clean, Doubtful, Stray };
     enum class TMarkerCheck { Confirmed, Doubtful, Unanswered, NotMarked };
     TReadCheck CheckRead(const TAnswer& answer, std::uint8_t length) const;
@@ -109,6 +156,8 @@ private:
     int HeldBoard = 0;            // the board of this run, from its first identification
     int Questions = 0;            // connection questions asked, for seeing that one came
     std::uint32_t ReadStrays = 0;  // unclaimed read answers when the verify pass last looked
+    std::map<std::uint32_t, std::uint32_t> Differing;  // first to last address of each block
+    std::vector<std::uint8_t> MemoryBytes;
 };
 
 // The percentage of a progress position, one decimal with the locale's separator: "50,0%".

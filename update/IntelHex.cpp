@@ -1,5 +1,6 @@
 #include "update/IntelHex.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -188,6 +189,23 @@ THexReadResult ReadIntelHex(std::string_view text) {
         if (!anyRecord) result.Error += " (the input holds no records)";
     }
     return result;
+}
+
+std::string WriteIntelHex(std::uint32_t first, const std::vector<std::uint8_t>& bytes) {
+    constexpr std::size_t RecordBytes = 16;
+    std::string text;
+    for (std::size_t offset = 0; offset < bytes.size(); offset += RecordBytes) {
+        const std::size_t count = std::min(RecordBytes, bytes.size() - offset);
+        const auto address = static_cast<std::uint32_t>(first + offset);
+        std::uint32_t sum = static_cast<std::uint32_t>(count) + (address >> 8) + (address & 0xFF) + Data;
+        text += ":" + Hex(static_cast<std::uint32_t>(count), 2) + Hex(address, 4) + Hex(Data, 2);
+        for (std::size_t i = 0; i < count; ++i) {
+            text += Hex(bytes[offset + i], 2);
+            sum += bytes[offset + i];
+        }
+        text += Hex((0x100 - (sum & 0xFF)) & 0xFF, 2) + "\n";
+    }
+    return text + ":00000001FF\n";
 }
 
 }  // namespace nalvik

@@ -37,4 +37,9 @@ struct THexReadResult {
 // incomplete.
 THexReadResult ReadIntelHex(std::string_view text);
 
+// The bytes from address first on as Intel HEX: data records of 16 bytes (a shorter last one),
+// then the end-of-file record; lines end in LF. first + bytes.size() must not pass 0x10000, so
+// no extended address record is needed.
+std::string WriteIntelHex(std::uint32_t first, const std::vector<std::uint8_t>& bytes);
+
 }  // namespace nalvik

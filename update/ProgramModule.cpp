@@ -3,6 +3,7 @@
 // commit by writing the information block, whose first byte clears the update marker. Every
 // write counts as done only when the module answers "written"; the board of the run's first
 // identification holds until its end.
+#include <algorithm>
 #include <cstdio>
 
 #include "link/uAdapter.h"
@@ -121,7 +122,8 @@ bool TFirmwareUpdate::WritePass() {
     int notWritten = 0;  // answers "not written" for the block at address
     while (address < EndAddress) {
         if (View.StopRequested) return Ends(TRunOutcome::Stopped);
-        if (SkipProtected(TPass::Write, address)) continue;
+        if (SkipProtected(address, [this](std::uint32_t a) { ShowProgress(TPass::Write, a); }))
+            continue;
         std::optional<TAnswer> answer;
         for (int attempt = 1; !(answer = WriteBlock(address, ShortTimeoutMs)); ++attempt) {
             if (attempt >= WriteAttempts) return RunFailed(TRunOutcome::NoAnswer);
@@ -147,10 +149,10 @@ bool TFirmwareUpdate::BlockMatches(const TAnswer& answer, std::uint32_t address)
     return true;
 }
 
-bool TFirmwareUpdate::SkipProtected(TPass pass, std::uint32_t& address) {
+bool TFirmwareUpdate::SkipProtected(std::uint32_t& address, const ProgressFn& progress) {
     if (!IsProtectedAddress(address) || View.FactoryOutputs) return false;
     address += ProtectedStep;
-    ShowProgress(pass, address);
+    progress(address);
     View.ProcessEvents();
     return true;
 }
@@ -163,9 +165,16 @@ bool TFirmwareUpdate::ResumeAfterSilence() {
     return IdentifySameBoard() && MarkUpdateStarted();
 }
 
+std::array<std::uint8_t, BlockSize> TFirmwareUpdate::CommittedInfoBlock() const {
+    std::array<std::uint8_t, BlockSize> info{};  // the update marker cleared
+    for (std::uint32_t i = 1; i < BlockSize; ++i) info[i] = ImageByte(InfoBlockAddress + i);
+    return info;
+}
+
 bool TFirmwareUpdate::Commit() {
-    std::uint8_t info[2 + BlockSize] = {0xC0, 0xFF, 0x00};
-    for (std::uint32_t i = 1; i < BlockSize; ++i) info[2 + i] = ImageByte(InfoBlockAddress + i);
+    std::uint8_t info[2 + BlockSize] = {0xC0, 0xFF};
+    const auto committed = CommittedInfoBlock();
+    std::copy(committed.begin(), committed.end(), info + 2);
     for (int notWritten = 0; notWritten < NotWrittenAnswers; ++notWritten) {
         const auto answer = Request(CmdMemoryWrite, info, sizeof info, LongTimeoutMs);
         if (!answer) {

@@ -1,5 +1,6 @@
-// The verify pass: every block that the write pass wrote is read back and compared with the
-// image, and a block that differs is written again and read once more.
+// Reads that can be trusted, and the verify pass built on them: every block that the write pass
+// wrote is read back and compared with the image, and a block that differs is written again and
+// read once more. verify and read (VerifyModule.cpp, ReadMemory.cpp) walk the same reads.
 //
 // Answers carry no address: an answer that the module sent for an earlier read (late, or
 // delivered twice) is taken by whichever read waits at the time, and the shift goes on from
@@ -9,7 +10,10 @@
 // was waiting for. A doubtful read is made again after the line has fallen quiet; an answer
 // nobody waited for puts every block since the last check in doubt, and they are read again.
 // The checks read the update marker, a one-byte read that a shifted eight-byte answer cannot
-// pass, and that also proves the unit still reads "update begun" before anything is rewritten.
+// pass, and that also proves, in the verify pass, that the unit still reads "update begun"
+// before anything is rewritten; a walk that writes nothing counts only that the answer is clean.
+#include <algorithm>
+
 #include "link/uAdapter.h"
 #include "platform/Sleep.h"
 #include "update/FirmwareUpdate.h"
@@ -52,13 +56,12 @@ TFirmwareUpdate::TMarkerCheck TFirmwareUpdate::CheckMarker() {
     return (*answer)[0] == MarkerBegun ? TMarkerCheck::Confirmed : TMarkerCheck::NotMarked;
 }
 
-bool TFirmwareUpdate::VerifyPass() {
-    std::uint32_t address = FirstAddress;
-    std::uint32_t checked = FirstAddress;  // every block below it read cleanly and matched
-    std::uint32_t blocks = 0;              // blocks compared since the last check
+bool TFirmwareUpdate::ReadBack(const TReadBack& walk) {
+    std::uint32_t address = walk.First;
+    std::uint32_t checked = walk.First;  // every block below it was read cleanly
+    std::uint32_t blocks = 0;            // blocks read since the last check
     bool checkDue = true;  // before the first read: nothing is rewritten into an unmarked unit
     int doubts = 0;        // doubtful reads of the block at address
-    int rewrites = 0;      // of the block at address
     int rereads = 0;       // times the blocks since the last check were read again
 
     auto from = [&](std::uint32_t start) {
@@ -66,90 +69,111 @@ bool TFirmwareUpdate::VerifyPass() {
         checked = start;
         blocks = 0;
         doubts = 0;
-        rewrites = 0;
         checkDue = true;
-        ShowProgress(TPass::Verify, address);
+        if (walk.OnRestart) walk.OnRestart(start);
+        walk.Progress(address);
     };
     // An answer nobody waited for: the reads since the last check may have taken it.
     auto readAgainSinceCheck = [&] {
         LetLineFallQuiet(CmdMemoryRead);
-        if (++rereads > DoubtfulReads) return RunFailed();
+        if (++rereads > DoubtfulReads) return walk.Fail();
         from(checked);
         return true;
     };
-    // Silence, the user's OK and an identification: the unit may be another one of the same
-    // board, so nothing read before counts.
-    auto resume = [&] {
-        if (!ResumeAfterSilence()) return false;
-        from(FirstAddress);
-        return true;
+    // What the walk's owner chose after a block or a silence; false when the walk ends.
+    auto follow = [&](TReadStep step) {
+        if (step == TReadStep::FromStart) from(walk.First);
+        return step != TReadStep::End;
     };
 
     ReadStrays = Adapter.UnclaimedAnswers(CmdMemoryRead);
-    from(FirstAddress);
+    from(walk.First);
     for (;;) {
         if (View.StopRequested) return Ends(TRunOutcome::Stopped);
-        if (checkDue || blocks == BlocksBetweenChecks || address >= EndAddress) {
-            switch (CheckMarker()) {
-                case TMarkerCheck::Confirmed:
-                    checked = address;
-                    blocks = 0;
-                    rereads = 0;
-                    checkDue = false;
-                    if (address >= EndAddress) return true;
-                    break;
-                case TMarkerCheck::Doubtful:
-                    if (!readAgainSinceCheck()) return false;
-                    continue;
-                case TMarkerCheck::Unanswered:
-                    if (!resume()) return false;
-                    continue;
-                case TMarkerCheck::NotMarked:
-                    View.ShowError(texts::MarkerLost);
-                    return RunFailed();
+        if (checkDue || blocks == BlocksBetweenChecks || address >= walk.End) {
+            const TMarkerCheck marker = CheckMarker();
+            if (marker == TMarkerCheck::NotMarked && walk.CheckpointMarked) {
+                View.ShowError(texts::MarkerLost);
+                return walk.Fail();
             }
+            if (marker == TMarkerCheck::Doubtful) {
+                if (!readAgainSinceCheck()) return false;
+                continue;
+            }
+            if (marker == TMarkerCheck::Unanswered) {
+                if (!follow(walk.OnSilence())) return false;
+                continue;
+            }
+            checked = address;
+            blocks = 0;
+            rereads = 0;
+            checkDue = false;
+            if (address >= walk.End) return true;
         }
-        if (SkipProtected(TPass::Verify, address)) continue;
+        if (walk.SkipsProtected && SkipProtected(address, walk.Progress)) continue;
 
-        const std::uint8_t read[] = {BlockSize, static_cast<std::uint8_t>(address & 0xFF),
+        const auto length = static_cast<std::uint8_t>(std::min(BlockSize, walk.End - address));
+        const std::uint8_t read[] = {length, static_cast<std::uint8_t>(address & 0xFF),
                                      static_cast<std::uint8_t>(address >> 8)};
         const auto answer = Request(CmdMemoryRead, read, sizeof read, ShortTimeoutMs);
         if (!answer) {
-            if (!resume()) return false;
+            if (!follow(walk.OnSilence())) return false;
             continue;
         }
-        const TReadCheck check = CheckRead(*answer, BlockSize);
+        const TReadCheck check = CheckRead(*answer, length);
         if (check == TReadCheck::Stray) {
             if (!readAgainSinceCheck()) return false;
             continue;
         }
         if (check == TReadCheck::Doubtful) {
             LetLineFallQuiet(CmdMemoryRead);
-            if (++doubts > DoubtfulReads) return RunFailed();
+            if (++doubts > DoubtfulReads) return walk.Fail();
             continue;
         }
         doubts = 0;
 
-        if (!BlockMatches(*answer, address)) {
-            // Mend the block, then read and compare it again; a block that will not take the
-            // image fails the run before anything is committed.
-            if (rewrites == RewritesPerBlock) return RunFailed();
-            ++rewrites;
-            const auto written = WriteBlock(address, ShortTimeoutMs);
-            Pause(50);
-            if (!written) {
-                if (!resume()) return false;
-            } else if (written->Resent) {
-                LetLineFallQuiet(CmdMemoryWrite);  // its second answer must not confirm a later write
-            }
+        const TReadStep step = walk.OnBlock(address, *answer);
+        if (step != TReadStep::Next) {
+            if (!follow(step)) return false;
             continue;
         }
-        rewrites = 0;
-        address += BlockSize;
+        address += length;
         ++blocks;
-        ShowProgress(TPass::Verify, address);
+        walk.Progress(address);
         View.ProcessEvents();
     }
+}
+
+bool TFirmwareUpdate::VerifyPass() {
+    int rewrites = 0;  // of the block at address
+    // Silence, the user's OK and an identification: the unit may be another one of the same
+    // board, so nothing read before counts.
+    auto resume = [this] { return ResumeAfterSilence() ? TReadStep::FromStart : TReadStep::End; };
+    TReadBack walk;
+    walk.First = FirstAddress;
+    walk.End = EndAddress;
+    walk.SkipsProtected = true;
+    walk.CheckpointMarked = true;
+    walk.Progress = [this](std::uint32_t address) { ShowProgress(TPass::Verify, address); };
+    walk.Fail = [this] { return RunFailed(); };
+    walk.OnRestart = [&](std::uint32_t) { rewrites = 0; };
+    walk.OnSilence = resume;
+    walk.OnBlock = [&](std::uint32_t address, const TAnswer& answer) {
+        if (BlockMatches(answer, address)) {
+            rewrites = 0;
+            return TReadStep::Next;
+        }
+        // Mend the block, then read and compare it again; a block that will not take the
+        // image fails the run before anything is committed.
+        if (rewrites == RewritesPerBlock) return RunFailed(), TReadStep::End;
+        ++rewrites;
+        const auto written = WriteBlock(address, ShortTimeoutMs);
+        Pause(50);
+        if (!written) return resume();
+        if (written->Resent) LetLineFallQuiet(CmdMemoryWrite);  // its second answer must not confirm a later write
+        return TReadStep::Again;
+    };
+    return ReadBack(walk);
 }
 
 }  // namespace nalvik

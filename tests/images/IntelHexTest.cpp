@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -129,5 +130,23 @@ TEST(IntelHex, RejectsEveryTruncation) {
     ASSERT_TRUE(ReadIntelHex(text).Ok());
     for (std::size_t length = 0; length + 1 < text.size(); ++length) {
         EXPECT_FALSE(ReadIntelHex(text.substr(0, length)).Ok()) << "cut at " << length;
+    }
+}
+
+TEST(IntelHex, WrittenBytesReadBackTheSame) {
+    EXPECT_EQ(WriteIntelHex(0x1100, {0x12, 0x40, 0x0D}), Record(0x00, 0x1100, {0x12, 0x40, 0x0D}) + Eof);
+    EXPECT_EQ(WriteIntelHex(0, {}), Eof);
+    const struct {
+        std::uint32_t First;
+        std::size_t Count;
+    } cases[] = {{0x1100, 0xFFC8 - 0x1100}, {0xFFF0, 16}, {0x0000, 0x10000}, {0x1234, 17}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.First);
+        std::vector<std::uint8_t> bytes(c.Count);
+        for (std::size_t i = 0; i < c.Count; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + (i >> 8));
+        const THexReadResult result = ReadIntelHex(WriteIntelHex(c.First, bytes));
+        ASSERT_TRUE(result.Ok()) << result.Error;
+        EXPECT_EQ(result.Defined.count(), c.Count);
+        EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), result.Image.begin() + c.First));
     }
 }

@@ -1,0 +1,97 @@
+// The module checked against the image of its board without writing anything: identified as a
+// programming run identifies it, then every block that a run would write and the information
+// block read back under the verify pass's rules, and each block that differs noted. A block
+// noted from an answer that a later check puts in doubt is read again, and only what that read
+// shows counts.
+#include <algorithm>
+
+#include "link/uAdapter.h"
+#include "platform/LocalTime.h"
+#include "update/FirmwareUpdate.h"
+#include "update/ModuleCommands.h"
+
+namespace nalvik {
+
+using namespace module;
+
+void TFirmwareUpdate::RunReading(const std::function<bool()>& steps) {
+    if (Running) return;
+    Running = true;
+    LastOutcome = TRunOutcome::None;
+    View.SetPercentText("");
+    View.StopRequested = false;
+    if (steps()) LastOutcome = TRunOutcome::Completed;
+    HeldBoard = 0;
+    Running = false;
+}
+
+void TFirmwareUpdate::VerifyModule() {
+    Differing.clear();
+    RunReading([this] { return CheckModule(); });
+}
+
+bool TFirmwareUpdate::IdentifyForReading() {
+    if (!Adapter.Connect()) return Ends(TRunOutcome::NoAdapter);
+    if (!IdentifyModule()) return false;
+    HeldBoard = BoardCode;
+    return true;
+}
+
+TFirmwareUpdate::TReadStep TFirmwareUpdate::AskAndIdentify() {
+    if (!AskConnection()) return Ends(TRunOutcome::Cancelled), TReadStep::End;
+    return IdentifyModule() ? TReadStep::Again : TReadStep::End;
+}
+
+bool TFirmwareUpdate::CheckModule() {
+    if (!IdentifyForReading()) return false;
+
+    // One bar over the passes' blocks and the information block after them.
+    constexpr int span = static_cast<int>(EndAddress - FirstAddress);
+    constexpr int maximum = span + static_cast<int>(BlockSize);
+    const auto show = [this](int position) {
+        View.SetProgress(position, maximum);
+        View.SetPercentText(FormatPercent(position, maximum, DecimalSeparator()));
+    };
+    TReadBack walk;
+    walk.First = FirstAddress;
+    walk.End = EndAddress;
+    walk.SkipsProtected = true;
+    walk.Progress = [&](std::uint32_t address) { show(static_cast<int>(address - FirstAddress)); };
+    walk.Fail = [this] { return Ends(TRunOutcome::Failed); };
+    walk.OnRestart = [this](std::uint32_t start) {
+        Differing.erase(Differing.lower_bound(start), Differing.end());
+    };
+    walk.OnSilence = [this] { return AskAndIdentify(); };
+    walk.OnBlock = [this](std::uint32_t address, const TAnswer& answer) {
+        if (!BlockMatches(answer, address)) Differing[address] = address + BlockSize - 1;
+        return TReadStep::Next;
+    };
+    if (!ReadBack(walk)) return false;
+
+    walk.First = InfoBlockAddress;
+    walk.End = InfoBlockAddress + BlockSize;
+    walk.SkipsProtected = false;
+    walk.Progress = [&](std::uint32_t address) {
+        show(span + static_cast<int>(address - InfoBlockAddress));
+    };
+    walk.OnBlock = [this](std::uint32_t address, const TAnswer& answer) {
+        const auto committed = CommittedInfoBlock();
+        if (!std::equal(committed.begin(), committed.end(), answer.Data.begin()))
+            Differing[address] = address + BlockSize - 1;
+        return TReadStep::Next;
+    };
+    return ReadBack(walk);
+}
+
+std::vector<TAddressRange> TFirmwareUpdate::Differences() const {
+    std::vector<TAddressRange> ranges;
+    for (const auto& [first, last] : Differing) {
+        if (!ranges.empty() && ranges.back().Last + 1 == first)
+            ranges.back().Last = last;
+        else
+            ranges.push_back({first, last});
+    }
+    return ranges;
+}
+
+}  // namespace nalvik
