@@ -1,13 +1,18 @@
 #include "cli/Commands.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
+#include "cli/DeviceList.h"
 #include "cli/Interrupt.h"
 #include "cli/LossWatch.h"
 #include "cli/Monitor.h"
+#include "cli/OutputFile.h"
 #include "link/uAdapter.h"
 #include "update/FirmwareImages.h"
 #include "update/FirmwareUpdate.h"
+#include "update/IntelHex.h"
 #include "update/UpdateTexts.h"
 
 namespace nalvik::cli {
@@ -16,18 +21,45 @@ namespace {
 
 constexpr const char* ProgramWarning = "Конфигурация входов/выходов не сохранится!";
 
-bool ConnectOrSay(TAdapterSession& session, TConsoleView& view) {
+void NoteDevices(const std::vector<TListedDevice>& devices, TConsoleView& view) {
+    for (const TListedDevice& device : devices) view.Note("  " + DeviceLine(device));
+}
+
+// Opens the adapter that the options name: ExitCompleted when it is open, else the exit status,
+// with the reason said. Among several adapters it never guesses, and a serial number that no
+// adapter has is a mistake in the command.
+int OpenAdapter(TAdapterSession& session, const TBackendChoice& backend, TConsoleView& view) {
+    if (backend.Port.empty()) {
+        const std::vector<TListedDevice> devices = session.Candidates();
+        std::vector<TListedDevice> adapters;
+        std::copy_if(devices.begin(), devices.end(), std::back_inserter(adapters),
+                     [](const TListedDevice& d) { return d.Device.Description == AdapterDescription; });
+        if (backend.Serial.empty() && AdapterCount(devices, AdapterDescription) > 1) {
+            view.Note("nalvik-flash: several adapters are plugged in; choose one with --serial SN (or --port PATH):");
+            NoteDevices(adapters, view);
+            return ExitUsage;
+        }
+        const bool known = std::any_of(devices.begin(), devices.end(), [&](const TListedDevice& d) {
+            return d.Device.Serial == backend.Serial;
+        });
+        if (!backend.Serial.empty() && !known) {
+            view.Note("nalvik-flash: no adapter has the serial number \"" + backend.Serial + "\"" +
+                      (adapters.empty() ? "; no adapter is plugged in" : "; the adapters are:"));
+            NoteDevices(adapters, view);
+            return ExitUsage;
+        }
+    }
     std::string whyNot;
-    if (session.Connect(whyNot)) return true;
+    if (session.Connect(whyNot)) return ExitCompleted;
     view.Note("nalvik-flash: cannot open the adapter: " + whyNot);
-    return false;
+    return ExitNoAdapter;
 }
 
 }  // namespace
 
 int RunQuery(const TBackendChoice& backend, TConsoleView& view) {
     TAdapterSession session(backend);
-    if (!ConnectOrSay(session, view)) return ExitNoAdapter;
+    if (const int status = OpenAdapter(session, backend, view)) return status;
     TFirmwareUpdate update(session.Adapter(), view);
     update.QueryMode();
     return update.Outcome() == TRunOutcome::Completed ? ExitCompleted : ExitNotCompleted;
@@ -44,7 +76,7 @@ int RunProgram(const TBackendChoice& backend, const TProgramArgs& args, TConsole
     }
     TAdapterSession session(backend);
     WatchForLoss(session.Adapter(), [&view] { view.PostNote(AdapterLostNote); });
-    if (!ConnectOrSay(session, view)) return ExitNoAdapter;
+    if (const int status = OpenAdapter(session, backend, view)) return status;
 
     if (args.Yes) {
         view.Note(ProgramWarning);
@@ -59,12 +91,95 @@ int RunProgram(const TBackendChoice& backend, const TProgramArgs& args, TConsole
     return update.Outcome() == TRunOutcome::Completed ? ExitCompleted : ExitNotCompleted;
 }
 
+int RunVerify(const TBackendChoice& backend, bool factoryOutputs, TConsoleView& view) {
+    TAdapterSession session(backend);
+    WatchForLoss(session.Adapter(), [&view] { view.PostNote(AdapterLostNote); });
+    if (const int status = OpenAdapter(session, backend, view)) return status;
+    TFirmwareUpdate update(session.Adapter(), view);
+    view.FactoryOutputs = factoryOutputs;
+    view.SetProgressPlace(VerifyPlace);
+    update.VerifyModule();
+    view.FinishProgress();
+
+    const std::vector<TAddressRange> differences = update.Differences();
+    char line[96];
+    for (const TAddressRange& range : differences) {
+        std::snprintf(line, sizeof line, "%04X-%04X differs", static_cast<unsigned>(range.First),
+                      static_cast<unsigned>(range.Last));
+        view.AddLogLine(line);
+    }
+    const bool completed = update.Outcome() == TRunOutcome::Completed;
+    if (!completed) {
+        std::snprintf(line, sizeof line, "verify ended before the end (%s)",
+                      RunOutcomeName(update.Outcome()));
+    } else if (differences.empty()) {
+        std::snprintf(line, sizeof line, "the module matches the image for V%02X",
+                      static_cast<unsigned>(update.BoardCode));
+    } else {
+        std::snprintf(line, sizeof line, "%zu range(s) differ from the image for V%02X",
+                      differences.size(), static_cast<unsigned>(update.BoardCode));
+    }
+    view.AddLogLine(line);
+    return completed && differences.empty() ? ExitCompleted : ExitNotCompleted;
+}
+
+int RunRead(const TBackendChoice& backend, const TReadArgs& args, TConsoleView& view) {
+    if (args.From > args.To || args.To > 0xFFFF) {
+        view.Note("nalvik-flash: --from must not lie above --to, and both within 0000 to FFFF");
+        return ExitUsage;
+    }
+    if (const std::string problem = OutputFileProblem(args.Output, args.Force); !problem.empty()) {
+        view.Note("nalvik-flash: " + problem);
+        return ExitUsage;
+    }
+    TAdapterSession session(backend);
+    WatchForLoss(session.Adapter(), [&view] { view.PostNote(AdapterLostNote); });
+    if (const int status = OpenAdapter(session, backend, view)) return status;
+    TFirmwareUpdate update(session.Adapter(), view);
+    view.SetProgressPlace([from = args.From](int position, int) {
+        return TProgressPlace{"read", from + static_cast<std::uint32_t>(position)};
+    });
+    update.ReadMemory(args.From, args.To);
+    view.FinishProgress();
+
+    char line[160];
+    if (update.Outcome() != TRunOutcome::Completed) {
+        std::snprintf(line, sizeof line, "read ended before the end (%s); no file written",
+                      RunOutcomeName(update.Outcome()));
+        view.AddLogLine(line);
+        return ExitNotCompleted;
+    }
+    std::string whyNot;
+    if (!WriteWholeFile(args.Output, WriteIntelHex(args.From, update.Memory()), whyNot)) {
+        view.Note("nalvik-flash: " + whyNot);
+        return ExitNotCompleted;
+    }
+    std::snprintf(line, sizeof line, "%04X-%04X of the V%02X module read into ",
+                  static_cast<unsigned>(args.From), static_cast<unsigned>(args.To), static_cast<unsigned>(update.BoardCode));
+    view.AddLogLine(line + args.Output);
+    return ExitCompleted;
+}
+
 int RunMonitor(const TBackendChoice& backend, TConsoleView& view) {
     TAdapterSession session(backend);
     TMonitor monitor(session.Adapter(), stdout, view);
-    if (!ConnectOrSay(session, view)) return ExitNoAdapter;
+    if (const int status = OpenAdapter(session, backend, view)) return status;
     view.Note("nalvik-flash: monitoring the bus; press Ctrl-C to stop");
     monitor.Run(InterruptRequested);
+    return ExitCompleted;
+}
+
+int RunList(const TBackendChoice& backend, TConsoleView& view) {
+    const TAdapterSession session(backend);
+    const std::vector<TListedDevice> devices = session.Candidates();
+    for (const TListedDevice& device : devices) view.AddLogLine(DeviceLine(device));
+    if (devices.empty()) view.Note("nalvik-flash: no adapter found; is it plugged in?");
+    if (SomeDeviceUnreadable(devices)) {
+        view.Note(
+            "nalvik-flash: a device without a description could not be read, for want of "
+            "permission most often; it may be the adapter: install the udev rule (see README), "
+            "then unplug the adapter and plug it in again");
+    }
     return ExitCompleted;
 }
 

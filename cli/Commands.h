@@ -4,6 +4,9 @@
 #include "cli/AdapterSession.h"
 #include "cli/ConsoleView.h"
 
+#include <cstdint>
+#include <string>
+
 namespace nalvik::cli {
 
 enum ExitStatus : int {
@@ -24,6 +27,23 @@ int RunQuery(const TBackendChoice& backend, TConsoleView& view);
 
 // The warning, the confirmation (unless Yes), and the programming run.
 int RunProgram(const TBackendChoice& backend, const TProgramArgs& args, TConsoleView& view);
+
+// The module compared with the image of its board, writing nothing: one line per differing
+// range of blocks and a last line on stdout; ExitCompleted only when everything matched.
+int RunVerify(const TBackendChoice& backend, bool factoryOutputs, TConsoleView& view);
+
+struct TReadArgs {
+    std::string Output;           // the Intel HEX file
+    std::uint32_t From = 0x1100;  // first address
+    std::uint32_t To = 0xFFC7;    // last address, included
+    bool Force = false;           // overwrite an existing file
+};
+
+// The module's memory from From to To into an Intel HEX file, written whole or not at all.
+int RunRead(const TBackendChoice& backend, const TReadArgs& args, TConsoleView& view);
+
+// Every device in reach, one line each on stdout: backend, description, serial number, path.
+int RunList(const TBackendChoice& backend, TConsoleView& view);
 
 // Every record that enters the adapter's event log, one line each on stdout, until interrupted.
 int RunMonitor(const TBackendChoice& backend, TConsoleView& view);

@@ -15,10 +15,12 @@ TConsoleView::TConsoleView(std::FILE* in, std::FILE* out, std::FILE* err, bool t
 void TConsoleView::AddLogLine(const std::string& text) {
     WritePostedNotes();
     Lines.push_back(text);
+    if (LogCopy) LogCopy->Write(text);
     Progress.Hide();
     std::fprintf(Out, "%s\n", text.c_str());
     std::fflush(Out);
     Progress.Show();
+    if (Json) WriteEvent(TextEvent("log", text));
 }
 
 void TConsoleView::RefreshLog() { std::fflush(Out); }
@@ -29,20 +31,27 @@ void TConsoleView::SetProgress(int position, int maximum) {
 }
 
 void TConsoleView::SetPercentText(const std::string& text) {
-    Progress.Update(Position, Maximum, text);
+    if (!Json) {
+        Progress.Update(Position, Maximum, text);
+    } else if (!text.empty()) {
+        WriteEvent(ProgressEvent(Place(Position, Maximum), Position, Maximum));
+    }
 }
 
 bool TConsoleView::AskOkCancel(const std::string& text) {
     WritePostedNotes();  // what happened to the adapter comes before the question it causes
     Progress.Hide();
-    std::fprintf(Err, "%s\n", text.c_str());
-    if (Terminal) std::fputs("Type OK and Enter to continue; anything else cancels: ", Err);
+    if (Json)
+        WriteEvent(TextEvent("question", text));
+    else
+        std::fprintf(Err, "%s\n", text.c_str());
+    if (Terminal && !Json) std::fputs("Type OK and Enter to continue; anything else cancels: ", Err);
     std::fflush(Err);
     char line[256];
     const bool answered = std::fgets(line, sizeof line, In) != nullptr;
     std::clearerr(In);  // an interrupted read is a Cancel, not the end of all questions
     const bool ok = answered && IsOkAnswer(line);
-    if (!Terminal) std::fprintf(Err, "answer: %s\n", ok ? "OK" : "Cancel");
+    if (!Terminal && !Json) std::fprintf(Err, "answer: %s\n", ok ? "OK" : "Cancel");
     Progress.Show();
     return ok;
 }
@@ -64,7 +73,19 @@ void TConsoleView::FinishProgress() {
     Progress.Finish();
 }
 
+void TConsoleView::End(int exitStatus) {
+    FinishProgress();
+    if (LogCopy) LogCopy->Write("exit " + std::to_string(exitStatus));
+    if (Json) WriteEvent(EndEvent(exitStatus));
+}
+
+void TConsoleView::WriteEvent(const std::string& json) {
+    std::fprintf(Err, "%s\n", json.c_str());
+    std::fflush(Err);
+}
+
 void TConsoleView::WriteNote(const std::string& text) {
+    if (Json) return WriteEvent(TextEvent("message", text));
     Progress.Hide();
     std::fprintf(Err, "%s\n", text.c_str());
     std::fflush(Err);

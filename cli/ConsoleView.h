@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/JsonEvents.h"
+#include "cli/LogFile.h"
 #include "cli/ProgressLine.h"
 #include "update/UpdateView.h"
 
@@ -36,6 +38,16 @@ public:
     void PostNote(const std::string& text);
     // Ends the progress bar's line.
     void FinishProgress();
+    // The end of the command, with its exit status, for the log file and the JSON events.
+    void End(int exitStatus);
+
+    // --progress json: stderr carries one JSON object per line instead of the bar and the
+    // texts.
+    void UseJsonEvents() { Json = true; }
+    // Where a progress position stands, for the JSON events (default: the programming run).
+    void SetProgressPlace(TPlaceOf place) { Place = std::move(place); }
+    // --log FILE: every log line is also appended there.
+    void CopyLogTo(TLogFile* file) { LogCopy = file; }
 
     // Every line written to the log, in order.
     const std::vector<std::string>& LogLines() const { return Lines; }
@@ -43,12 +55,16 @@ public:
 private:
     void WriteNote(const std::string& text);
     void WritePostedNotes();
+    void WriteEvent(const std::string& json);
 
     std::FILE* In;
     std::FILE* Out;
     std::FILE* Err;
     bool Terminal;
     TProgressLine Progress;
+    bool Json = false;
+    TPlaceOf Place = ProgramRunPlace;
+    TLogFile* LogCopy = nullptr;
     int Position = 0;
     int Maximum = 0;
     std::vector<std::string> Lines;

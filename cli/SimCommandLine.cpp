@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "sim/SimWorld.h"
+#include "update/FirmwareImages.h"
 
 namespace nalvik::cli {
 
@@ -37,6 +38,19 @@ std::optional<std::vector<std::uint8_t>> DottedHexBytes(const std::string& text,
     }
     if (bytes.size() != count || text.ends_with('.')) return std::nullopt;
     return bytes;
+}
+
+// A block's address: up to four hex digits, a multiple of 8.
+std::optional<std::uint16_t> BlockAddress(const std::string& text) {
+    if (text.empty() || text.size() > 4) return std::nullopt;
+    unsigned value = 0;
+    for (char c : text) {
+        const auto digit = HexByte(std::string(1, c));
+        if (!digit) return std::nullopt;
+        value = value * 16 + *digit;
+    }
+    if (value % 8 != 0) return std::nullopt;
+    return static_cast<std::uint16_t>(value);
 }
 
 CLI::Validator DottedHex(std::size_t count, const std::string& shape) {
@@ -95,6 +109,17 @@ std::vector<CLI::Option*> AddSimulatorOptions(CLI::App& app, TSimArgs& args) {
                           "Other units speak every this many ms (0: never)")
             ->check(CLI::Range(0u, 3'600'000u))
             ->capture_default_str(),
+        group->add_flag("--programmed", args.Programmed,
+                        "The module starts with the image of its board, committed"),
+        group->add_option("--change-block", args.ChangeBlock,
+                          "Change the 8 bytes of the flash block at this address (hex)")
+            ->check(CLI::Validator(
+                [](std::string& text) -> std::string {
+                    return BlockAddress(text) ? ""
+                                              : "expected a block address in hex, a multiple of "
+                                                "8 up to FFF8, got '" + text + "'";
+                },
+                "ADDR")),
     };
 }
 
@@ -115,6 +140,9 @@ sim::TSimOptions MakeSimOptions(const TSimArgs& args) {
     options.CorruptRate = args.CorruptRate;
     options.Seed = args.Seed;
     options.NodeInterval = std::chrono::milliseconds(args.TrafficMs);
+    if (args.Programmed && (options.Module.Board == 0x14 || options.Module.Board == 0x17))
+        options.Firmware = options.Module.Board == 0x14 ? &ImageV14 : &ImageV17;
+    if (!args.ChangeBlock.empty()) options.ChangedBlock = BlockAddress(args.ChangeBlock);
     return options;
 }
 

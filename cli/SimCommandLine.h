@@ -28,6 +28,8 @@ struct TSimArgs {
     double CorruptRate = 0.0;
     std::uint64_t Seed = 1;
     unsigned TrafficMs = 1000;
+    bool Programmed = false;
+    std::string ChangeBlock;  // hex address of a block, empty for none
 };
 
 // Adds the options to app in a group of their own; returns them, so that a caller can make

@@ -26,12 +26,26 @@ Commands:
             can update it
   program   write the firmware image that fits the module's board, read every block back, and
             only then commit it; asks for confirmation first unless --yes
+  verify    compare the module's firmware with the image for its board, writing nothing;
+            prints "1A08-1A0F differs" for each differing range of blocks and a last line
+  read      read the module's memory (default 1100 to FFC7) into an Intel HEX file, e.g. to
+            keep its configuration of inputs and outputs before factory outputs overwrite it
   monitor   print every record of the adapter's event log (status reports and bus messages)
             until Ctrl-C: shows which units talk on the bus
+  list      print every device that the search for the adapter looks at, one per line:
+            backend, description, serial number, path (tab-separated, "-" where unknown)
 
 The adapter is found by its USB description "Tavrin USB adapter" (through libusb first, then
-the kernel's serial driver), unless --port names a serial device or --simulate uses the
-simulated module built into this program.
+the kernel's serial driver), unless --serial names its USB serial number, --port names a
+serial device or --simulate uses the simulated module built into this program. With several
+adapters plugged in and neither --serial nor --port, a command refuses to guess and lists them.
+
+Every command takes --log FILE (each log line is appended to FILE with the date, the time and
+the command, and a last line with the exit status) and --progress json (stderr carries one JSON
+object per line instead of the bar and the texts: {"event":"progress","pass":"write",
+"address":4352,"percent":0.4}, {"event":"question","text":...}, {"event":"log","text":...},
+{"event":"message","text":...}, and last {"event":"end","exit":0}; questions are still
+answered on stdin).
 
 Output: stdout carries only the log, one line per log line, exactly as the window program shows
 it (UTF-8, time stamps included). stderr carries progress (a bar on a terminal, otherwise a
@@ -43,19 +57,60 @@ Ctrl-C during a run asks it to stop at its next safe point (the module keeps its
 and can be programmed again); a second Ctrl-C quits at once.
 
 Exit status: 0 the operation completed (query: the version line was written; program:
-"Программирование закончено" was written); 1 it ended otherwise; 2 usage error, or stand-in
+"Программирование закончено" was written; verify: every block matched); 1 it ended otherwise
+(verify: a block differs, or the module stopped answering); 2 usage error, or stand-in
 images refused for a real adapter; 3 no adapter could be opened.)";
 
-void AddBackendOptions(CLI::App& command, TBackendChoice& backend) {
+struct TOutputChoice {
+    std::string LogPath;  // --log FILE
+    std::string Progress = "bar";
+};
+
+// --log and --progress, which every command takes.
+void AddOutputOptions(CLI::App& command, TOutputChoice& output) {
+    command.add_option("--log", output.LogPath,
+                       "Append each log line, with date, time and command, to this file");
+    command.add_option("--progress", output.Progress,
+                       "bar: a bar on a terminal, else a line every 10%; json: one JSON "
+                       "object per line on stderr")
+        ->check(CLI::IsMember({"bar", "json"}))
+        ->capture_default_str();
+}
+
+// --simulate and its options; with withAddress also --port and --serial.
+void AddBackendOptions(CLI::App& command, TBackendChoice& backend, bool withAddress = true) {
+    auto* simulate = command.add_flag("--simulate", backend.Simulate,
+                                      "Use the simulated adapter and main module in this program");
+    for (CLI::Option* option : AddSimulatorOptions(command, backend.Sim)) option->needs(simulate);
+    if (!withAddress) return;
     auto* port = command
                      .add_option("--port", backend.Port,
                                  "Serial device of the adapter (e.g. /dev/ttyUSB0), whatever "
                                  "its description")
                      ->check(DevicePath());
-    auto* simulate = command.add_flag("--simulate", backend.Simulate,
-                                      "Use the simulated adapter and main module in this program");
+    auto* serial = command.add_option("--serial", backend.Serial,
+                                      "USB serial number of the adapter to use (see list)")
+                       ->check(CLI::Validator(
+                           [](std::string& text) -> std::string {
+                               return text.empty() ? "needs the adapter's serial number (see list)" : "";
+                           },
+                           "SN"));
     port->excludes(simulate);
-    for (CLI::Option* option : AddSimulatorOptions(command, backend.Sim)) option->needs(simulate);
+    port->excludes(serial);
+}
+
+// A flash address in hex, "F400" or "0xF400", from 0000 to FFFF.
+CLI::Validator FlashAddress() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            std::string digits = text.starts_with("0x") || text.starts_with("0X") ? text.substr(2) : text;
+            const bool hex = !digits.empty() && digits.size() <= 4 &&
+                             digits.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
+            if (!hex) return "expected an address from 0000 to FFFF in hex, got '" + text + "'";
+            text = std::to_string(std::stoul(digits, nullptr, 16));
+            return "";
+        },
+        "ADDR");
 }
 
 // The first argument that is not an option names the command; false with a message when it
@@ -90,6 +145,7 @@ int main(int argc, char** argv) {
 
     TBackendChoice backend;
     TProgramArgs programArgs;
+    TOutputChoice output;
 
     auto* query = app.add_subcommand("query", "Read the module's update state and version");
     AddBackendOptions(*query, backend);
@@ -102,8 +158,29 @@ int main(int argc, char** argv) {
                       "Let a build with stand-in images program a real adapter's module");
     AddBackendOptions(*program, backend);
 
+    bool verifyFactoryOutputs = false;
+    auto* verify = app.add_subcommand("verify", "Compare the module's firmware with the image");
+    verify->add_flag("--factory-outputs", verifyFactoryOutputs,
+                     "Also compare the configuration of inputs and outputs");
+    AddBackendOptions(*verify, backend);
+
+    TReadArgs readArgs;
+    auto* read = app.add_subcommand("read", "Read the module's memory into an Intel HEX file");
+    read->add_option("-o,--output", readArgs.Output, "The Intel HEX file to write")->required();
+    read->add_option("--from", readArgs.From, "First address, hex (default 1100)")
+        ->transform(FlashAddress());
+    read->add_option("--to", readArgs.To, "Last address, hex, included (default FFC7)")
+        ->transform(FlashAddress());
+    read->add_flag("--force", readArgs.Force, "Overwrite the file when it exists");
+    AddBackendOptions(*read, backend);
+
     auto* monitor = app.add_subcommand("monitor", "Print the bus traffic until Ctrl-C");
     AddBackendOptions(*monitor, backend);
+
+    auto* list = app.add_subcommand("list", "Print every device the adapter is looked for among");
+    AddBackendOptions(*list, backend, false);
+
+    for (CLI::App* command : app.get_subcommands({})) AddOutputOptions(*command, output);
 
     if (!KnowsTheCommand(app, argc, argv)) return ExitUsage;
     try {
@@ -116,11 +193,28 @@ int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");  // the user's time format and decimal separator in the log
     const bool terminal = isatty(STDIN_FILENO) && isatty(STDERR_FILENO);
     TConsoleView view(stdin, stdout, stderr, terminal);
-    if (nalvik::UsesStandInImages() && !monitor->parsed())
+    if (output.Progress == "json") view.UseJsonEvents();
+    const CLI::App* command = app.get_subcommands().front();
+    TLogFile logFile;
+    if (!output.LogPath.empty()) {
+        std::string whyNot;
+        if (!logFile.Open(output.LogPath, command->get_name(), whyNot)) {
+            view.Note("nalvik-flash: " + whyNot);
+            view.End(ExitUsage);
+            return ExitUsage;
+        }
+        view.CopyLogTo(&logFile);
+    }
+    if (nalvik::UsesStandInImages() && command != monitor && command != list)
         view.Note("nalvik-flash: test build with stand-in firmware images");
     InstallInterruptHandler();
 
-    if (query->parsed()) return RunQuery(backend, view);
-    if (program->parsed()) return RunProgram(backend, programArgs, view);
-    return RunMonitor(backend, view);
+    const int status = query->parsed()     ? RunQuery(backend, view)
+                       : program->parsed() ? RunProgram(backend, programArgs, view)
+                       : verify->parsed()  ? RunVerify(backend, verifyFactoryOutputs, view)
+                       : read->parsed()    ? RunRead(backend, readArgs, view)
+                       : list->parsed()    ? RunList(backend, view)
+                                           : RunMonitor(backend, view);
+    view.End(status);
+    return status;
 }

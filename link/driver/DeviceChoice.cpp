@@ -112,16 +112,18 @@ TBackendTable WithSimulator(std::optional<TBackend> simulator) {
     return table;
 }
 
-TDeviceRequest Requested(const std::optional<TBackend>& simulator, const std::string& port) {
-    if (simulator) return {simulator->Name, std::nullopt};
-    if (!port.empty()) return {"", TDeviceAddress{TOpenBy::Path, port}};
-    return {};
-}
-
 }  // namespace
 
+TDeviceRequest FrontEndRequest(const std::optional<TBackend>& simulator, const std::string& port,
+                               const std::string& serial) {
+    std::optional<TDeviceAddress> address;
+    if (!port.empty()) address = TDeviceAddress{TOpenBy::Path, port};
+    else if (!serial.empty()) address = TDeviceAddress{TOpenBy::Serial, serial};
+    return {simulator ? simulator->Name : "", address};
+}
+
 TDeviceChoice::TDeviceChoice(std::optional<TBackend> simulator, const std::string& port)
-    : TDeviceChoice(WithSimulator(simulator), Requested(simulator, port)) {}
+    : TDeviceChoice(WithSimulator(simulator), FrontEndRequest(simulator, port, {})) {}
 
 TDeviceChoice::~TDeviceChoice() {
     SetDeviceOpener(nullptr);

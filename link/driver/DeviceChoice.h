@@ -29,13 +29,17 @@ struct TListedDevice {
 // Every device that every row sees, row by row.
 std::vector<TListedDevice> ListDevices(const TBackendTable& table);
 
+// What the front ends' options ask for: the simulator's row when given (--simulate), else the
+// serial port at port when not empty (--port), else the adapter with that USB serial number when
+// not empty (--serial; on the simulator too), else the default order.
+TDeviceRequest FrontEndRequest(const std::optional<TBackend>& simulator, const std::string& port,
+                               const std::string& serial);
+
 // Installs the choice for FT_OpenEx while it lives; the default order again afterwards.
 class TDeviceChoice {
 public:
     TDeviceChoice(TBackendTable table, TDeviceRequest request);
-    // The front ends' options: the simulator's row when given (--simulate), else the serial
-    // port at port when not empty (--port), else the default order; among this system's
-    // backends.
+    // The front ends' options (FrontEndRequest) among this system's backends.
     TDeviceChoice(std::optional<TBackend> simulator, const std::string& port);
     ~TDeviceChoice();
     TDeviceChoice(const TDeviceChoice&) = delete;

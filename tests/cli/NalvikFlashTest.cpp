@@ -2,12 +2,14 @@
 // the real serial backend, against nalvik-sim on a pseudo-terminal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "tests/support/ChildProcess.h"
+#include "update/IntelHex.h"
 #include "update/FirmwareImages.h"
 #include "update/ModuleCommands.h"
 #include "update/ProtectedRanges.h"
@@ -86,7 +88,29 @@ TEST(NalvikFlash, ExitStatusAndOutputTellTheOutcome) {
          "expected a chance from 0 to 0.5, got 'nan'"},
         {"drop rate too high", {"query", "--simulate", "--drop-rate", "0.6"}, "", 2, "", ""},
         {"unknown command", {"bogus"}, "", 2, "",
-         "unknown command 'bogus'; the commands are query, program, monitor"},
+         "unknown command 'bogus'; the commands are query, program, verify, read, monitor, list"},
+        {"list of the simulator", {"list", "--simulate"}, "", 0, "sim\tTavrin USB adapter\tSIM00001\tsim", ""},
+        {"serial number of the simulated adapter", {"query", "--simulate", "--serial", "SIM00001"},
+         "", 0, "PCB: V17", ""},
+        {"serial number no adapter has", {"query", "--simulate", "--serial", "FT0000"}, "", 2, "",
+         "no adapter has the serial number \"FT0000\""},
+        {"empty serial number", {"query", "--serial", ""}, "", 2, "", "needs the adapter's serial number"},
+        {"serial and port together", {"query", "--serial", "A1", "--port", "/dev/null"}, "", 2, "", ""},
+        {"log file in a missing folder", {"query", "--simulate", "--log", "/nonexistent/dir/bench.log"},
+         "", 2, "", "cannot open the log file /nonexistent/dir/bench.log"},
+        {"unknown progress style", {"query", "--simulate", "--progress", "xml"}, "", 2, "", ""},
+        {"verify of a programmed module", {"verify", "--simulate", "--programmed"}, "", 0,
+         "the module matches the image for V17", ""},
+        {"verify of a changed block", {"verify", "--simulate", "--programmed", "--change-block", "2F40"},
+         "", 1, "2F40-2F47 differs", ""},
+        {"change of no block", {"verify", "--simulate", "--change-block", "2F41"}, "", 2, "",
+         "expected a block address in hex"},
+        {"read range reversed", {"read", "--simulate", "-o", "x.hex", "--from", "2000", "--to", "1FFF"},
+         "", 2, "", "--from must not lie above --to"},
+        {"read beyond the flash", {"read", "--simulate", "-o", "x.hex", "--to", "10000"}, "", 2, "",
+         "expected an address from 0000 to FFFF in hex, got '10000'"},
+        {"read into a missing folder", {"read", "--simulate", "-o", "/nonexistent/dir/x.hex"}, "", 2,
+         "", "the folder /nonexistent/dir does not exist"},
         {"help", {"--help"}, "", 0, "Exit status", ""},
     };
     for (const auto& c : cases) {
@@ -99,6 +123,81 @@ TEST(NalvikFlash, ExitStatusAndOutputTellTheOutcome) {
             EXPECT_NE(run.Out.find(c.Out), std::string::npos) << run.Out;
         EXPECT_NE(run.Err.find(c.Err), std::string::npos) << run.Err;
     }
+}
+
+TEST(NalvikFlash, VerifyAndReadNalvikSimThroughASerialDevice) {
+    const auto dir = std::filesystem::path(testing::TempDir());
+    const auto flashFile = dir / "nalvik-sim-read.bin";
+    const auto hexFile = dir / "nalvik-read.hex";
+    std::filesystem::remove(flashFile);
+    std::filesystem::remove(hexFile);
+    TChildProcess sim(NALVIK_SIM, {"--programmed", "--change-block", "1A08", "--flash-out",
+                                   flashFile.string()});
+    ASSERT_TRUE(sim.WaitForOutput("\n", 10s)) << sim.Err;
+    const std::string port = Lines(sim.Out).at(0);
+
+    TChildProcess verify(NALVIK_FLASH, {"verify", "--port", port});
+    EXPECT_EQ(verify.Wait(RunLimit), 1) << verify.Err;
+    EXPECT_EQ(verify.Out, "1A08-1A0F differs\n1 range(s) differ from the image for V17\n");
+
+    TChildProcess read(NALVIK_FLASH, {"read", "--port", port, "--output", hexFile.string()});
+    EXPECT_EQ(read.Wait(RunLimit), 0) << read.Err;
+    TChildProcess again(NALVIK_FLASH, {"read", "--port", port, "--output", hexFile.string()});
+    EXPECT_EQ(again.Wait(RunLimit), 2) << "an existing file is kept";
+    EXPECT_NE(again.Err.find("give --force to overwrite it"), std::string::npos) << again.Err;
+
+    sim.Signal(SIGTERM);
+    ASSERT_EQ(sim.Wait(10s), 0) << sim.Err;
+    std::ifstream flashIn(flashFile, std::ios::binary);
+    const std::vector<std::uint8_t> flash((std::istreambuf_iterator<char>(flashIn)), {});
+    ASSERT_EQ(flash.size(), 0x10000u);
+    std::ifstream hexIn(hexFile);
+    const std::string hexText((std::istreambuf_iterator<char>(hexIn)), {});
+    const THexReadResult hex = ReadIntelHex(hexText);
+    ASSERT_TRUE(hex.Ok()) << hex.Error;
+    EXPECT_EQ(hex.Defined.count(), 0xFFC8u - 0x1100u);
+    for (std::uint32_t a = 0x1100; a <= 0xFFC7; ++a)
+        ASSERT_EQ(hex.Image[a], flash[a]) << std::hex << a;
+    EXPECT_FALSE(std::filesystem::exists(hexFile.string() + ".part"));
+}
+
+TEST(NalvikFlash, LogFileKeepsARecordOfEveryRun) {
+    const auto logFile = std::filesystem::path(testing::TempDir()) / "nalvik-bench.log";
+    std::filesystem::remove(logFile);
+    for (int run = 0; run < 2; ++run) {
+        TChildProcess query(NALVIK_FLASH, {"query", "--simulate", "--log", logFile.string()});
+        ASSERT_EQ(query.Wait(RunLimit), 0) << query.Err;
+    }
+    std::ifstream in(logFile);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 8u) << "three log lines and the exit, twice";
+    for (const std::string& line : lines) {
+        // "2026-12-16 08:50:01 query: ..."
+        EXPECT_EQ(line.substr(19, 8), " query: ") << line;
+        EXPECT_EQ(line[4], '-') << line;
+    }
+    EXPECT_EQ(lines[1].substr(27), "PCB: V17; Текущая версия: 05.30  от 23.09.2020;");
+    EXPECT_EQ(lines[3].substr(27), "exit 0");
+    EXPECT_EQ(lines[7].substr(27), "exit 0");
+}
+
+TEST(NalvikFlash, JsonProgressIsOneObjectPerLine) {
+    TChildProcess run(NALVIK_FLASH, {"program", "--simulate", "--progress", "json"}, "ok\n");
+    ASSERT_EQ(run.Wait(RunLimit), 0) << run.Err;
+    const auto events = Lines(run.Err);
+    ASSERT_GT(events.size(), 20u);
+    for (const std::string& event : events)
+        EXPECT_TRUE(event.starts_with("{\"event\":\"") && event.ends_with("}")) << event;
+    const auto has = [&](const std::string& event) {
+        return std::find(events.begin(), events.end(), event) != events.end();
+    };
+    EXPECT_TRUE(has(R"({"event":"question","text":"Конфигурация входов/выходов не сохранится!"})"));
+    EXPECT_TRUE(has(R"({"event":"progress","pass":"write","address":4352,"percent":0.0})"));
+    EXPECT_TRUE(has(R"({"event":"progress","pass":"verify","address":65408,"percent":100.0})"));
+    EXPECT_TRUE(has(R"({"event":"log","text":"Проверка"})"));
+    EXPECT_EQ(events.back(), R"({"event":"end","exit":0})");
+    EXPECT_EQ(Lines(run.Out).size(), 4u) << "stdout as without --progress: " << run.Out;
 }
 
 TEST(NalvikFlash, AReaderThatGoesAwayNeverStopsARun) {

@@ -1,0 +1,28 @@
+// --log FILE: a record of the work kept by a service bench. Every line is appended with the date,
+// the time and the command, and flushed at once, so that a record survives whatever ends the
+// program.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace nalvik::cli {
+
+class TLogFile {
+public:
+    TLogFile() = default;
+    ~TLogFile();
+    TLogFile(const TLogFile&) = delete;
+    TLogFile& operator=(const TLogFile&) = delete;
+
+    // Opens path for appending (created when missing); false with the reason when it cannot.
+    bool Open(const std::string& path, const std::string& command, std::string& whyNot);
+    // "2026-12-16 08:50:01 program: text"; nothing when no file is open.
+    void Write(const std::string& text);
+
+private:
+    std::FILE* File = nullptr;
+    std::string Command;
+};
+
+}  // namespace nalvik::cli

@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+
+#include "cli/DeviceList.h"
+#include "cli/JsonEvents.h"
+
+using namespace nalvik;
+using namespace nalvik::cli;
+
+TEST(JsonEvents, TextsAreValidJsonStrings) {
+    const struct {
+        std::string Text, Json;
+    } cases[] = {
+        {"plain", "\"plain\""},
+        {"say \"OK\"", "\"say \\\"OK\\\"\""},
+        {"C:\\path", "\"C:\\\\path\""},
+        {"line\nnext\ttab\x01", "\"line\\u000anext\\u0009tab\\u0001\""},
+        {"Проверка", "\"Проверка\""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(JsonString(c.Text), c.Json);
+    EXPECT_EQ(TextEvent("question", "ok?"), R"({"event":"question","text":"ok?"})");
+    EXPECT_EQ(EndEvent(2), R"({"event":"end","exit":2})");
+}
+
+TEST(JsonEvents, ProgressNamesPassAndAddressWithAPointWhateverTheLocale) {
+    // A locale with a decimal comma, where one is installed, must not reach the JSON numbers.
+    std::setlocale(LC_NUMERIC, "ru_RU.UTF-8");
+    const int max = 122112;
+    const struct {
+        int Position;
+        std::string Json;
+    } cases[] = {
+        {0, R"({"event":"progress","pass":"write","address":4352,"percent":0.0})"},
+        {488, R"({"event":"progress","pass":"write","address":4840,"percent":0.4})"},
+        {max / 2 - 8, R"({"event":"progress","pass":"write","address":65400,"percent":50.0})"},
+        {max / 2 + 8, R"({"event":"progress","pass":"verify","address":4360,"percent":50.0})"},
+        {max, R"({"event":"progress","pass":"verify","address":65408,"percent":100.0})"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ProgressEvent(ProgramRunPlace(c.Position, max), c.Position, max), c.Json);
+    std::setlocale(LC_NUMERIC, "C");
+}
+
+TEST(DeviceList, LinesAndTheCountOfAdapters) {
+    const std::string adapter = "Tavrin USB adapter";
+    const std::vector<TListedDevice> devices = {
+        {"ftdi", {adapter, "A1", "USB device 001/004"}},
+        {"ftdi", {"", "", "USB device 001/009"}},
+        {"tty", {adapter, "A1", "/dev/ttyUSB0"}},  // the same chip through the kernel driver
+        {"tty", {"Other", "", "/dev/ttyACM0"}},
+    };
+    EXPECT_EQ(DeviceLine(devices[0]), "ftdi\tTavrin USB adapter\tA1\tUSB device 001/004");
+    EXPECT_EQ(DeviceLine(devices[1]), "ftdi\t-\t-\tUSB device 001/009");
+    EXPECT_EQ(AdapterCount(devices, adapter), 1u);
+    EXPECT_TRUE(SomeDeviceUnreadable(devices));
+
+    auto two = devices;
+    two.push_back({"tty", {adapter, "B2", "/dev/ttyUSB1"}});
+    EXPECT_EQ(AdapterCount(two, adapter), 2u);
+    EXPECT_FALSE(SomeDeviceUnreadable({devices[0], devices[2]}));
+}
