@@ -62,6 +62,11 @@ TOpenResult MoreTelling(const TDeviceAddress& address, std::vector<const TBacken
 
 }  // namespace
 
+TOpenResult InUse(const std::string& device) {
+    return Failure(FT_DEVICE_NOT_OPENED,
+                   device + " is in use by another program; close that program and try again");
+}
+
 TOpenResult OpenRequested(const TBackendTable& table, const TDeviceRequest& request,
                           const std::string& description) {
     const TDeviceAddress address =

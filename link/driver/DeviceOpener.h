@@ -18,6 +18,9 @@ struct TOpenResult {
     std::string Reason;                 // set otherwise
 };
 
+// The failure of a device that another program holds open, worded alike by every backend.
+TOpenResult InUse(const std::string& device);
+
 using TDeviceOpener = std::function<TOpenResult(const std::string& description)>;
 
 // Installs the opener that FT_OpenEx uses from now on; an empty one restores the default.

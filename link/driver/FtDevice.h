@@ -30,6 +30,13 @@ public:
     virtual FT_STATUS Write(const void* buffer, DWORD count, DWORD* bytesWritten) = 0;
 };
 
+// A line that a serial port can take: 7 or 8 data bits, 1 or 2 stop bits, no, odd or even
+// parity (the chip's codes 0, 1, 2).
+constexpr bool IsSerialLine(UCHAR bits, UCHAR stopBits, UCHAR parity) {
+    return (bits == FT_BITS_7 || bits == FT_BITS_8) &&
+           (stopBits == FT_STOP_BITS_1 || stopBits == FT_STOP_BITS_2) && parity <= 2;
+}
+
 // The driver's receive notification, shared by the backends: remembers the mask and event that
 // FT_SetEventNotification gave, and the FT_EVENT_RXCHAR status that FT_GetStatus reports once.
 class TRxNotifier {

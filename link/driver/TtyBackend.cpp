@@ -131,10 +131,7 @@ public:
     }
 
     FT_STATUS SetDataCharacteristics(UCHAR bits, UCHAR stopBits, UCHAR parity) override {
-        if ((bits != FT_BITS_7 && bits != FT_BITS_8) ||
-            (stopBits != FT_STOP_BITS_1 && stopBits != FT_STOP_BITS_2) || parity > ParityEven) {
-            return FT_INVALID_PARAMETER;
-        }
+        if (!IsSerialLine(bits, stopBits, parity)) return FT_INVALID_PARAMETER;
         std::lock_guard guard(LineLock);
         Line.Size = bits == FT_BITS_7 ? CS7 : CS8;
         Line.TwoStopBits = stopBits == FT_STOP_BITS_2;
@@ -296,9 +293,7 @@ TOpenResult TtyOpenFailure(const std::string& path, int error) {
                                "'dialout' group, then log in again");
         case EBUSY:
         case EWOULDBLOCK:
-            return Failure(FT_DEVICE_NOT_OPENED, path +
-                                                     " is in use by another program; close "
-                                                     "that program and try again");
+            return InUse(path);
         case ENOTTY:
             return Failure(FT_DEVICE_NOT_OPENED,
                            path + " is not a serial device; give the adapter's serial port");

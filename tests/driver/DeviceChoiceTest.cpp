@@ -180,11 +180,14 @@ TEST(DeviceChoice, InstalledForFtOpenExUntilItGoes) {
         EXPECT_EQ(FT_Close(handle), FT_OK);
     }
     EXPECT_EQ(rows.Asked, std::vector<std::string>{"sim:" + Adapter});
-    // The default order again: no adapter is plugged into the machines that run the tests.
+    // The default order again, which never asks the row that was installed. No adapter is
+    // plugged into the machines that run the tests (the Windows tests have a stand-in library).
     const TOpenResult result = OpenDeviceByDescription(Adapter);
-    EXPECT_NE(result.Status, FT_OK);
-    EXPECT_FALSE(result.Reason.empty());
     EXPECT_EQ(rows.Asked.size(), 1u);
+    if (result.Status == FT_OK)
+        EXPECT_NE(result.Device, nullptr);
+    else
+        EXPECT_FALSE(result.Reason.empty());
 }
 
 }  // namespace

@@ -54,6 +54,10 @@ TEST(Progress, ShowProgressFillsHalfABarPerPassInTheUsersLocale) {
         EXPECT_EQ(view.Maximum, ProgressMaximum);
         EXPECT_EQ(view.PercentText, c.Text);
     }
+#ifdef _WIN32
+    GTEST_SKIP() << "on Windows the separator is the user's setting, not the C library's locale; "
+                    "the Wine stage of CI runs nalvik-flash in a Russian locale for it";
+#endif
     ASSERT_NE(std::setlocale(LC_ALL, "ru_RU.UTF-8"), nullptr)
         << "the set-up script generates ru_RU.UTF-8";
     update.ShowProgress(TPass::Write, EndAddress);
