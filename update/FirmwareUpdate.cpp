@@ -46,6 +46,17 @@ std::optional<TAnswer> TFirmwareUpdate::Request(std::uint8_t cmd, const std::uin
     return answer;
 }
 
+void TFirmwareUpdate::RunProcedure(const std::function<bool()>& steps) {
+    if (Running) return;
+    Running = true;
+    LastOutcome = TRunOutcome::None;
+    View.SetPercentText("");
+    View.StopRequested = false;
+    if (steps()) LastOutcome = TRunOutcome::Completed;
+    HeldBoard = 0;
+    Running = false;
+}
+
 void TFirmwareUpdate::Send(std::uint8_t dst, std::uint8_t cmd, std::uint8_t value) {
     Adapter.SendMessage(PcNode, dst, cmd, 1, &value, false, false);
 }

@@ -135,9 +135,9 @@ private:
     // A read-only walk's answer to silence: the user's OK and an identification of the same
     // board read the same block again.
     TReadStep AskAndIdentify();
-    // Runs the steps of a procedure that only reads: refused while another runs, its outcome
-    // recorded (Completed when the steps return true).
-    void RunReading(const std::function<bool()>& steps);
+    // Runs the steps of a procedure (a run, or one that only reads): refused while another runs,
+    // the progress text cleared, its outcome recorded (Completed when the steps return true).
+    void RunProcedure(const std::function<bool()>& steps);
     bool CheckModule();
     bool ReadModule(std::uint32_t first, std::uint32_t last);
 

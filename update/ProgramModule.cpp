@@ -27,14 +27,8 @@ bool Written(const TAnswer& answer) { return answer[0] == WriteAcknowledged; }
 
 void TFirmwareUpdate::ProgramModule() {
     if (Running) return;  // a start from inside a run's event handling
-    Running = true;
-    LastOutcome = TRunOutcome::None;
     View.ClearLog();
-    View.SetPercentText("");
-    View.StopRequested = false;
-    if (RunSteps()) LastOutcome = TRunOutcome::Completed;
-    HeldBoard = 0;
-    Running = false;
+    RunProcedure([this] { return RunSteps(); });
 }
 
 bool TFirmwareUpdate::RunSteps() {

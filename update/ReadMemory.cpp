@@ -10,7 +10,7 @@ namespace nalvik {
 
 void TFirmwareUpdate::ReadMemory(std::uint32_t first, std::uint32_t last) {
     MemoryBytes.clear();
-    RunReading([&] {
+    RunProcedure([&] {
         if (ReadModule(first, last)) return true;
         MemoryBytes.clear();  // no part of a read that did not come through
         return false;

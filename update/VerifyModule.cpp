@@ -14,20 +14,9 @@ namespace nalvik {
 
 using namespace module;
 
-void TFirmwareUpdate::RunReading(const std::function<bool()>& steps) {
-    if (Running) return;
-    Running = true;
-    LastOutcome = TRunOutcome::None;
-    View.SetPercentText("");
-    View.StopRequested = false;
-    if (steps()) LastOutcome = TRunOutcome::Completed;
-    HeldBoard = 0;
-    Running = false;
-}
-
 void TFirmwareUpdate::VerifyModule() {
     Differing.clear();
-    RunReading([this] { return CheckModule(); });
+    RunProcedure([this] { return CheckModule(); });
 }
 
 bool TFirmwareUpdate::IdentifyForReading() {
