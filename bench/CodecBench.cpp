@@ -35,7 +35,7 @@ void AppendFrame(std::vector<std::uint8_t>& stream, TSmallStack& stack, std::uin
 void AppendAnswer(std::vector<std::uint8_t>& stream, TSmallStack& stack, std::uint8_t cmd,
                   const std::uint8_t* data, std::uint8_t dataLen) {
     std::uint8_t packed[MaxPackedLen];
-    PackMessage(true, false, module::MainModuleNode, module::PcNode, cmd, dataLen, data, packed);
+    PackMessage(true, false, MainModuleNode, PcNode, cmd, dataLen, data, packed);
     AppendFrame(stream, stack, 25, static_cast<std::uint8_t>(PackedLength(1, dataLen)), packed);
 }
 

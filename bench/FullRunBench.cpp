@@ -95,7 +95,7 @@ double Seconds(Clock::duration d) {
 bool FlashHoldsImage(sim::TSimWorld& world) {
     return world.Locked([](sim::TSimWorld& w) {
         const auto& m = w.MainModule;
-        if (m.Flash[sim::UpdateMarkerAddress] != 0x00) return false;
+        if (m.Flash[module::InfoBlockAddress] != 0x00) return false;
         for (std::uint32_t a = module::FirstAddress; a < module::EndAddress; ++a)
             if (!IsProtectedAddress(a) && m.Flash[a] != ImageByte(m.Identity.Board, a))
                 return false;

@@ -2,16 +2,13 @@
 // requests are answered at once, repeated status broadcasts are recognised, the handler sees
 // each message, and what no filter drops goes to the log sink.
 #include "link/uAdapter.h"
+#include "messages/BusNodes.h"
 
 namespace nalvik {
 
 std::uint8_t LastStatusByte = 0;
 
 namespace {
-
-constexpr std::uint8_t PcNode = 1;
-constexpr std::uint8_t AckRequestCmd = 1;
-constexpr std::uint8_t StatusBroadcastCmd = 7;
 
 // Folds a command-7 broadcast with one or two data bytes into one byte: bit 0 of the second data
 // byte becomes bit 5. Other lengths take no part in the repeat test.
@@ -61,11 +58,11 @@ void TAdapter::DispatchReceived() {
     if (!PopReceived(taken)) return;
     TLanMsg& m = *taken;
 
-    if (m.Cmd == AckRequestCmd && m.ReplyWanted) SendReply(PcNode, m.Src, m.Cmd, false, true);
+    if (m.Cmd == CmdAcknowledgeRequest && m.ReplyWanted) SendReply(PcNode, m.Src, m.Cmd, false, true);
 
     bool fresh = true;
     std::uint8_t folded;
-    if (m.Dst == 0 && m.Cmd == StatusBroadcastCmd && FoldStatus(m, folded)) {
+    if (m.Dst == AllNodes && m.Cmd == CmdStatusBroadcast && FoldStatus(m, folded)) {
         fresh = folded != LastStatusByte;
         LastStatusByte = folded;
     }
@@ -76,7 +73,7 @@ void TAdapter::DispatchReceived() {
 }
 
 bool TAdapter::IsDropped(const TLanMsg& m) const {
-    if (m.Dst == 0 && IgnoredCommands.test(m.Cmd)) return true;
+    if (m.Dst == AllNodes && IgnoredCommands.test(m.Cmd)) return true;
     if (m.Src == 24 && m.Cmd == 65) return true;
     if (m.Cmd == 4 && ((m.Src == 2 && m.Dst == 1) || (m.Src == 2 && m.Dst == 14) ||
                        (m.Src == 14 && m.Dst == 2)))

@@ -1,11 +1,10 @@
 #include "link/FrameCodec.h"
 
+#include "link/StatusTexts.h"
+
 namespace nalvik {
 
 namespace {
-
-constexpr std::uint8_t StatusBadFormat = 6;
-constexpr std::uint8_t StatusTooLong = 8;
 
 int EmitEscaped(std::uint8_t value, std::uint8_t* out, int n) {
     if (value == EscapeByte) {
@@ -73,7 +72,7 @@ void TFrameDecoder::EndOfFrame() {
     if (RxStack.Depth < 3) {
         const bool strayBytes = !RxStack.Empty;
         Clear();
-        if (strayBytes) OnStatus(StatusBadFormat);
+        if (strayBytes) OnStatus(Status::BadFormat);
         return;
     }
     const std::uint8_t checksum = RxStack.Pop();
@@ -84,14 +83,14 @@ void TFrameDecoder::EndOfFrame() {
 
     if ((length < 2 || length > MaxFramePayload) && kind != FrameKind::LineStatus) {
         rejected = true;
-        OnStatus(StatusBadFormat);
+        OnStatus(Status::BadFormat);
     }
     int count = 0;
     while (!RxStack.Empty) {
         if (count == MaxFramePayload) {
             rejected = true;
             Clear();
-            OnStatus(StatusTooLong);
+            OnStatus(Status::TooLong);
             break;
         }
         const std::uint8_t b = RxStack.Pop();
@@ -105,7 +104,7 @@ void TFrameDecoder::EndOfFrame() {
     if (count != length) rejected = true;  // no report of its own
     if ((sum & 0xFF) != 0) {
         rejected = true;
-        OnStatus(StatusBadFormat);
+        OnStatus(Status::BadFormat);
     }
     Clear();
     if (!rejected) OnFrame(kind, length, Payload);

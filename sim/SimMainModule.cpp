@@ -4,16 +4,12 @@
 
 namespace nalvik::sim {
 
-namespace {
-constexpr std::uint8_t CmdQuery = 122;
-constexpr std::uint8_t CmdVersion = 48;
-constexpr std::uint8_t CmdRead = 90;
-constexpr std::uint8_t CmdWrite = 83;
-constexpr std::uint8_t WriteDone = 8;
-constexpr std::uint8_t WriteNotDone = 7;
-constexpr std::uint8_t CmdStatus = 7;
+using namespace module;
 
-bool IsControl(std::uint8_t cmd) { return cmd == 29 || cmd == 119 || cmd == 0; }
+namespace {
+bool IsControl(std::uint8_t cmd) {
+    return cmd == CmdControl || cmd == CmdControl119 || cmd == CmdControl0;
+}
 }  // namespace
 
 TSimMainModule::TSimMainModule(TModuleIdentity identity)
@@ -22,13 +18,13 @@ TSimMainModule::TSimMainModule(TModuleIdentity identity)
     Flash.fill(0xFF);
     const std::uint8_t info[8] = {identity.Marker, identity.Board, identity.Major, identity.Minor,
                                   0x02, identity.Day, identity.Month, identity.Year};
-    std::copy(std::begin(info), std::end(info), Flash.begin() + UpdateMarkerAddress);
+    std::copy(std::begin(info), std::end(info), Flash.begin() + InfoBlockAddress);
 }
 
 void TSimMainModule::HoldFirmware(const std::array<std::uint8_t, 65536>& image) {
-    for (std::uint32_t a = 0x1100; a < UpdateMarkerAddress + 8u; ++a)
-        Flash[a] = IsProtectedAddress(a) && a < UpdateMarkerAddress ? image[a] ^ 0xA5 : image[a];
-    Flash[UpdateMarkerAddress] = 0x00;
+    for (std::uint32_t a = FirstAddress; a < InfoBlockAddress + 8u; ++a)
+        Flash[a] = IsProtectedAddress(a) && a < InfoBlockAddress ? image[a] ^ 0xA5 : image[a];
+    Flash[InfoBlockAddress] = 0x00;
 }
 
 void TSimMainModule::ChangeBlock(std::uint16_t address) {
@@ -45,22 +41,22 @@ bool TSimMainModule::Answerable(const TLanMsg& request, std::vector<std::uint8_t
     switch (request.Cmd) {
         case CmdQuery:
             if (request.DataLen < 1) return false;
-            if (d[0] == 29) answer = {0x00, Identity.Major, Identity.Minor, Identity.Board};
-            else if (d[0] == 33) answer = {0x00, Identity.BoardCheck};
+            if (d[0] == QueryIdentify) answer = {0x00, Identity.Major, Identity.Minor, Identity.Board};
+            else if (d[0] == QueryBoardCheck) answer = {0x00, Identity.BoardCheck};
             else answer = {0x00};
             return true;
         case CmdVersion:
             answer = {Identity.Major, Identity.Minor, Identity.Day,
                       Identity.Month, Identity.Year,  Identity.Board};
             return true;
-        case CmdRead: {
+        case CmdMemoryRead: {
             if (request.DataLen < 3 || d[0] > MaxDataLen) return false;
             const std::uint16_t address = static_cast<std::uint16_t>(d[1] | (d[2] << 8));
             for (int i = 0; i < d[0]; ++i) answer.push_back(Flash[(address + i) & 0xFFFF]);
             ++BlockReads;
             return true;
         }
-        case CmdWrite: {
+        case CmdMemoryWrite: {
             if (request.DataLen < 3) return false;
             const std::uint16_t address = static_cast<std::uint16_t>(d[0] | (d[1] << 8));
             if (notDone) {
@@ -74,7 +70,7 @@ bool TSimMainModule::Answerable(const TLanMsg& request, std::vector<std::uint8_t
             Written[block] = true;
             if (CorruptWrite && CorruptWrite(address, first)) Flash[address] ^= 0x5A;
             ++BlockWrites;
-            answer = {WriteDone};
+            answer = {WriteAcknowledged};
             return true;
         }
         default:
@@ -83,14 +79,14 @@ bool TSimMainModule::Answerable(const TLanMsg& request, std::vector<std::uint8_t
 }
 
 void TSimMainModule::OnBusMessage(const TLanMsg& message, TimePoint t, TSimBus& bus) {
-    if (message.Dst != MainModuleNode && message.Dst != 0) return;
+    if (message.Dst != MainModuleNode && message.Dst != AllNodes) return;
     Heard.push_back(message);
     if (message.Dst == MainModuleNode) Requests.push_back(message);
     if (IsControl(message.Cmd)) {
         Controls.push_back(message);
         return;
     }
-    if (message.Dst == 0 || !message.ReplyWanted) return;
+    if (message.Dst == AllNodes || !message.ReplyWanted) return;
     const TReaction reaction = OnRequest ? OnRequest(message) : TReaction{};
     if (reaction.What == TReaction::Silent) return;
 
@@ -118,8 +114,8 @@ void TSimMainModule::OnBusMessage(const TLanMsg& message, TimePoint t, TSimBus& 
 void TSimMainModule::BroadcastStatus(std::uint8_t status, TimePoint t, TSimBus& bus) {
     TLanMsg m;
     m.Src = MainModuleNode;
-    m.Dst = 0;
-    m.Cmd = CmdStatus;
+    m.Dst = AllNodes;
+    m.Cmd = CmdStatusBroadcast;
     m.DataLen = 1;
     m.Data[0] = status;
     bus.Send(m, t, this);

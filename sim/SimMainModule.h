@@ -8,12 +8,12 @@
 #include <functional>
 #include <vector>
 
+#include "messages/BusNodes.h"
 #include "sim/SimBus.h"
+#include "update/ModuleCommands.h"
 
 namespace nalvik::sim {
 
-constexpr std::uint8_t MainModuleNode = 2;
-constexpr std::uint16_t UpdateMarkerAddress = 0xFFC0;
 
 struct TModuleIdentity {
     std::uint8_t Board = 0x17;

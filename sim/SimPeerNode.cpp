@@ -1,14 +1,11 @@
 #include "sim/SimPeerNode.h"
 
+#include "messages/BusNodes.h"
+
 namespace nalvik::sim {
 
-namespace {
-constexpr std::uint8_t PcNode = 1;
-constexpr std::uint8_t CmdAcknowledge = 1;
-}  // namespace
-
 void TSimPeerNode::OnBusMessage(const TLanMsg& message, TimePoint, TSimBus&) {
-    if (message.Src == PcNode && message.Cmd == CmdAcknowledge && message.IsReply &&
+    if (message.Src == PcNode && message.Cmd == CmdAcknowledgeRequest && message.IsReply &&
         message.DataLen == 0)
         ++AcknowledgementsReceived;
 }
@@ -17,7 +14,7 @@ void TSimPeerNode::AskForAcknowledgement(TimePoint t, TSimBus& bus) {
     TLanMsg m;
     m.Src = Own;
     m.Dst = PcNode;
-    m.Cmd = CmdAcknowledge;
+    m.Cmd = CmdAcknowledgeRequest;
     m.ReplyWanted = 1;
     ++AcknowledgementsAsked;
     bus.Send(m, t, this);

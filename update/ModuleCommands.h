@@ -3,11 +3,9 @@
 
 #include <cstdint>
 
-namespace nalvik::module {
+#include "messages/BusNodes.h"
 
-constexpr std::uint8_t PcNode = 1;
-constexpr std::uint8_t MainModuleNode = 2;
-constexpr std::uint8_t AllNodes = 0;
+namespace nalvik::module {
 
 constexpr std::uint8_t CmdQuery = 122;
 constexpr std::uint8_t CmdVersion = 48;
@@ -35,7 +33,8 @@ constexpr std::uint32_t EndAddress = 0xFF80;  // exclusive
 constexpr std::uint32_t BlockSize = 8;
 constexpr std::uint32_t ProtectedStep = 64;
 constexpr std::uint32_t InfoBlockAddress = 0xFFC0;
-constexpr std::uint8_t WriteAcknowledged = 8;
+constexpr std::uint8_t WriteAcknowledged = 8;  // a memory write's answer: written
+constexpr std::uint8_t WriteNotDone = 7;       // a memory write's answer: not written
 constexpr int WriteAttempts = 5;
 constexpr int ProgressMaximum = 2 * (EndAddress - FirstAddress);  // 122,112
 

@@ -106,7 +106,7 @@ TEST(D2xxBackend, WholeProgrammingRunThroughTheLibrary) {
         if (!IsProtectedAddress(a) && flash[a] != ImageByte(module::BoardV17, a)) ++differences;
     }
     EXPECT_EQ(differences, 0u);
-    EXPECT_EQ(flash[0xFFC0], 0x00) << "the update marker, cleared by the commit";
+    EXPECT_EQ(flash[module::InfoBlockAddress], 0x00) << "the update marker, cleared by the commit";
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "tests/images/HexRecords.h"
 #include "update/FirmwareImages.h"
 #include "update/IntelHex.h"
+#include "update/ModuleCommands.h"
 
 using namespace nalvik;
 using namespace nalvik::test;
@@ -81,7 +82,7 @@ TEST(FirmwareImages, StandInsAreReproducibleAndCarryWhatTheProgrammerReliesOn) {
         const THexReadResult hex = ReadIntelHex(generated);
         ASSERT_TRUE(hex.Ok()) << hex.Error;
         EXPECT_EQ(hex.Image[0x1100], 0x12);
-        EXPECT_EQ(hex.Image[0xFFC0], 0x00) << "the information block clears the update marker";
+        EXPECT_EQ(hex.Image[module::InfoBlockAddress], 0x00) << "the information block clears the update marker";
         EXPECT_EQ(hex.Image[0xFFC1], board);
         EXPECT_TRUE(IsStandInImage(hex.Image));
     }
@@ -99,7 +100,7 @@ TEST(FirmwareImages, EmbedToolAcceptsOnlyAWholeWellFormedImageOfItsBoard) {
     TFlashImage oldVersion = image;
     oldVersion[0xFFC2] = 0x04;
     TFlashImage unmarked = image;
-    unmarked[0xFFC0] = 0xFF;
+    unmarked[module::InfoBlockAddress] = 0xFF;
 
     const std::string configured = write(
         "configured.hex", DataRecords(image, all) + Record(0x04, 0x0000, {0x00, 0x30}) +

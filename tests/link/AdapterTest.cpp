@@ -8,9 +8,8 @@ using namespace nalvik::test;
 
 namespace {
 
-const TStatusRecord Found{10, "адаптер обнаружен"};
-const TStatusRecord NotFound{2, "адаптер не найден"};
-const TStatusRecord BadFormat{6, "неверный формат сообщения"};
+const TStatusRecord Found{Status::AdapterFound, "адаптер обнаружен"};
+const TStatusRecord NotFound{Status::AdapterNotFound, "адаптер не найден"};
 
 const std::uint8_t Packed[] = {0x08, 0x11, 0x77, 0x01};  // node 1 to 2, command 119, data 01
 
@@ -35,7 +34,7 @@ protected:
     bool MarkerSeen(std::size_t count = 1) {
         return WaitUntil([&] {
             auto s = Statuses();
-            return static_cast<std::size_t>(std::count(s.begin(), s.end(), BadFormat)) >= count;
+            return static_cast<std::size_t>(std::count(s.begin(), s.end(), BadFormatReport)) >= count;
         });
     }
 };
@@ -126,7 +125,7 @@ TEST_F(AdapterTest, LineStatusAndUnknownKindsChangeNothing) {
     World->InjectFrame(FrameKind::Message, {0x08, 0x11, 0x77});
     InjectMarker(*World);
     ASSERT_TRUE(MarkerSeen());
-    EXPECT_EQ(Statuses(), (std::vector<TStatusRecord>{BadFormat}));
+    EXPECT_EQ(Statuses(), (std::vector<TStatusRecord>{BadFormatReport}));
     EXPECT_EQ(PostedNotifications(), 0u);
     EXPECT_TRUE(Adapter->ReceivedQueue().IsEmpty());
 }

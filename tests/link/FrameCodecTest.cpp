@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "link/FrameCodec.h"
+#include "link/StatusTexts.h"
 
 using namespace nalvik;
 using Bytes = std::vector<std::uint8_t>;
@@ -142,17 +143,17 @@ TEST(FrameCodec, ChecksRejectAndReportAsTheTableSays) {
     const Bytes seventeen(17, 0x01), eighteen(18, 0x01);
     const Case cases[] = {
         {"17 payload bytes", Raw(25, 17, seventeen), {}, true},
-        {"18 payload bytes, length 18", Raw(25, 18, eighteen), {6, 8}, false},
-        {"18 payload bytes, length 17", Raw(25, 17, eighteen), {8}, false},
-        {"length 1", Raw(25, 1, {0x01}), {6}, false},
+        {"18 payload bytes, length 18", Raw(25, 18, eighteen), {Status::BadFormat, Status::TooLong}, false},
+        {"18 payload bytes, length 17", Raw(25, 17, eighteen), {Status::TooLong}, false},
+        {"length 1", Raw(25, 1, {0x01}), {Status::BadFormat}, false},
         {"length 1 line status", Raw(19, 1, {0x01}), {}, true},
         {"length 5 with 4 bytes", Raw(25, 5, {1, 2, 3, 4}), {}, false},
-        {"length 5 with 4 bytes and bad checksum", Raw(25, 5, {1, 2, 3, 4}, 1), {6}, false},
-        {"checksum off by one, message", Raw(25, 3, {1, 2, 3}, 1), {6}, false},
-        {"checksum off by one, acknowledgement", Raw(23, 2, {1, 2}, -1), {6}, false},
+        {"length 5 with 4 bytes and bad checksum", Raw(25, 5, {1, 2, 3, 4}, 1), {Status::BadFormat}, false},
+        {"checksum off by one, message", Raw(25, 3, {1, 2, 3}, 1), {Status::BadFormat}, false},
+        {"checksum off by one, acknowledgement", Raw(23, 2, {1, 2}, -1), {Status::BadFormat}, false},
         {"unknown kind passes the checks", Raw(99, 2, {1, 2}), {}, true},
         {"bare end mark", {0x0D}, {}, false},
-        {"two stray bytes", {0x01, 0x02, 0x0D}, {6}, false},
+        {"two stray bytes", {0x01, 0x02, 0x0D}, {Status::BadFormat}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -174,12 +175,12 @@ TEST(FrameCodec, MoreThan255BytesBeforeAnEndMarkFail) {
     r.Feed(Bytes(300, 0x05));
     EXPECT_EQ(r.Decoder.RxStack.Depth, 255);
     r.Feed({0x0D});
-    EXPECT_EQ(r.Reports, (std::vector<int>{8})) << "a length byte in range draws status 8 alone";
+    EXPECT_EQ(r.Reports, (std::vector<int>{Status::TooLong})) << "a length byte in range draws only the too-long report";
     EXPECT_TRUE(r.Frames.empty());
     Recorder big;
     big.Feed(Bytes(300, 0x30));
     big.Feed({0x0D});
-    EXPECT_EQ(big.Reports, (std::vector<int>{6, 8}));
+    EXPECT_EQ(big.Reports, (std::vector<int>{Status::BadFormat, Status::TooLong}));
 }
 
 TEST(FrameCodec, FramesSplitAtEveryOffsetAndJoinedInOneRead) {

@@ -1,16 +1,17 @@
 #include <cstring>
 
 #include "tests/support/SimFixture.h"
+#include "update/ModuleCommands.h"
 
 using namespace nalvik;
 using namespace nalvik::test;
+using namespace nalvik::module;
 
 namespace {
 
-const TStatusRecord NoAnswerFromModule{0, "Главный модуль не отвечает на запрос"};
-const TStatusRecord BadFormat{6, "неверный формат сообщения"};
+const TStatusRecord NoAnswerFromModule{Status::NoAnswer, "Главный модуль не отвечает на запрос"};
 
-constexpr std::uint8_t Query[] = {29, 0, 0, 0};
+constexpr std::uint8_t Query[] = {QueryIdentify, 0, 0, 0};
 
 }  // namespace
 
@@ -35,7 +36,7 @@ protected:
 };
 
 TEST_F(TransactTest, AnsweredFirstTimeKeepsLaterDataBytesOfThePendingRequest) {
-    Adapter->Transact(1, 2, 122, 4, Query, Answer, 100);
+    Adapter->Transact(PcNode, MainModuleNode, CmdQuery, 4, Query, Answer, 100);
     EXPECT_FALSE(Adapter->AwaitingReply());
     EXPECT_EQ(Requests(), 1u);
     const std::uint8_t expected[MaxDataLen] = {0x00, 0x05, 0x30, 0x17};  // fresh: zeros after
@@ -43,7 +44,7 @@ TEST_F(TransactTest, AnsweredFirstTimeKeepsLaterDataBytesOfThePendingRequest) {
 
     // A one-byte answer to a 10-byte request: the request's own bytes stand after it.
     const std::uint8_t write[10] = {0x00, 0x11, 1, 2, 3, 4, 5, 6, 7, 8};
-    Adapter->Transact(1, 2, 83, 10, write, Answer, 100);
+    Adapter->Transact(PcNode, MainModuleNode, CmdMemoryWrite, 10, write, Answer, 100);
     const std::uint8_t afterWrite[MaxDataLen] = {0x08, 0x11, 1, 2, 3, 4, 5, 6, 7, 8};
     EXPECT_EQ(0, std::memcmp(Answer, afterWrite, MaxDataLen));
     EXPECT_EQ(Adapter->PendingRequest().Src, 2) << "the answer replaced the request";
@@ -53,7 +54,7 @@ TEST_F(TransactTest, AnsweredFirstTimeKeepsLaterDataBytesOfThePendingRequest) {
 TEST_F(TransactTest, NeverAnsweredSendsTwiceAndReportsTheModuleByName) {
     ReactWith([](int) { return sim::TReaction{sim::TReaction::Silent}; });
     std::memset(Answer, 0xEE, sizeof Answer);
-    Adapter->Transact(1, 2, 122, 4, Query, Answer, 100);
+    Adapter->Transact(PcNode, MainModuleNode, CmdQuery, 4, Query, Answer, 100);
     EXPECT_TRUE(Adapter->AwaitingReply());
     EXPECT_EQ(Requests(), 2u);
     EXPECT_EQ(Statuses(), (std::vector<TStatusRecord>{NoAnswerFromModule}));
@@ -64,7 +65,7 @@ TEST_F(TransactTest, AnsweredOnlyTheSecondTime) {
     ReactWith([](int n) {
         return sim::TReaction{n == 1 ? sim::TReaction::Silent : sim::TReaction::Answer};
     });
-    Adapter->Transact(1, 2, 122, 4, Query, Answer, 100);
+    Adapter->Transact(PcNode, MainModuleNode, CmdQuery, 4, Query, Answer, 100);
     EXPECT_FALSE(Adapter->AwaitingReply());
     EXPECT_EQ(Requests(), 2u);
     EXPECT_TRUE(Statuses().empty());
@@ -78,7 +79,7 @@ TEST_F(TransactTest, LateFirstAnswerIsTakenInTheSecondWait) {
         if (n == 1) return sim::TReaction{sim::TReaction::Answer, std::chrono::milliseconds(150)};
         return sim::TReaction{sim::TReaction::Silent};
     });
-    Adapter->Transact(1, 2, 122, 4, Query, Answer, 100);
+    Adapter->Transact(PcNode, MainModuleNode, CmdQuery, 4, Query, Answer, 100);
     EXPECT_FALSE(Adapter->AwaitingReply());
     EXPECT_EQ(Answer[3], 0x17);
     EXPECT_TRUE(Statuses().empty());
@@ -89,7 +90,7 @@ TEST_F(TransactTest, AnswerAfterGivingUpDoesNotChangeWhatTheCallerReadsAndIsQueu
         if (n == 1) return sim::TReaction{sim::TReaction::Answer, std::chrono::milliseconds(400)};
         return sim::TReaction{sim::TReaction::Silent};
     });
-    Adapter->Transact(1, 2, 122, 4, Query, Answer, 50);
+    Adapter->Transact(PcNode, MainModuleNode, CmdQuery, 4, Query, Answer, 50);
     ASSERT_TRUE(Adapter->AwaitingReply());
     ASSERT_TRUE(WaitUntil([&] { return PostedNotifications() == 1; }));
     EXPECT_TRUE(Adapter->AwaitingReply());
@@ -109,7 +110,7 @@ TEST_F(TransactTest, AnswerHandedOverAfterTheLastWaitTimedOutCountsWithItsData) 
             EXPECT_TRUE(WaitUntil([&] { return !Adapter->AwaitingReply(); }));
         }
     });
-    const TExchange exchange = Adapter->Transact(1, 2, 122, 4, Query, Answer, 20);
+    const TExchange exchange = Adapter->Transact(PcNode, MainModuleNode, CmdQuery, 4, Query, Answer, 20);
     EXPECT_TRUE(exchange.Answered);
     EXPECT_EQ(exchange.Sends, 2);
     EXPECT_EQ(exchange.AnswerLength, 4);
@@ -123,12 +124,12 @@ TEST_F(TransactTest, AnswersNobodyTookAreCountedByCommand) {
         if (n == 1) return sim::TReaction{sim::TReaction::Answer, std::chrono::milliseconds(150)};
         return sim::TReaction{sim::TReaction::Answer};
     });
-    const TExchange exchange = Adapter->Transact(1, 2, 122, 4, Query, Answer, 100);
+    const TExchange exchange = Adapter->Transact(PcNode, MainModuleNode, CmdQuery, 4, Query, Answer, 100);
     EXPECT_TRUE(exchange.Answered);
     EXPECT_EQ(exchange.Sends, 2);
     // The first send's late answer arrives after the second's was taken.
-    EXPECT_TRUE(WaitUntil([&] { return Adapter->UnclaimedAnswers(122) == 1; }));
-    EXPECT_EQ(Adapter->UnclaimedAnswers(90), 0u);
+    EXPECT_TRUE(WaitUntil([&] { return Adapter->UnclaimedAnswers(CmdQuery) == 1; }));
+    EXPECT_EQ(Adapter->UnclaimedAnswers(CmdMemoryRead), 0u);
 }
 
 TEST_F(TransactTest, NonMatchingAnswersAreQueuedAndDoNotEndTheTransaction) {
@@ -139,12 +140,12 @@ TEST_F(TransactTest, NonMatchingAnswersAreQueuedAndDoNotEndTheTransaction) {
             TLanMsg wrong[3] = {answer, answer, answer};
             wrong[0].IsReply = 0;
             wrong[1].Src = 3;
-            wrong[2].Cmd = 48;
+            wrong[2].Cmd = CmdVersion;
             for (const auto& m : wrong) bus.Send(m, t, &w.MainModule);
             w.MainModule.OnAnswer = nullptr;
         };
     });
-    Adapter->Transact(1, 2, 122, 4, Query, Answer, 100);
+    Adapter->Transact(PcNode, MainModuleNode, CmdQuery, 4, Query, Answer, 100);
     EXPECT_FALSE(Adapter->AwaitingReply());
     EXPECT_EQ(Requests(), 1u);
     EXPECT_EQ(PostedNotifications(), 3u);
@@ -152,19 +153,19 @@ TEST_F(TransactTest, NonMatchingAnswersAreQueuedAndDoNotEndTheTransaction) {
 
 TEST_F(TransactTest, MessagesThatDoNotPackAreReportedAndNotSent) {
     const std::uint8_t data[15] = {};
-    Adapter->Transact(1, 2, 122, 15, data, Answer, 100);
+    Adapter->Transact(PcNode, MainModuleNode, CmdQuery, 15, data, Answer, 100);
     EXPECT_TRUE(Adapter->AwaitingReply());
     Adapter->SendMessage(1, 0, 29, 3, data, false, false);
-    EXPECT_EQ(Statuses(), (std::vector<TStatusRecord>{BadFormat, BadFormat}));
+    EXPECT_EQ(Statuses(), (std::vector<TStatusRecord>{BadFormatReport, BadFormatReport}));
     EXPECT_EQ(World->Locked([](auto& w) { return w.Adapter.FramesAccepted; }), 0u);
 }
 
 TEST_F(TransactTest, OfflineSendsNothingAndLeavesTheFlagAndAnswer) {
-    Adapter->Transact(1, 2, 122, 4, Query, Answer, 100);
+    Adapter->Transact(PcNode, MainModuleNode, CmdQuery, 4, Query, Answer, 100);
     ASSERT_FALSE(Adapter->AwaitingReply());
     Adapter->Disconnect();
     std::memset(Answer, 0xEE, sizeof Answer);
-    Adapter->Transact(1, 2, 122, 4, Query, Answer, 100);
+    Adapter->Transact(PcNode, MainModuleNode, CmdQuery, 4, Query, Answer, 100);
     EXPECT_FALSE(Adapter->AwaitingReply());
     EXPECT_EQ(Answer[0], 0xEE);
     EXPECT_EQ(Requests(), 1u);
@@ -173,7 +174,7 @@ TEST_F(TransactTest, OfflineSendsNothingAndLeavesTheFlagAndAnswer) {
 TEST_F(TransactTest, BroadcastGoesInShortFormAndItsFailureTextStartsWithABlank) {
     const std::uint8_t data[2] = {7, 8};
     Adapter->Transact(1, 0, 29, 2, data, Answer, 20);
-    EXPECT_EQ(Statuses(), (std::vector<TStatusRecord>{{0, " не отвечает на запрос"}}));
+    EXPECT_EQ(Statuses(), (std::vector<TStatusRecord>{{Status::NoAnswer, " не отвечает на запрос"}}));
     const auto controls = World->Locked([](auto& w) { return w.MainModule.Controls; });
     ASSERT_EQ(controls.size(), 2u) << "both attempts reached the bus";
     EXPECT_EQ(controls[0].Dst, 0);
@@ -184,7 +185,7 @@ TEST_F(TransactTest, RaiseOnNoReplyThrowsInsteadOfReporting) {
     ReactWith([](int) { return sim::TReaction{sim::TReaction::Silent}; });
     Adapter->SetRaiseOnNoReply(true);
     try {
-        Adapter->Transact(1, 2, 122, 4, Query, Answer, 20);
+        Adapter->Transact(PcNode, MainModuleNode, CmdQuery, 4, Query, Answer, 20);
         FAIL() << "no EAdapter";
     } catch (const EAdapter& e) {
         EXPECT_STREQ(e.what(), "Главный модуль не отвечает на запрос");

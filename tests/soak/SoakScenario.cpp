@@ -268,8 +268,8 @@ private:
             module.Flash.fill(0xFF);
             for (std::uint32_t a = FirstAddress; a < 0xF000; ++a)
                 module.Flash[a] = static_cast<std::uint8_t>(State.Random());
-            module.Flash[sim::UpdateMarkerAddress] = 0x00;
-            module.Flash[sim::UpdateMarkerAddress + 1] = module.Identity.Board;
+            module.Flash[InfoBlockAddress] = 0x00;
+            module.Flash[InfoBlockAddress + 1] = module.Identity.Board;
             Before = module.Flash;
             State.WritesDone = 0;
         });
@@ -294,7 +294,7 @@ private:
             r.Fired[static_cast<int>(TFault::BytesDropped)] = w.BytesDropped;
             r.Fired[static_cast<int>(TFault::BytesCorrupted)] = w.BytesCorrupted;
             const auto& module = w.MainModule;
-            const std::uint8_t marker = module.Flash[sim::UpdateMarkerAddress];
+            const std::uint8_t marker = module.Flash[InfoBlockAddress];
             const std::uint32_t wrongAt = FirstDifference(module, Scenario.FactoryOutputs);
             std::uint32_t touched = 0;  // a protected address the run changed
             for (std::uint32_t a = FirstAddress; a < EndAddress && !touched; ++a)

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "link/StatusTexts.h"
 #include "link/driver/DeviceOpener.h"
 #include "link/uAdapter.h"
 #include "log/Logger.h"
@@ -41,6 +42,9 @@ struct TStatusRecord {
 inline std::ostream& operator<<(std::ostream& os, const TStatusRecord& r) {
     return os << "{" << r.Code << ", \"" << r.Text << "\"}";
 }
+
+// The report of a frame or message that does not decode, as the link's tests expect it.
+inline const TStatusRecord BadFormatReport{Status::BadFormat, "неверный формат сообщения"};
 
 class SimFixture : public ::testing::Test {
 protected:

@@ -49,14 +49,14 @@ TEST_P(NotWrittenTest, CountsOnlyWhenWrittenAndIsBounded) {
     if (c.Completes) {
         EXPECT_TRUE(Done());
         EXPECT_EQ(refused, c.Refusals);
-        EXPECT_EQ(FlashAt(0xFFC0), 0x00);
+        EXPECT_EQ(FlashAt(InfoBlockAddress), 0x00);
         return;
     }
     EXPECT_EQ(refused, TFirmwareUpdate::NotWrittenAnswers) << "bounded";
     EXPECT_EQ(View.Log.back(), Stamp(texts::ProgrammingFailed));
     EXPECT_EQ(Update->Outcome(), TRunOutcome::Failed);
     if (markerConfirmed) {
-        EXPECT_EQ(FlashAt(0xFFC0), 0xFF) << "never reads as committed";
+        EXPECT_EQ(FlashAt(InfoBlockAddress), 0xFF) << "never reads as committed";
     } else {
         EXPECT_EQ(Count(CmdMemoryWrite, [](const TLanMsg& m) { return m.DataLen == 10; }), 0)
             << "nothing written without a confirmed start marker";

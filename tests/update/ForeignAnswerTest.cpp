@@ -97,12 +97,12 @@ TEST_P(ForeignAnswerTest, IsNeverComparedWithTheBlock) {
         EXPECT_TRUE(Done()) << View.Log.back();
         EXPECT_EQ(Update->Outcome(), TRunOutcome::Completed);
         EXPECT_TRUE(FlashDifferences(false).empty()) << "B was never really read";
-        EXPECT_EQ(FlashAt(0xFFC0), 0x00);
+        EXPECT_EQ(FlashAt(InfoBlockAddress), 0x00);
     } else {
         EXPECT_FALSE(Done());
         EXPECT_EQ(View.Log.back(), Stamp(texts::ProgrammingFailed));
         EXPECT_EQ(Update->Outcome(), TRunOutcome::Failed);
-        EXPECT_EQ(FlashAt(0xFFC0), 0xFF) << "not committed";
+        EXPECT_EQ(FlashAt(InfoBlockAddress), 0xFF) << "not committed";
         EXPECT_EQ(Count(CmdMemoryWrite, IsCommit), 0);
     }
 }

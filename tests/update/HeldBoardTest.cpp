@@ -24,7 +24,7 @@ protected:
         View.OnAsk = [this, board](const std::string&) {
             World->Locked([board](auto& w) {
                 w.MainModule.Flash.fill(0xFF);
-                w.MainModule.Flash[0xFFC0] = 0x00;
+                w.MainModule.Flash[InfoBlockAddress] = 0x00;
                 w.MainModule.Identity.Board = board;
             });
             View.OnAsk = nullptr;
@@ -72,7 +72,7 @@ TEST_F(HeldBoardTest, OneGarbledIdentificationBeforeTheCommitEndsTheRun) {
     });
     Update->ProgramModule();
     ExpectEndedWithoutCommit();
-    EXPECT_EQ(FlashAt(0xFFC0), 0xFF);
+    EXPECT_EQ(FlashAt(InfoBlockAddress), 0xFF);
 }
 
 TEST_F(HeldBoardTest, SameBoardAfterAVerifyQuestionIsMarkedAndReadFromTheStart) {
@@ -81,7 +81,7 @@ TEST_F(HeldBoardTest, SameBoardAfterAVerifyQuestionIsMarkedAndReadFromTheStart) 
     Update->ProgramModule();
     EXPECT_TRUE(Done());
     EXPECT_TRUE(FlashDifferences(false).empty()) << "blocks read before the question were read again";
-    EXPECT_EQ(FlashAt(0xFFC0), 0x00);
+    EXPECT_EQ(FlashAt(InfoBlockAddress), 0x00);
     EXPECT_EQ(Count(CmdMemoryWrite, IsStartMarker), 2) << "the new unit was marked first";
     EXPECT_EQ(Count(CmdMemoryRead, [](const TLanMsg& m) { return IsBlockRead(m, FirstAddress); }), 3)
         << "read in the first verify pass, then read, rewritten and read again in the new unit";
@@ -90,7 +90,7 @@ TEST_F(HeldBoardTest, SameBoardAfterAVerifyQuestionIsMarkedAndReadFromTheStart) 
 TEST_F(HeldBoardTest, UnitThatNoLongerReadsUpdateBegunEndsTheVerifyPass) {
     // Another unit, committed, takes the bus unasked in the middle of the verify pass.
     OnRequest([this](const TLanMsg& m) {
-        if (IsBlockRead(m, 0x6000)) World->MainModule.Flash[0xFFC0] = 0x00;
+        if (IsBlockRead(m, 0x6000)) World->MainModule.Flash[InfoBlockAddress] = 0x00;
         return sim::TReaction{};
     });
     Update->ProgramModule();

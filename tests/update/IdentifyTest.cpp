@@ -108,7 +108,7 @@ TEST_F(QueryModeTest, ReportsMarkerVersionAndVerdict) {
     for (const auto& c : cases) {
         World->Locked([&](auto& w) {
             w.MainModule.Identity = c.Module;
-            w.MainModule.Flash[0xFFC0] = c.Module.Marker;
+            w.MainModule.Flash[InfoBlockAddress] = c.Module.Marker;
         });
         View.Log.clear();
         Update->QueryMode();

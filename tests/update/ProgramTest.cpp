@@ -29,7 +29,7 @@ protected:
 TEST_F(ProgramTest, WholeRunWritesVerifiesAndCommitsTheBoardsImage) {
     std::uint8_t markerDuringWrites = 0;
     OnRequest([&](const TLanMsg& m) {
-        if (IsBlockWrite(m, 0x8000)) markerDuringWrites = World->MainModule.Flash[0xFFC0];
+        if (IsBlockWrite(m, 0x8000)) markerDuringWrites = World->MainModule.Flash[InfoBlockAddress];
         return sim::TReaction{};
     });
     Update->ProgramModule();
@@ -39,7 +39,7 @@ TEST_F(ProgramTest, WholeRunWritesVerifiesAndCommitsTheBoardsImage) {
                                                   Stamp(texts::ProgrammingDone)}));
     EXPECT_TRUE(View.Questions.empty());
     EXPECT_EQ(markerDuringWrites, 0xFF);
-    EXPECT_EQ(FlashAt(0xFFC0), 0x00);
+    EXPECT_EQ(FlashAt(InfoBlockAddress), 0x00);
     EXPECT_TRUE(FlashDifferences(false).empty());
     EXPECT_EQ(Update->BoardCode, BoardV17);
 
@@ -122,7 +122,7 @@ TEST_F(ProgramTest, NeverAnsweredBlockFailsAfterFiveAttemptsWithTheirPauses) {
     EXPECT_EQ(retryPauses, (std::vector<unsigned>{70, 150, 150, 150}));
     EXPECT_EQ(View.Log.back(), Stamp(texts::ProgrammingFailed));
     EXPECT_EQ(View.ModeQuery.back(), true);
-    EXPECT_EQ(FlashAt(0xFFC0), 0xFF) << "not committed";
+    EXPECT_EQ(FlashAt(InfoBlockAddress), 0xFF) << "not committed";
     EXPECT_TRUE(Requests(CmdMemoryRead).empty());
 }
 
@@ -137,7 +137,7 @@ TEST_F(ProgramTest, StopDuringTheWritePassEndsBeforeTheNextBlock) {
     EXPECT_EQ(View.Log, (std::vector<std::string>{Stamp(texts::ProgrammingStarted)}));
     EXPECT_EQ(View.ModeQuery, (std::vector<bool>{false}));
     EXPECT_EQ(View.Position, 0x1000);
-    EXPECT_EQ(FlashAt(0xFFC0), 0xFF);
+    EXPECT_EQ(FlashAt(InfoBlockAddress), 0xFF);
 }
 
 TEST_F(ProgramTest, UnansweredBlockReadIsReadAgainAfterOkAndIdentification) {
@@ -174,7 +174,7 @@ TEST_F(ProgramTest, BlockThatWillNotTakeTheImageFailsTheRunWithoutCommit) {
     for (const auto& m : Requests(CmdMemoryWrite)) writes += IsBlockWrite(m, 0x5008);
     EXPECT_EQ(writes, 1 + TFirmwareUpdate::RewritesPerBlock);
     EXPECT_EQ(View.Log.back(), Stamp(texts::ProgrammingFailed));
-    EXPECT_EQ(FlashAt(0xFFC0), 0xFF);
+    EXPECT_EQ(FlashAt(InfoBlockAddress), 0xFF);
     EXPECT_TRUE(World->Locked([](auto& w) { return w.MainModule.Controls.size() == 2; }))
         << "no closing messages";
 }
@@ -189,7 +189,7 @@ TEST_F(ProgramTest, UnansweredCommitTellsTheUserAndEnds) {
     Update->ProgramModule();
     EXPECT_EQ(View.Questions, (std::vector<std::string>{texts::CommitUnanswered}));
     EXPECT_EQ(View.Log.back(), texts::WriteFinished);
-    EXPECT_EQ(FlashAt(0xFFC0), 0xFF);
+    EXPECT_EQ(FlashAt(InfoBlockAddress), 0xFF);
 }
 
 TEST_F(ProgramTest, LostAdapterIsNeverTakenForAnAnswer) {
@@ -201,7 +201,7 @@ TEST_F(ProgramTest, LostAdapterIsNeverTakenForAnAnswer) {
     });
     View.Answers = {true, true, false};
     Update->ProgramModule();
-    EXPECT_EQ(FlashAt(0xFFC0), 0xFF);
+    EXPECT_EQ(FlashAt(InfoBlockAddress), 0xFF);
     EXPECT_NE(View.Log.back(), Stamp(texts::ProgrammingDone));
     EXPECT_EQ(View.Questions.size(), 3u);
 }

@@ -116,7 +116,7 @@ TEST_F(RunEndTest, StopInTheVerifyPassEndsBeforeTheNextBlock) {
     EXPECT_EQ(View.ModeQuery, (std::vector<bool>{false}));
     EXPECT_EQ(View.Position, stopAt);
     EXPECT_EQ(Count(CmdMemoryRead, [](const TLanMsg& m) { return IsBlockRead(m, 0x3100); }), 0);
-    EXPECT_EQ(FlashAt(0xFFC0), 0xFF);
+    EXPECT_EQ(FlashAt(InfoBlockAddress), 0xFF);
 }
 
 TEST_F(RunEndTest, CancelAfterAnUnansweredReadEndsWithTheModeQueryBack) {
@@ -131,5 +131,5 @@ TEST_F(RunEndTest, CancelAfterAnUnansweredReadEndsWithTheModeQueryBack) {
     EXPECT_EQ(View.Log.back(), texts::Verifying);
     EXPECT_EQ(View.ModeQuery.back(), true);
     EXPECT_EQ(Count(CmdQuery, [](const TLanMsg&) { return true; }), 1) << "no identification";
-    EXPECT_EQ(FlashAt(0xFFC0), 0xFF);
+    EXPECT_EQ(FlashAt(InfoBlockAddress), 0xFF);
 }

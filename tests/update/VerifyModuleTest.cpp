@@ -53,7 +53,7 @@ class VerifyCases : public VerifyModuleTest, public ::testing::WithParamInterfac
 TEST_P(VerifyCases, NamesExactlyTheBlocksThatDiffer) {
     const auto& c = GetParam();
     for (const std::uint16_t block : c.Changed) Change(block);
-    World->Locked([&](sim::TSimWorld& w) { w.MainModule.Flash[0xFFC0] = c.Marker; });
+    World->Locked([&](sim::TSimWorld& w) { w.MainModule.Flash[InfoBlockAddress] = c.Marker; });
     View.FactoryOutputs = c.FactoryOutputs;
     Update->VerifyModule();
     EXPECT_EQ(Update->Outcome(), TRunOutcome::Completed);

@@ -27,7 +27,7 @@ protected:
         Dialog->BitBtn1->click();  // returns when the run has ended
     }
     std::uint8_t UpdateMarker() {
-        return World->Locked([](auto& w) { return w.MainModule.Flash[0xFFC0]; });
+        return World->Locked([](auto& w) { return w.MainModule.Flash[module::InfoBlockAddress]; });
     }
     int StartMarkersWritten() {
         int count = 0;
