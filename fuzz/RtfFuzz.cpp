@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "ui/rtf/RtfReader.h"
+#include "rtf/RtfReader.h"
 
 using namespace nalvik;
 

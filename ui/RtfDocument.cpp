@@ -7,7 +7,7 @@
 #include <QTextOption>
 #include <string_view>
 
-#include "ui/rtf/RtfReader.h"
+#include "rtf/RtfReader.h"
 
 namespace nalvik {
 

@@ -1,9 +1,9 @@
-// Shows documents of the RTF reader (ui/rtf) in Qt's text views.
+// Shows documents of the RTF reader (rtf/) in Qt's text views.
 #pragma once
 
 #include <QByteArray>
 
-#include "ui/rtf/RtfModel.h"
+#include "rtf/RtfModel.h"
 
 class QTextDocument;
 

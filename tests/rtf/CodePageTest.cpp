@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "ui/rtf/CodePage.h"
-#include "ui/rtf/Utf8.h"
+#include "rtf/CodePage.h"
+#include "rtf/Utf8.h"
 
 using namespace nalvik;
 

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "ui/rtf/RtfModel.h"
+#include "rtf/RtfModel.h"
 
 namespace nalvik::test {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tests/rtf/RtfDescribe.h"
-#include "ui/rtf/RtfReader.h"
+#include "rtf/RtfReader.h"
 
 using namespace nalvik;
 using nalvik::test::Describe;

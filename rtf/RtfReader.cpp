@@ -1,4 +1,4 @@
-#include "ui/rtf/RtfReader.h"
+#include "rtf/RtfReader.h"
 
 #include <algorithm>
 #include <array>
@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "ui/rtf/CodePage.h"
-#include "ui/rtf/RtfTokenizer.h"
-#include "ui/rtf/Utf8.h"
+#include "rtf/CodePage.h"
+#include "rtf/RtfTokenizer.h"
+#include "rtf/Utf8.h"
 
 namespace nalvik {
 

@@ -1,4 +1,4 @@
-#include "ui/rtf/Utf8.h"
+#include "rtf/Utf8.h"
 
 namespace nalvik {
 

@@ -1,4 +1,4 @@
-// Reads an RTF document into paragraphs of formatted runs (ui/rtf/RtfModel.h).
+// Reads an RTF document into paragraphs of formatted runs (rtf/RtfModel.h).
 //
 // What it understands: groups with their formatting state, the font table (\fonttbl, \fN,
 // \fcharsetN, \cpgN, \deffN), the code page of 8-bit text (\ansicpgN; 1251 in full, 1252 for the
@@ -15,7 +15,7 @@
 #include <optional>
 #include <string_view>
 
-#include "ui/rtf/RtfModel.h"
+#include "rtf/RtfModel.h"
 
 namespace nalvik {
 
