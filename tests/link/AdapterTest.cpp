@@ -1,6 +1,7 @@
 #include <atomic>
 
 #include "link/StatusTexts.h"
+#include "tests/support/MessageBuilder.h"
 #include "tests/support/SimFixture.h"
 
 using namespace nalvik;
@@ -12,15 +13,6 @@ const TStatusRecord Found{Status::AdapterFound, "адаптер обнаруже
 const TStatusRecord NotFound{Status::AdapterNotFound, "адаптер не найден"};
 
 const std::uint8_t Packed[] = {0x08, 0x11, 0x77, 0x01};  // node 1 to 2, command 119, data 01
-
-TLanMsg Broadcast(std::uint8_t src, std::uint8_t cmd, std::uint8_t data) {
-    TLanMsg m;
-    m.Src = src;
-    m.Cmd = cmd;
-    m.DataLen = 1;
-    m.Data[0] = data;
-    return m;
-}
 
 // A kind-25 frame whose addressed length field reads 15: it passes the frame checks but does not
 // unpack, so the receive thread reports status 6. Tests use it as a marker: once the report is
@@ -132,14 +124,15 @@ TEST_F(AdapterTest, LineStatusAndUnknownKindsChangeNothing) {
 
 TEST_F(AdapterTest, FullQueueDropsWithoutPostingAndTakesMessagesAgainAfterDispatch) {
     StartAdapter();
-    for (int i = 0; i < 64; ++i) World->InjectBusMessage(Broadcast(5, 50, static_cast<std::uint8_t>(i)));
+    for (int i = 0; i < 64; ++i)
+        World->InjectBusMessage(Msg(5, 0, 50, {static_cast<std::uint8_t>(i)}));
     InjectMarker(*World);
     ASSERT_TRUE(MarkerSeen());
     EXPECT_EQ(PostedNotifications(), 63u);
     EXPECT_TRUE(Adapter->ReceivedQueue().IsFull());
 
     Adapter->NotifyWndProc(WM_LANMSG, 1, 0);  // one message taken
-    World->InjectBusMessage(Broadcast(5, 50, 200));
+    World->InjectBusMessage(Msg(5, 0, 50, {200}));
     InjectMarker(*World);
     ASSERT_TRUE(MarkerSeen(2));
     EXPECT_EQ(PostedNotifications(), 64u);
@@ -202,7 +195,7 @@ TEST_F(AdapterTest, DestructionWhileOpenEndsBothThreadsBeforeTheDeviceCloses) {
     });
     StartAdapter();
     ClearStatuses();
-    for (int i = 0; i < 20; ++i) World->InjectBusMessage(Broadcast(5, 50, 1));  // traffic under way
+    for (int i = 0; i < 20; ++i) World->InjectBusMessage(Msg(5, 0, 50, {1}));  // traffic under way
     Adapter.reset();
     EXPECT_EQ(busyAtClose.load(), 0);
     EXPECT_TRUE(Statuses().empty()) << "closing reports nothing";

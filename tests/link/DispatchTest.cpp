@@ -1,23 +1,8 @@
+#include "tests/support/MessageBuilder.h"
 #include "tests/support/SimFixture.h"
 
 using namespace nalvik;
 using namespace nalvik::test;
-
-namespace {
-
-TLanMsg Msg(std::uint8_t src, std::uint8_t dst, std::uint8_t cmd, std::vector<std::uint8_t> data = {},
-            bool replyWanted = false) {
-    TLanMsg m;
-    m.Src = src;
-    m.Dst = dst;
-    m.Cmd = cmd;
-    m.ReplyWanted = replyWanted;
-    m.DataLen = static_cast<std::uint8_t>(data.size());
-    std::copy(data.begin(), data.end(), m.Data.begin());
-    return m;
-}
-
-}  // namespace
 
 // Messages are put into the queue as the receive thread would, then dispatched one per
 // notification; the automatic answers travel through the simulator.

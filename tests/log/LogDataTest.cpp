@@ -4,9 +4,10 @@
 
 #include "log/LogData.h"
 #include "LogTestUtil.h"
+#include "tests/support/MessageBuilder.h"
 
 using namespace nalvik;
-using logtest::Msg;
+using test::Msg;
 using logtest::Repeat;
 
 namespace {

@@ -4,9 +4,10 @@
 
 #include "log/LogFilter.h"
 #include "LogTestUtil.h"
+#include "tests/support/MessageBuilder.h"
 
 using namespace nalvik;
-using logtest::Msg;
+using test::Msg;
 
 namespace {
 
@@ -64,7 +65,7 @@ struct Case {
 
 }  // namespace
 
-TEST(LogFilter, PassesAsThePartSays) {
+TEST(LogFilter, PassesOrHoldsBack) {
     TLogFilter skipPairs = ListFilter();
     skipPairs.SkipPairs = 1;
     TLogFilter skipCommands = ListFilter();

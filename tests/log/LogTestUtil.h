@@ -4,31 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <future>
-#include <initializer_list>
 #include <string>
 #include <thread>
 
-#include "messages/uMessages.h"
-
 namespace nalvik::logtest {
-
-// A bus message with these fields; DataLen is the number of data bytes given.
-inline TLanMsg Msg(std::uint8_t src, std::uint8_t dst, std::uint8_t cmd,
-                   std::initializer_list<std::uint8_t> data = {}) {
-    TLanMsg m;
-    m.Src = src;
-    m.Dst = dst;
-    m.Cmd = cmd;
-    std::uint8_t i = 0;
-    for (std::uint8_t b : data) m.Data[i++] = b;
-    m.DataLen = i;
-    return m;
-}
 
 // count copies of one UTF-8 character (or any piece of text).
 inline std::string Repeat(const std::string& piece, int count) {

@@ -6,9 +6,10 @@
 
 #include "log/Logger.h"
 #include "LogTestUtil.h"
+#include "tests/support/MessageBuilder.h"
 
 using namespace nalvik;
-using logtest::Msg;
+using test::Msg;
 using logtest::Repeat;
 
 namespace {
@@ -198,11 +199,7 @@ TEST(Logger, RecordFoldsOnTextAlone) {
     TClockedLog t;
     t.log.AddText("одно и то же", 1);
     TLogData other;
-    other.Src = 5;
-    other.Dst = 6;
-    other.Cmd = 7;
-    other.Data[0] = 8;
-    other.DataLen = 1;
+    other.AssignFrom(Msg(5, 6, 7, {8}));
     other.Text = "одно и то же";
     t.log.AddOrFold(other);
     ASSERT_EQ(t.log.RecordCount(), 1u);

@@ -10,10 +10,11 @@
 
 #include "log/Logger.h"
 #include "LogTestUtil.h"
+#include "tests/support/MessageBuilder.h"
 
 using namespace nalvik;
 using namespace std::chrono_literals;
-using logtest::Msg;
+using test::Msg;
 using logtest::RunWithin;
 
 namespace {

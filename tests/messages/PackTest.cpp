@@ -4,8 +4,10 @@
 
 #include "messages/NodeNames.h"
 #include "messages/uMessages.h"
+#include "tests/support/MessageBuilder.h"
 
 using namespace nalvik;
+using test::Msg;
 using Bytes = std::vector<std::uint8_t>;
 
 namespace {
@@ -150,15 +152,8 @@ TEST(AssignFrom, CopiesOnlyTheSourcesDataBytes) {
 }
 
 TEST(MatchesRequest, AnswerTest) {
-    TLanMsg request;
-    request.Src = 1;
-    request.Dst = 2;
-    request.Cmd = 122;
-    request.ReplyWanted = 1;
-    TLanMsg answer;
-    answer.Src = 2;
-    answer.Dst = 1;
-    answer.Cmd = 122;
+    TLanMsg request = Msg(1, 2, 122, {}, true);
+    TLanMsg answer = Msg(2, 1, 122);
     answer.IsReply = 1;
     EXPECT_TRUE(MatchesRequest(answer, request));
     answer.IsReply = 0;
