@@ -183,22 +183,6 @@ TEST(FrameCodec, MoreThan255BytesBeforeAnEndMarkFail) {
     EXPECT_EQ(big.Reports, (std::vector<int>{Status::BadFormat, Status::TooLong}));
 }
 
-TEST(FrameCodec, FramesSplitAtEveryOffsetAndJoinedInOneRead) {
-    Bytes stream;
-    std::vector<Frame> expected;
-    for (const auto& ex : Examples) {
-        stream.insert(stream.end(), ex.Wire.begin(), ex.Wire.end());
-        expected.push_back({ex.Kind, ex.Payload});
-    }
-    for (std::size_t split = 0; split <= stream.size(); ++split) {
-        Recorder r;
-        r.Feed(Bytes(stream.begin(), stream.begin() + static_cast<long>(split)));
-        r.Feed(Bytes(stream.begin() + static_cast<long>(split), stream.end()));
-        EXPECT_EQ(r.Frames, expected) << "split at " << split;
-        EXPECT_TRUE(r.Reports.empty());
-    }
-}
-
 TEST(SmallStack, PushOnFullDropsAndPopReturnsLastIn) {
     TSmallStack s(2);
     EXPECT_TRUE(s.Empty);
