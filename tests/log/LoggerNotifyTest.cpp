@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,7 +17,8 @@ using logtest::RunWithin;
 
 namespace {
 
-// Writes one letter per notification: C for OnChange, A for OnAdd, R for OnRecord.
+// Writes one letter per notification: C for OnChange, A for OnAdd, R for OnRecord; Mark()
+// writes | so that a case can show which of its steps called what.
 struct TWatch {
     std::string seen;
     void Attach(TLogger& log) {
@@ -23,6 +26,7 @@ struct TWatch {
         log.OnAdd = [this](TLogger&) { seen += 'A'; };
         log.OnRecord = [this](const TLogData&) { seen += 'R'; };
     }
+    void Mark() { seen += '|'; }
 };
 
 // A filter that holds back every message.
@@ -35,109 +39,95 @@ std::unique_ptr<TLogFilter> HoldAll() {
 
 }  // namespace
 
-TEST(LoggerNotify, AddInViewCallsOnAdd) {
-    TLogger log(8);
-    TWatch w;
-    w.Attach(log);
-    log.AddMessage(Msg(2, 1, 7));
-    EXPECT_EQ(w.seen, "RA");
-}
-
-TEST(LoggerNotify, HeldBackAddMessageCallsNothingButOnRecord) {
-    TLogger log(8);
-    log.Filters.push_back(HoldAll());
-    TWatch w;
-    w.Attach(log);
-    log.AddMessage(Msg(2, 1, 7));
-    EXPECT_EQ(w.seen, "R") << "neither OnAdd nor OnChange; the monitor still sees the record";
-    log.OnRecord = nullptr;
-    w.seen.clear();
-    log.AddMessage(Msg(2, 1, 8));
-    EXPECT_EQ(w.seen, "");
-}
-
-TEST(LoggerNotify, FoldCallsOnAddEvenOutOfView) {
-    TLogger log(8);
-    log.InvertFilters = true;  // no filters, inverted: nothing in view
-    TWatch w;
-    w.Attach(log);
-    log.AddText("помехи", 9);
-    EXPECT_EQ(w.seen, "R");
-    log.AddText("помехи", 9);
-    EXPECT_EQ(w.seen, "RRA");
-    EXPECT_TRUE(log.ViewPositions().empty());
-}
-
-TEST(LoggerNotify, FullLogCallsOnChangeOnceThenOnAdd) {
-    TLogger log(3);
-    for (int i = 0; i < 3; ++i) log.AddMessage(Msg(2, 1, 7));
-    TWatch w;
-    w.Attach(log);
-    log.AddMessage(Msg(2, 1, 7));
-    EXPECT_EQ(w.seen, "CRA");
-
-    // Full again, with the message held back: only the Clear's OnChange.
-    log.AddMessage(Msg(2, 1, 7));
-    log.AddMessage(Msg(2, 1, 7));
-    log.Filters.push_back(HoldAll());
-    log.OnRecord = nullptr;
-    w.seen.clear();
-    log.AddMessage(Msg(2, 1, 7));
-    EXPECT_EQ(w.seen, "C");
-    EXPECT_EQ(log.RecordCount(), 1u);
-}
-
-TEST(LoggerNotify, ClearOnEmptyLogCallsOnChangeOnce) {
-    TLogger log(8);
-    TWatch w;
-    w.Attach(log);
-    log.Clear();
-    EXPECT_EQ(w.seen, "C");
-    EXPECT_EQ(log.GetNextId(), 0);
-}
-
-TEST(LoggerNotify, ClearInsideAnOpenBracketWaitsForTheOuterEndUpdate) {
-    TLogger log(8);
-    TWatch w;
-    w.Attach(log);
-    log.BeginUpdate();
-    log.Clear();
-    log.RebuildView();
-    EXPECT_EQ(w.seen, "");
-    EXPECT_EQ(log.GetUpdateCount(), 1);
-    log.EndUpdate();
-    EXPECT_EQ(w.seen, "C");
-    EXPECT_EQ(log.GetUpdateCount(), 0);
-}
-
-TEST(LoggerNotify, NestedBracketsCallOnChangeOnce) {
-    TLogger log(8);
-    TWatch w;
-    w.Attach(log);
-    log.BeginUpdate();
-    log.BeginUpdate();
-    log.EndUpdate();
-    EXPECT_EQ(w.seen, "");
-    log.EndUpdate();
-    EXPECT_EQ(w.seen, "C");
-}
-
-TEST(LoggerNotify, EndUpdateWithoutBeginCallsOnChange) {
-    TLogger log(8);
-    TWatch w;
-    w.Attach(log);
-    log.EndUpdate();
-    EXPECT_EQ(w.seen, "C");
-    EXPECT_EQ(log.GetUpdateCount(), 0);
-}
-
-TEST(LoggerNotify, RebuildViewCallsOnChangeOnce) {
-    TLogger log(8);
-    log.AddText("a", 1);
-    TWatch w;
-    w.Attach(log);
-    log.RebuildView();
-    EXPECT_EQ(w.seen, "C");
+TEST(LoggerNotify, EachOperationCallsTheNotificationsItShould) {
+    struct Case {
+        const char* Name;
+        std::int32_t Capacity;
+        std::function<void(TLogger&)> Before;  // runs before the watch is attached
+        std::function<void(TLogger&, TWatch&)> Act;
+        std::string Expected;
+    };
+    const Case cases[] = {
+        {"message in view", 8, {}, [](TLogger& log, TWatch&) { log.AddMessage(Msg(2, 1, 7)); },
+         "RA"},
+        {"message held back: OnRecord alone, nothing once OnRecord is gone", 8,
+         [](TLogger& log) { log.Filters.push_back(HoldAll()); },
+         [](TLogger& log, TWatch& w) {
+             log.AddMessage(Msg(2, 1, 7));
+             w.Mark();
+             log.OnRecord = nullptr;
+             log.AddMessage(Msg(2, 1, 8));
+         },
+         "R|"},
+        {"fold out of view still calls OnAdd", 8,
+         [](TLogger& log) { log.InvertFilters = true; },  // no filters, inverted: nothing in view
+         [](TLogger& log, TWatch& w) {
+             log.AddText("помехи", 9);
+             w.Mark();
+             log.AddText("помехи", 9);
+             EXPECT_TRUE(log.ViewPositions().empty());
+         },
+         "R|RA"},
+        {"full log: OnChange for the clear, then as usual; held back: the clear alone", 3,
+         [](TLogger& log) {
+             for (int i = 0; i < 3; ++i) log.AddMessage(Msg(2, 1, 7));
+         },
+         [](TLogger& log, TWatch& w) {
+             log.AddMessage(Msg(2, 1, 7));
+             w.Mark();
+             log.AddMessage(Msg(2, 1, 7));
+             log.AddMessage(Msg(2, 1, 7));
+             w.Mark();
+             log.Filters.push_back(HoldAll());
+             log.OnRecord = nullptr;
+             log.AddMessage(Msg(2, 1, 7));
+             EXPECT_EQ(log.RecordCount(), 1u);
+         },
+         "CRA|RARA|C"},
+        {"clear of an empty log", 8, {},
+         [](TLogger& log, TWatch&) {
+             log.Clear();
+             EXPECT_EQ(log.GetNextId(), 0);
+         },
+         "C"},
+        {"clear and rebuild inside a bracket wait for its end", 8, {},
+         [](TLogger& log, TWatch& w) {
+             log.BeginUpdate();
+             log.Clear();
+             log.RebuildView();
+             EXPECT_EQ(log.GetUpdateCount(), 1);
+             w.Mark();
+             log.EndUpdate();
+             EXPECT_EQ(log.GetUpdateCount(), 0);
+         },
+         "|C"},
+        {"nested brackets: the outer end alone", 8, {},
+         [](TLogger& log, TWatch& w) {
+             log.BeginUpdate();
+             log.BeginUpdate();
+             log.EndUpdate();
+             w.Mark();
+             log.EndUpdate();
+         },
+         "|C"},
+        {"end without begin", 8, {},
+         [](TLogger& log, TWatch&) {
+             log.EndUpdate();
+             EXPECT_EQ(log.GetUpdateCount(), 0);
+         },
+         "C"},
+        {"rebuild of the view", 8, [](TLogger& log) { log.AddText("a", 1); },
+         [](TLogger& log, TWatch&) { log.RebuildView(); }, "C"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TLogger log(c.Capacity);
+        if (c.Before) c.Before(log);
+        TWatch w;
+        w.Attach(log);
+        c.Act(log, w);
+        EXPECT_EQ(w.seen, c.Expected);
+    }
 }
 
 TEST(LoggerNotify, NoNotificationInstalledIsFine) {
