@@ -48,7 +48,7 @@ std::intptr_t TAdapter::NotifyWndProc(std::uint32_t msg, std::uintptr_t wParam,
             }
             return 0;
         default:
-            return TNotifyWindow::DefaultProcedure(msg, wParam, lParam);
+            return DefaultProcedure(msg, wParam, lParam);
     }
 }
 

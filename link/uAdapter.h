@@ -120,6 +120,11 @@ public:
 protected:
     bool OpenDevice();
     void CloseDevice();
+    // Where NotifyWndProc sends a notification it does not handle.
+    virtual std::intptr_t DefaultProcedure(std::uint32_t msg, std::uintptr_t wParam,
+                                           std::intptr_t lParam) {
+        return TNotifyWindow::DefaultProcedure(msg, wParam, lParam);
+    }
 
 private:
     // Receive thread: act on one accepted frame.

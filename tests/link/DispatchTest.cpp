@@ -146,7 +146,53 @@ TEST_F(DispatchTest, NotificationsThatCarryNothingDoNothing) {
     Adapter->NotifyWndProc(WM_LANMSG, 1, 0);
     Adapter->NotifyWndProc(WM_LANMSG, 1, 0);  // queue empty now
     EXPECT_EQ(Seen.size(), 1u);
-    EXPECT_EQ(Adapter->NotifyWndProc(0x1234, 0, 0), 0) << "default procedure";
+}
+
+namespace {
+// Records what reaches the default procedure and answers with a value no handled path returns.
+struct TDefaultWatchingAdapter : TAdapter {
+    static constexpr std::intptr_t DefaultAnswer = 0x5EED;
+    std::vector<TNotification> ReachedDefault;
+    int Connects = 0;
+
+    bool Connect() override {
+        ++Connects;
+        return false;
+    }
+    std::intptr_t DefaultProcedure(std::uint32_t msg, std::uintptr_t wParam,
+                                   std::intptr_t lParam) override {
+        ReachedDefault.push_back({msg, wParam, lParam});
+        return DefaultAnswer;
+    }
+};
+}  // namespace
+
+TEST(NotifyWndProc, HandlesItsOwnNotificationsAndPassesTheRestToTheDefaultProcedure) {
+    struct Case {
+        std::uint32_t Number;
+        std::uintptr_t WParam;
+        bool Handled;
+    };
+    const Case cases[] = {
+        {WM_LANMSG, 1, true}, {WM_LANMSG, 0, true}, {WM_RECONNECT, 0, true},
+        {WM_LANMSG + 1, 1, false}, {WM_RECONNECT + 1, 0, false}, {0x1234, 7, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "notification " << c.Number << ", " << c.WParam);
+        TDefaultWatchingAdapter adapter;
+        const std::intptr_t result = adapter.NotifyWndProc(c.Number, c.WParam, -3);
+        EXPECT_EQ(adapter.Connects, c.Number == WM_RECONNECT ? 1 : 0);
+        if (c.Handled) {
+            EXPECT_EQ(result, 0);
+            EXPECT_TRUE(adapter.ReachedDefault.empty());
+            continue;
+        }
+        EXPECT_EQ(result, TDefaultWatchingAdapter::DefaultAnswer);
+        ASSERT_EQ(adapter.ReachedDefault.size(), 1u);
+        EXPECT_EQ(adapter.ReachedDefault[0].Msg, c.Number);
+        EXPECT_EQ(adapter.ReachedDefault[0].WParam, c.WParam);
+        EXPECT_EQ(adapter.ReachedDefault[0].LParam, -3);
+    }
 }
 
 TEST_F(DispatchTest, ReconnectClearsSuspendedAndConnects) {
