@@ -5,7 +5,7 @@
 namespace nalvik {
 
 TThread::TThread(std::function<void()> body) : Worker(std::move(body)) {
-    HighestPriority = RequestHighestPriority(Worker);
+    RequestHighestPriority(Worker);
 }
 
 TThread::~TThread() {

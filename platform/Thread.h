@@ -17,12 +17,9 @@ public:
     TThread& operator=(const TThread&) = delete;
 
     void WaitFor();
-    // True when the highest priority was granted to this thread.
-    bool HasHighestPriority() const { return HighestPriority; }
 
 private:
     std::thread Worker;
-    bool HighestPriority = false;
 };
 
 }  // namespace nalvik

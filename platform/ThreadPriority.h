@@ -5,7 +5,7 @@
 
 namespace nalvik {
 
-// True when the thread now runs at the highest priority; false, and unchanged, when refused.
-bool RequestHighestPriority(std::thread& thread);
+// Raises the thread to the highest priority; where the system refuses, it keeps the one it has.
+void RequestHighestPriority(std::thread& thread);
 
 }  // namespace nalvik

@@ -6,10 +6,10 @@
 namespace nalvik {
 
 // The real-time scheduler, which an unprivileged process may not use.
-bool RequestHighestPriority(std::thread& thread) {
+void RequestHighestPriority(std::thread& thread) {
     sched_param param{};
     param.sched_priority = sched_get_priority_max(SCHED_FIFO);
-    return pthread_setschedparam(thread.native_handle(), SCHED_FIFO, &param) == 0;
+    pthread_setschedparam(thread.native_handle(), SCHED_FIFO, &param);
 }
 
 }  // namespace nalvik

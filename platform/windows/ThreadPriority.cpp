@@ -6,9 +6,9 @@
 namespace nalvik {
 
 // Time-critical: the top of the process's priority class, which every process may take.
-bool RequestHighestPriority(std::thread& thread) {
+void RequestHighestPriority(std::thread& thread) {
     const HANDLE handle = pthread_gethandle(thread.native_handle());
-    return handle != nullptr && SetThreadPriority(handle, THREAD_PRIORITY_TIME_CRITICAL) != 0;
+    if (handle != nullptr) SetThreadPriority(handle, THREAD_PRIORITY_TIME_CRITICAL);
 }
 
 }  // namespace nalvik

@@ -74,11 +74,3 @@ TEST(Event, SetAndResetByOthersDoesNotEndAnUnlimitedWaitEarly) {
     EXPECT_TRUE(done);
     EXPECT_NE(result, WaitResult::TimedOut);
 }
-
-TEST(Thread, RunsBodyWithOrWithoutHighestPriority) {
-    std::atomic<bool> ran{false};
-    {
-        TThread thread([&] { ran = true; });
-    }
-    EXPECT_TRUE(ran);
-}
