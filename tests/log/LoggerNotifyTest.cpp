@@ -84,6 +84,16 @@ TEST(LoggerNotify, EachOperationCallsTheNotificationsItShould) {
              EXPECT_EQ(log.RecordCount(), 1u);
          },
          "CRA|RARA|C"},
+        {"a notification that removes a later one of the same operation", 1,
+         [](TLogger& log) { log.AddMessage(Msg(2, 1, 7)); },
+         [](TLogger& log, TWatch& w) {
+             log.OnChange = [&](TLogger&) {
+                 w.seen += 'C';
+                 log.OnRecord = nullptr;  // the full log's clear comes before the record's notice
+             };
+             log.AddMessage(Msg(2, 1, 7));
+         },
+         "CA"},
         {"clear of an empty log", 8, {},
          [](TLogger& log, TWatch&) {
              log.Clear();
