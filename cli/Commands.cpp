@@ -32,10 +32,13 @@ int OpenAdapter(TAdapterSession& session, const TBackendChoice& backend, TConsol
     if (backend.Port.empty()) {
         const std::vector<TListedDevice> devices = session.Candidates();
         std::vector<TListedDevice> adapters;
-        std::copy_if(devices.begin(), devices.end(), std::back_inserter(adapters),
-                     [](const TListedDevice& d) { return d.Device.Description == AdapterDescription; });
+        std::copy_if(
+            devices.begin(), devices.end(), std::back_inserter(adapters),
+            [](const TListedDevice& d) { return d.Device.Description == AdapterDescription; });
         if (backend.Serial.empty() && AdapterCount(devices, AdapterDescription) > 1) {
-            view.Note("nalvik-flash: several adapters are plugged in; choose one with --serial SN (or --port PATH):");
+            view.Note(
+                "nalvik-flash: several adapters are plugged in; choose one with --serial SN (or "
+                "--port PATH):");
             NoteDevices(adapters, view);
             return ExitUsage;
         }
@@ -155,7 +158,8 @@ int RunRead(const TBackendChoice& backend, const TReadArgs& args, TConsoleView& 
         return ExitNotCompleted;
     }
     std::snprintf(line, sizeof line, "%04X-%04X of the V%02X module read into ",
-                  static_cast<unsigned>(args.From), static_cast<unsigned>(args.To), static_cast<unsigned>(update.BoardCode));
+                  static_cast<unsigned>(args.From), static_cast<unsigned>(args.To),
+                  static_cast<unsigned>(update.BoardCode));
     view.AddLogLine(line + args.Output);
     return ExitCompleted;
 }

@@ -10,7 +10,7 @@
 namespace nalvik::cli {
 
 enum ExitStatus : int {
-    ExitCompleted = 0,   // query: the version line was written; program: the run ended well
+    ExitCompleted = 0,  // query: the version line was written; program: the run ended well
     ExitNotCompleted = 1,
     ExitUsage = 2,
     ExitNoAdapter = 3,

@@ -23,7 +23,9 @@ void TConsoleView::AddLogLine(const std::string& text) {
     if (Json) WriteEvent(TextEvent("log", text));
 }
 
-void TConsoleView::RefreshLog() { std::fflush(Out); }
+void TConsoleView::RefreshLog() {
+    std::fflush(Out);
+}
 
 void TConsoleView::SetProgress(int position, int maximum) {
     Position = position;
@@ -45,7 +47,8 @@ bool TConsoleView::AskOkCancel(const std::string& text) {
         WriteEvent(TextEvent("question", text));
     else
         std::fprintf(Err, "%s\n", text.c_str());
-    if (Terminal && !Json) std::fputs("Type OK and Enter to continue; anything else cancels: ", Err);
+    if (Terminal && !Json)
+        std::fputs("Type OK and Enter to continue; anything else cancels: ", Err);
     std::fflush(Err);
     char line[256];
     const bool answered = std::fgets(line, sizeof line, In) != nullptr;
@@ -56,7 +59,9 @@ bool TConsoleView::AskOkCancel(const std::string& text) {
     return ok;
 }
 
-void TConsoleView::ShowError(const std::string& text) { Note(text); }
+void TConsoleView::ShowError(const std::string& text) {
+    Note(text);
+}
 
 void TConsoleView::Note(const std::string& text) {
     WritePostedNotes();
@@ -120,7 +125,8 @@ bool IsOkAnswer(const std::string& line) {
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     // The Latin word, or the Cyrillic one that a Russian keyboard layout gives.
     static const std::string Cyrillic[] = {"ок", "ОК", "Ок", "оК"};
-    return word == "ok" || std::find(std::begin(Cyrillic), std::end(Cyrillic), word) != std::end(Cyrillic);
+    return word == "ok" ||
+           std::find(std::begin(Cyrillic), std::end(Cyrillic), word) != std::end(Cyrillic);
 }
 
 }  // namespace nalvik::cli

@@ -19,7 +19,8 @@ std::string DeviceLine(const TListedDevice& device) {
            OrDash(device.Device.Serial) + "\t" + OrDash(device.Device.Path);
 }
 
-std::size_t AdapterCount(const std::vector<TListedDevice>& devices, const std::string& description) {
+std::size_t AdapterCount(const std::vector<TListedDevice>& devices,
+                         const std::string& description) {
     std::map<std::string, std::size_t> perBackend;
     std::size_t most = 0;
     for (const TListedDevice& device : devices)

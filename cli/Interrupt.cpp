@@ -1,7 +1,7 @@
 #include "cli/Interrupt.h"
 
-#include <csignal>
 #include <unistd.h>
+#include <csignal>
 
 #include "cli/SignalHandler.h"
 
@@ -24,8 +24,12 @@ void OnInterrupt(int) {
 
 }  // namespace
 
-void InstallInterruptHandler() { InstallStopHandler(OnInterrupt); }
+void InstallInterruptHandler() {
+    InstallStopHandler(OnInterrupt);
+}
 
-bool InterruptRequested() { return Interrupts > 0; }
+bool InterruptRequested() {
+    return Interrupts > 0;
+}
 
 }  // namespace nalvik::cli

@@ -31,7 +31,8 @@ bool WriteWholeFile(const std::string& path, const std::string& text, std::strin
         if (!out) {
             std::error_code ignored;
             fs::remove(temporary, ignored);
-            whyNot = "cannot write " + temporary.string() + "; check the disk and the folder's permissions";
+            whyNot = "cannot write " + temporary.string() +
+                     "; check the disk and the folder's permissions";
             return false;
         }
     }

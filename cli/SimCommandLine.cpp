@@ -18,9 +18,9 @@ std::optional<std::uint8_t> HexByte(const std::string& text) {
     unsigned value = 0;
     for (char c : text) {
         const int digit = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
-                          : (c >= 'a' && c <= 'f')                      ? c - 'a' + 10
-                          : (c >= 'A' && c <= 'F')                      ? c - 'A' + 10
-                                                                        : -1;
+                          : (c >= 'a' && c <= 'f')                    ? c - 'a' + 10
+                          : (c >= 'A' && c <= 'F')                    ? c - 'A' + 10
+                                                                      : -1;
         if (digit < 0) return std::nullopt;
         value = value * 16 + static_cast<unsigned>(digit);
     }
@@ -28,7 +28,8 @@ std::optional<std::uint8_t> HexByte(const std::string& text) {
 }
 
 // "05.30" or "23.09.20": hex bytes separated by dots, as the module's version line shows them.
-std::optional<std::vector<std::uint8_t>> DottedHexBytes(const std::string& text, std::size_t count) {
+std::optional<std::vector<std::uint8_t>> DottedHexBytes(const std::string& text,
+                                                        std::size_t count) {
     std::vector<std::uint8_t> bytes;
     std::stringstream parts(text);
     for (std::string part; std::getline(parts, part, '.');) {
@@ -56,7 +57,9 @@ std::optional<std::uint16_t> BlockAddress(const std::string& text) {
 CLI::Validator DottedHex(std::size_t count, const std::string& shape) {
     return CLI::Validator(
         [count, shape](std::string& text) -> std::string {
-            return DottedHexBytes(text, count) ? "" : "expected " + shape + " in hex, got '" + text + "'";
+            return DottedHexBytes(text, count)
+                       ? ""
+                       : "expected " + shape + " in hex, got '" + text + "'";
         },
         shape);
 }
@@ -66,7 +69,8 @@ CLI::Validator Chance() {
     return CLI::Validator(
         [](std::string& text) -> std::string {
             double value = 0;
-            const bool inRange = CLI::detail::lexical_cast(text, value) && value >= 0.0 && value <= 0.5;
+            const bool inRange =
+                CLI::detail::lexical_cast(text, value) && value >= 0.0 && value <= 0.5;
             return inRange ? "" : "expected a chance from 0 to 0.5, got '" + text + "'";
         },
         "0..0.5");
@@ -87,12 +91,14 @@ std::vector<CLI::Option*> AddSimulatorOptions(CLI::App& app, TSimArgs& args) {
         group->add_option("--date", args.Date, "Firmware date DD.MM.YY, hex digits as shown")
             ->check(DottedHex(3, "DD.MM.YY"))
             ->capture_default_str(),
-        group->add_option("--marker", args.Marker,
-                          "Update marker at start, hex: 00 committed, FF an update was begun")
+        group
+            ->add_option("--marker", args.Marker,
+                         "Update marker at start, hex: 00 committed, FF an update was begun")
             ->check(hexByte)
             ->capture_default_str(),
-        group->add_option("--board-check", args.BoardCheck,
-                          "Answer to the V14 board check, hex: 02 accepts, 01 refuses")
+        group
+            ->add_option("--board-check", args.BoardCheck,
+                         "Answer to the V14 board check, hex: 02 accepts, 01 refuses")
             ->check(hexByte)
             ->capture_default_str(),
         group->add_flag("--line-model", args.LineModel,
@@ -100,24 +106,29 @@ std::vector<CLI::Option*> AddSimulatorOptions(CLI::App& app, TSimArgs& args) {
         group->add_option("--drop-rate", args.DropRate, "Chance that a byte on the line is lost")
             ->check(Chance())
             ->capture_default_str(),
-        group->add_option("--corrupt-rate", args.CorruptRate,
-                          "Chance that a byte on the line is changed")
+        group
+            ->add_option("--corrupt-rate", args.CorruptRate,
+                         "Chance that a byte on the line is changed")
             ->check(Chance())
             ->capture_default_str(),
-        group->add_option("--seed", args.Seed, "Seed of the fault injection")->capture_default_str(),
-        group->add_option("--traffic-ms", args.TrafficMs,
-                          "Other units speak every this many ms (0: never)")
+        group->add_option("--seed", args.Seed, "Seed of the fault injection")
+            ->capture_default_str(),
+        group
+            ->add_option("--traffic-ms", args.TrafficMs,
+                         "Other units speak every this many ms (0: never)")
             ->check(CLI::Range(0u, 3'600'000u))
             ->capture_default_str(),
         group->add_flag("--programmed", args.Programmed,
                         "The module starts with the image of its board, committed"),
-        group->add_option("--change-block", args.ChangeBlock,
-                          "Change the 8 bytes of the flash block at this address (hex)")
+        group
+            ->add_option("--change-block", args.ChangeBlock,
+                         "Change the 8 bytes of the flash block at this address (hex)")
             ->check(CLI::Validator(
                 [](std::string& text) -> std::string {
                     return BlockAddress(text) ? ""
                                               : "expected a block address in hex, a multiple of "
-                                                "8 up to FFF8, got '" + text + "'";
+                                                "8 up to FFF8, got '" +
+                                                    text + "'";
                 },
                 "ADDR")),
     };

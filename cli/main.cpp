@@ -2,10 +2,10 @@
 // for scripts, service benches and terminals.
 #include <CLI/CLI.hpp>
 
+#include <unistd.h>
 #include <clocale>
 #include <cstdio>
 #include <string_view>
-#include <unistd.h>
 
 #include "cli/Commands.h"
 #include "cli/Interrupt.h"
@@ -18,7 +18,8 @@ using namespace nalvik::cli;
 
 namespace {
 
-constexpr const char* Description = R"(nalvik-flash: puts new firmware into the main module of the Nalvik vehicle security
+constexpr const char* Description =
+    R"(nalvik-flash: puts new firmware into the main module of the Nalvik vehicle security
 system through the system's USB bus adapter.
 
 Commands:
@@ -70,9 +71,10 @@ struct TOutputChoice {
 void AddOutputOptions(CLI::App& command, TOutputChoice& output) {
     command.add_option("--log", output.LogPath,
                        "Append each log line, with date, time and command, to this file");
-    command.add_option("--progress", output.Progress,
-                       "bar: a bar on a terminal, else a line every 10%; json: one JSON "
-                       "object per line on stderr")
+    command
+        .add_option("--progress", output.Progress,
+                    "bar: a bar on a terminal, else a line every 10%; json: one JSON "
+                    "object per line on stderr")
         ->check(CLI::IsMember({"bar", "json"}))
         ->capture_default_str();
 }
@@ -88,13 +90,15 @@ void AddBackendOptions(CLI::App& command, TBackendChoice& backend, bool withAddr
                                  "Serial device of the adapter (e.g. /dev/ttyUSB0), whatever "
                                  "its description")
                      ->check(DevicePath());
-    auto* serial = command.add_option("--serial", backend.Serial,
-                                      "USB serial number of the adapter to use (see list)")
-                       ->check(CLI::Validator(
-                           [](std::string& text) -> std::string {
-                               return text.empty() ? "needs the adapter's serial number (see list)" : "";
-                           },
-                           "SN"));
+    auto* serial =
+        command
+            .add_option("--serial", backend.Serial,
+                        "USB serial number of the adapter to use (see list)")
+            ->check(CLI::Validator(
+                [](std::string& text) -> std::string {
+                    return text.empty() ? "needs the adapter's serial number (see list)" : "";
+                },
+                "SN"));
     port->excludes(simulate);
     port->excludes(serial);
 }
@@ -103,9 +107,11 @@ void AddBackendOptions(CLI::App& command, TBackendChoice& backend, bool withAddr
 CLI::Validator FlashAddress() {
     return CLI::Validator(
         [](std::string& text) -> std::string {
-            std::string digits = text.starts_with("0x") || text.starts_with("0X") ? text.substr(2) : text;
-            const bool hex = !digits.empty() && digits.size() <= 4 &&
-                             digits.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
+            std::string digits =
+                text.starts_with("0x") || text.starts_with("0X") ? text.substr(2) : text;
+            const bool hex =
+                !digits.empty() && digits.size() <= 4 &&
+                digits.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
             if (!hex) return "expected an address from 0000 to FFFF in hex, got '" + text + "'";
             text = std::to_string(std::stoul(digits, nullptr, 16));
             return "";

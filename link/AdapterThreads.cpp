@@ -61,12 +61,10 @@ void TRcvThread::ReadFrames() {
     std::uint8_t buffer[256];
     for (;;) {
         DWORD rxBytes = 0, txBytes = 0, eventStatus = 0;
-        if (FT_GetStatus(Port.Handle, &rxBytes, &txBytes, &eventStatus) != FT_OK ||
-            rxBytes == 0)
+        if (FT_GetStatus(Port.Handle, &rxBytes, &txBytes, &eventStatus) != FT_OK || rxBytes == 0)
             return;
         DWORD got = 0;
-        if (FT_Read(Port.Handle, buffer, std::min(rxBytes, ReadChunk), &got) != FT_OK)
-            return;
+        if (FT_Read(Port.Handle, buffer, std::min(rxBytes, ReadChunk), &got) != FT_OK) return;
         for (DWORD i = 0; i < got; ++i) Decoder.DecodeByte(buffer[i]);
     }
 }

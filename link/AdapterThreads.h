@@ -43,8 +43,8 @@ private:
 // to onFrame, each fault of the line to the port's OnFault, both on this thread.
 class TRcvThread {
 public:
-    using FrameSink = std::function<void(std::uint8_t kind, std::uint8_t length,
-                                         const std::uint8_t* payload)>;
+    using FrameSink =
+        std::function<void(std::uint8_t kind, std::uint8_t length, const std::uint8_t* payload)>;
 
     TRcvThread(const TLinkPort& port, FrameSink onFrame);
     ~TRcvThread();  // stops the thread and waits for it

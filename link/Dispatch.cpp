@@ -58,7 +58,8 @@ void TAdapter::DispatchReceived() {
     if (!PopReceived(taken)) return;
     TLanMsg& m = *taken;
 
-    if (m.Cmd == CmdAcknowledgeRequest && m.ReplyWanted) SendReply(PcNode, m.Src, m.Cmd, false, true);
+    if (m.Cmd == CmdAcknowledgeRequest && m.ReplyWanted)
+        SendReply(PcNode, m.Src, m.Cmd, false, true);
 
     bool fresh = true;
     std::uint8_t folded;
@@ -75,8 +76,8 @@ void TAdapter::DispatchReceived() {
 bool TAdapter::IsDropped(const TLanMsg& m) const {
     if (m.Dst == AllNodes && IgnoredCommands.test(m.Cmd)) return true;
     if (m.Src == 24 && m.Cmd == 65) return true;
-    if (m.Cmd == 4 && ((m.Src == 2 && m.Dst == 1) || (m.Src == 2 && m.Dst == 14) ||
-                       (m.Src == 14 && m.Dst == 2)))
+    if (m.Cmd == 4 &&
+        ((m.Src == 2 && m.Dst == 1) || (m.Src == 2 && m.Dst == 14) || (m.Src == 14 && m.Dst == 2)))
         return true;
     if (m.Src == 25 && (m.Cmd == 3 || m.Cmd == 0 || m.Cmd == 112 || m.Cmd == 120)) return true;
     // Judge only the bytes this message carries: a fifth data byte it lacks counts as 0, rather

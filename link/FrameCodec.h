@@ -11,9 +11,9 @@ namespace nalvik {
 
 // The kind byte of a frame.
 namespace FrameKind {
-constexpr std::uint8_t Message = 22;        // PC to adapter: a packed bus message to send
-constexpr std::uint8_t BusMessage = 25;     // adapter to PC: a packed bus message from the bus
-constexpr std::uint8_t LineStatus = 19;     // adapter to PC: exempt from the length check
+constexpr std::uint8_t Message = 22;     // PC to adapter: a packed bus message to send
+constexpr std::uint8_t BusMessage = 25;  // adapter to PC: a packed bus message from the bus
+constexpr std::uint8_t LineStatus = 19;  // adapter to PC: exempt from the length check
 constexpr bool IsAcknowledgement(std::uint8_t kind) {
     return kind == 1 || kind == 23 || kind == 33 || kind == 43 || kind == 44;
 }

@@ -9,7 +9,7 @@
 namespace nalvik {
 
 namespace Status {
-constexpr std::uint8_t NoAnswer = 0;         // %s: the receiver's node name
+constexpr std::uint8_t NoAnswer = 0;  // %s: the receiver's node name
 constexpr std::uint8_t SendFailed = 1;
 constexpr std::uint8_t AdapterNotFound = 2;
 constexpr std::uint8_t Interference = 3;

@@ -17,7 +17,9 @@ bool TAdapter::PackOrReport(bool isReply, bool replyWanted, std::uint8_t src, st
     return false;
 }
 
-bool TAdapter::IsReplyTo(const TLanMsg& message) { return MatchesRequest(message, *Pending); }
+bool TAdapter::IsReplyTo(const TLanMsg& message) {
+    return MatchesRequest(message, *Pending);
+}
 
 void TAdapter::ArmAttempt(std::uint8_t src, std::uint8_t dst, std::uint8_t cmd,
                           std::uint8_t dataLen, const std::uint8_t* data) {

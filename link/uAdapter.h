@@ -40,8 +40,8 @@ public:
 // What one Transact saw of its answer; Answered is what AwaitingReply says right after it.
 struct TExchange {
     bool Answered = false;
-    std::uint8_t Sends = 0;          // frames sent: 2 when the first attempt went unanswered
-    std::uint8_t AnswerLength = 0;   // DataLen of the answer taken
+    std::uint8_t Sends = 0;         // frames sent: 2 when the first attempt went unanswered
+    std::uint8_t AnswerLength = 0;  // DataLen of the answer taken
 };
 
 // Notifications of the hidden window.

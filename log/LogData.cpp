@@ -4,7 +4,9 @@ namespace nalvik {
 
 namespace {
 
-bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+bool IsContinuationByte(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
 
 }  // namespace
 
@@ -30,6 +32,8 @@ void TLogData::AssignFrom(const TLanMsg& source) {
     if (const auto* record = dynamic_cast<const TLogData*>(&source)) SetText(record->Text);
 }
 
-void TLogData::SetText(std::string_view text) { Text = Utf8Prefix(text, MaxLogTextChars); }
+void TLogData::SetText(std::string_view text) {
+    Text = Utf8Prefix(text, MaxLogTextChars);
+}
 
 }  // namespace nalvik

@@ -199,7 +199,9 @@ bool TLogger::IsVisibleUnlocked(const TLanMsg& message) const {
     return !InvertFilters;
 }
 
-void TLogger::BeginUpdateUnlocked() { ++UpdateCount; }
+void TLogger::BeginUpdateUnlocked() {
+    ++UpdateCount;
+}
 
 void TLogger::EndUpdateUnlocked(TNotices& notices) {
     if (UpdateCount > 0) --UpdateCount;

@@ -44,6 +44,8 @@ constexpr std::array<std::string_view, 32> Names = {
 
 }  // namespace
 
-std::string_view NodeNames(std::uint8_t address) { return Names[address & 0x1F]; }
+std::string_view NodeNames(std::uint8_t address) {
+    return Names[address & 0x1F];
+}
 
 }  // namespace nalvik

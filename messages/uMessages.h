@@ -6,8 +6,8 @@
 
 namespace nalvik {
 
-constexpr int MaxDataLen = 14;     // data bytes of one message
-constexpr int MaxPackedLen = 17;   // packed bytes of one message (addressed form, 14 data bytes)
+constexpr int MaxDataLen = 14;       // data bytes of one message
+constexpr int MaxPackedLen = 17;     // packed bytes of one message (addressed form, 14 data bytes)
 constexpr int MaxShortFormData = 2;  // data bytes that PackMessage puts into the broadcast form
 
 using TPackedBuffer = std::array<std::uint8_t, MaxPackedLen>;

@@ -369,8 +369,10 @@ void TRtfReader::ControlWord(const TRtfToken& token) {
             state.Char.Underline = false;
             break;
         case Action::FontSize:
-            if (n > 0) state.Char.HalfPoints = std::min(n, 3276);
-            else if (!token.HasParameter) state.Char.HalfPoints = DefaultHalfPoints;
+            if (n > 0)
+                state.Char.HalfPoints = std::min(n, 3276);
+            else if (!token.HasParameter)
+                state.Char.HalfPoints = DefaultHalfPoints;
             break;
         case Action::Font:
             if (token.HasParameter) state.Char.Font = n;
@@ -459,8 +461,8 @@ void TRtfReader::Byte(unsigned char byte) {
 
 void TRtfReader::UnicodeChar(std::int32_t parameter) {
     // The parameter is a signed 16-bit number: negative values stand for 32768..65535.
-    const char32_t c = parameter < 0 ? static_cast<char32_t>(parameter + 65536)
-                                     : static_cast<char32_t>(parameter);
+    const char32_t c =
+        parameter < 0 ? static_cast<char32_t>(parameter + 65536) : static_cast<char32_t>(parameter);
     if (parameter < -32768 || parameter > 65535) {
         Char(Replacement);
     } else if (c >= 0xDC00 && c <= 0xDFFF && HighSurrogate != 0) {
@@ -492,7 +494,8 @@ void TRtfReader::Char(char32_t c) {
 
     static const std::string noFont;
     const std::string* font = &noFont;
-    if (const auto entry = Fonts.find(FontNumber()); entry != Fonts.end()) font = &entry->second.Name;
+    if (const auto entry = Fonts.find(FontNumber()); entry != Fonts.end())
+        font = &entry->second.Name;
     const TCharFormat& format = state.Char;
     const double pointSize = format.HalfPoints / 2.0;
 
@@ -532,7 +535,8 @@ void TRtfReader::FinishFontEntry() {
 unsigned TRtfReader::CurrentCodePage() const {
     if (Groups.back().Dest == Destination::FontTable)
         return FontEntry.CodePage != 0 ? FontEntry.CodePage : DocumentCodePage;
-    if (const auto font = Fonts.find(FontNumber()); font != Fonts.end() && font->second.CodePage != 0)
+    if (const auto font = Fonts.find(FontNumber());
+        font != Fonts.end() && font->second.CodePage != 0)
         return font->second.CodePage;
     return DocumentCodePage;
 }

@@ -12,10 +12,10 @@ struct TRtfToken {
     enum class Kind { End, GroupStart, GroupEnd, ControlWord, ControlSymbol, HexByte, Text };
 
     Kind Type = Kind::End;
-    std::string_view Word;         // ControlWord: its letters, a view into the input
-    bool HasParameter = false;     // ControlWord
-    std::int32_t Parameter = 0;    // ControlWord; saturated to the 32-bit range
-    unsigned char Byte = 0;        // ControlSymbol: the symbol; HexByte and Text: the byte
+    std::string_view Word;       // ControlWord: its letters, a view into the input
+    bool HasParameter = false;   // ControlWord
+    std::int32_t Parameter = 0;  // ControlWord; saturated to the 32-bit range
+    unsigned char Byte = 0;      // ControlSymbol: the symbol; HexByte and Text: the byte
 };
 
 class TRtfTokenizer {

@@ -16,8 +16,9 @@ TSimMainModule::TSimMainModule(TModuleIdentity identity)
     : Written(65536 / 8, false), Identity(identity) {
     // An erased flash holding the information block of the firmware the module reports.
     Flash.fill(0xFF);
-    const std::uint8_t info[8] = {identity.Marker, identity.Board, identity.Major, identity.Minor,
-                                  0x02, identity.Day, identity.Month, identity.Year};
+    const std::uint8_t info[8] = {identity.Marker, identity.Board, identity.Major,
+                                  identity.Minor,  0x02,           identity.Day,
+                                  identity.Month,  identity.Year};
     std::copy(std::begin(info), std::end(info), Flash.begin() + InfoBlockAddress);
 }
 
@@ -41,9 +42,12 @@ bool TSimMainModule::Answerable(const TLanMsg& request, std::vector<std::uint8_t
     switch (request.Cmd) {
         case CmdQuery:
             if (request.DataLen < 1) return false;
-            if (d[0] == QueryIdentify) answer = {0x00, Identity.Major, Identity.Minor, Identity.Board};
-            else if (d[0] == QueryBoardCheck) answer = {0x00, Identity.BoardCheck};
-            else answer = {0x00};
+            if (d[0] == QueryIdentify)
+                answer = {0x00, Identity.Major, Identity.Minor, Identity.Board};
+            else if (d[0] == QueryBoardCheck)
+                answer = {0x00, Identity.BoardCheck};
+            else
+                answer = {0x00};
             return true;
         case CmdVersion:
             answer = {Identity.Major, Identity.Minor, Identity.Day,

@@ -14,7 +14,6 @@
 
 namespace nalvik::sim {
 
-
 struct TModuleIdentity {
     std::uint8_t Board = 0x17;
     std::uint8_t Major = 0x05;
@@ -31,7 +30,7 @@ struct TReaction {
     // NotDone: a write answered with 7 and not carried out. Short: an answer with only the first
     // half of its data bytes.
     enum Kind { Answer, Silent, NotDone, Short } What = Answer;
-    std::chrono::microseconds Delay{0};                    // answer this much later
+    std::chrono::microseconds Delay{0};  // answer this much later
 };
 
 class TSimMainModule : public ISimNode {

@@ -80,6 +80,8 @@ void TSimPort::Forget() {
 TSimDeviceHandle::TSimDeviceHandle(std::shared_ptr<TSimPort> port, TSimWorld& world)
     : Port(std::move(port)), World(world) {}
 
-TSimDeviceHandle::~TSimDeviceHandle() { World.Detach(Port.get()); }
+TSimDeviceHandle::~TSimDeviceHandle() {
+    World.Detach(Port.get());
+}
 
 }  // namespace nalvik::sim

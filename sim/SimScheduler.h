@@ -18,7 +18,8 @@ using TimePoint = Clock::time_point;
 class TSimScheduler {
 public:
     // run executes one due action; the world wraps it in its lock.
-    explicit TSimScheduler(std::function<void(const std::function<void(TimePoint)>&, TimePoint)> run);
+    explicit TSimScheduler(
+        std::function<void(const std::function<void(TimePoint)>&, TimePoint)> run);
     ~TSimScheduler();  // drops what has not run yet
     TSimScheduler(const TSimScheduler&) = delete;
     TSimScheduler& operator=(const TSimScheduler&) = delete;

@@ -11,12 +11,12 @@ constexpr unsigned AcknowledgeAskEvery = 3;  // ticks between the peer's request
 
 TSimWorld::TSimWorld(TSimOptions options)
     : MainModule(options.Module),
-      Adapter(Bus, [this](const std::uint8_t* bytes, int count,
-                          TimePoint t) { ToPc(bytes, count, t); }),
+      Adapter(Bus,
+              [this](const std::uint8_t* bytes, int count, TimePoint t) { ToPc(bytes, count, t); }),
       Random(options.Seed),
       Options(std::move(options)),
-      ByteTime(std::chrono::nanoseconds(
-          static_cast<std::int64_t>(BitsPerByte / BaudRate * 1e9 + 0.5))),
+      ByteTime(
+          std::chrono::nanoseconds(static_cast<std::int64_t>(BitsPerByte / BaudRate * 1e9 + 0.5))),
       Scheduler([this](const std::function<void(TimePoint)>& action, TimePoint due) {
           std::lock_guard guard(Lock);
           action(due);
@@ -50,8 +50,13 @@ TDeviceOpener TSimWorld::Opener() {
 }
 
 TBackend TSimWorld::Backend() {
-    return {"sim", "in the simulator", TOpenBy::Description | TOpenBy::Serial, false,
-            [this] { return std::vector<TDeviceInfo>{{Options.Description, Options.Serial, "sim"}}; },
+    return {"sim",
+            "in the simulator",
+            TOpenBy::Description | TOpenBy::Serial,
+            false,
+            [this] {
+                return std::vector<TDeviceInfo>{{Options.Description, Options.Serial, "sim"}};
+            },
             [this](const TDeviceAddress& address) {
                 if (address.By != TOpenBy::Serial) return Open(address.Text);
                 if (address.Text == Options.Serial) return Open(Options.Description);
@@ -66,8 +71,8 @@ TOpenResult TSimWorld::Open(const std::string& description) {
     std::lock_guard guard(Lock);
     TOpenResult result;
     if (description != Options.Description) {
-        result.Reason = "the simulated adapter is \"" + Options.Description + "\", not \"" +
-                        description + "\"";
+        result.Reason =
+            "the simulated adapter is \"" + Options.Description + "\", not \"" + description + "\"";
         return result;
     }
     if (!Plugged) {

@@ -14,8 +14,8 @@
 #include <string>
 #include <thread>
 
-#include "link/driver/BackendTable.h"
 #include "link/AdapterDescription.h"
+#include "link/driver/BackendTable.h"
 #include "sim/SimAdapter.h"
 #include "sim/SimMainModule.h"
 #include "sim/SimPeerNode.h"

@@ -44,5 +44,4 @@ TParsedOptions ParseProgramOptions(int argc, const char* const* argv) {
     return result;
 }
 
-
 }  // namespace nalvik

@@ -23,7 +23,7 @@ TForm2::TForm2(TForm1& mainWindow)
     // A window of its own kept with the main window: no second taskbar button, and closing the
     // main window ends the program even while the dialog is shown.
     : QDialog(&mainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
+                               Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
       MainWindow(mainWindow) {
     setWindowTitle(QStringLiteral("Предупреждение!"));
     setFont(WindowFont(16));

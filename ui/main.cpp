@@ -80,9 +80,10 @@ int main(int argc, char** argv) {
     QApplication application(qtArgc, argv);
     const bool standInImages = UsesStandInImages();
     if (!SetUpApplication(application, standInImages))
-        std::fputs("nalvik-programmer: Qt's Russian translations are missing (Debian package "
-                   "qt6-translations-l10n): its buttons and menus speak English\n",
-                   stderr);
+        std::fputs(
+            "nalvik-programmer: Qt's Russian translations are missing (Debian package "
+            "qt6-translations-l10n): its buttons and menus speak English\n",
+            stderr);
 
     if (RefusesToProgram(parsed.Options->Simulate, parsed.Options->AllowTestImages,
                          standInImages)) {

@@ -36,13 +36,15 @@ void TChangesForm::FormCreate() {
     // The resource is released when `stream` goes out of scope, whether loading worked or not.
     const std::optional<QByteArray> stream = OpenProgramResource(u"Changes");
     if (!stream) {
-        qWarning("The change log is not built into this program (resource \"Changes\" is "
-                 "missing); rebuild the program from a complete source tree.");
+        qWarning(
+            "The change log is not built into this program (resource \"Changes\" is "
+            "missing); rebuild the program from a complete source tree.");
         return;
     }
     if (!LoadRtf(*RichEdit1->document(), *stream)) {
-        qWarning("The change log built into this program is not an RTF document; rebuild the "
-                 "program with a valid ui/resources/changes.rtf.");
+        qWarning(
+            "The change log built into this program is not an RTF document; rebuild the "
+            "program with a valid ui/resources/changes.rtf.");
     }
     // The loading moved the view's cursor to the end; the reader starts at the heading.
     RichEdit1->moveCursor(QTextCursor::Start);

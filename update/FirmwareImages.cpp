@@ -16,21 +16,25 @@ constexpr std::string_view StandInMarker = "NALVIK STAND-IN IMAGE: NOT FOR A REA
 std::uint8_t ImageByte(int boardCode, std::uint32_t address) {
     if (address >= FlashSize) return 0;
     switch (boardCode) {
-        case 0x14: return ImageV14[address];
-        case 0x17: return ImageV17[address];
-        default: return 0;
+        case 0x14:
+            return ImageV14[address];
+        case 0x17:
+            return ImageV17[address];
+        default:
+            return 0;
     }
 }
 
 bool IsStandInImage(const TFlashImage& image) {
     return std::equal(StandInMarker.begin(), StandInMarker.end(),
-                      image.begin() + StandInMarkerAddress,
-                      [](char expected, std::uint8_t actual) {
+                      image.begin() + StandInMarkerAddress, [](char expected, std::uint8_t actual) {
                           return static_cast<std::uint8_t>(expected) == actual;
                       });
 }
 
-bool UsesStandInImages() { return IsStandInImage(ImageV14) || IsStandInImage(ImageV17); }
+bool UsesStandInImages() {
+    return IsStandInImage(ImageV14) || IsStandInImage(ImageV17);
+}
 
 bool RefusesToProgram(bool simulated, bool allowTestImages, bool standInImages) {
     return standInImages && !simulated && !allowTestImages;

@@ -13,14 +13,22 @@ using namespace module;
 
 const char* RunOutcomeName(TRunOutcome outcome) {
     switch (outcome) {
-        case TRunOutcome::None: return "none";
-        case TRunOutcome::Completed: return "completed";
-        case TRunOutcome::NoAdapter: return "no adapter";
-        case TRunOutcome::Cancelled: return "cancelled";
-        case TRunOutcome::Refused: return "refused";
-        case TRunOutcome::Stopped: return "stopped";
-        case TRunOutcome::NoAnswer: return "no answer";
-        case TRunOutcome::Failed: return "failed";
+        case TRunOutcome::None:
+            return "none";
+        case TRunOutcome::Completed:
+            return "completed";
+        case TRunOutcome::NoAdapter:
+            return "no adapter";
+        case TRunOutcome::Cancelled:
+            return "cancelled";
+        case TRunOutcome::Refused:
+            return "refused";
+        case TRunOutcome::Stopped:
+            return "stopped";
+        case TRunOutcome::NoAnswer:
+            return "no answer";
+        case TRunOutcome::Failed:
+            return "failed";
     }
     return "unknown";
 }
@@ -38,8 +46,8 @@ std::optional<TAnswer> TFirmwareUpdate::Request(std::uint8_t cmd, const std::uin
     // as an answer: open it again, and count a failure to do so as silence.
     if (Adapter.IsOffline() && !Adapter.Connect()) return std::nullopt;
     TAnswer answer;
-    const TExchange exchange = Adapter.Transact(PcNode, MainModuleNode, cmd, length, data,
-                                                answer.Data.data(), timeoutMs);
+    const TExchange exchange =
+        Adapter.Transact(PcNode, MainModuleNode, cmd, length, data, answer.Data.data(), timeoutMs);
     if (!exchange.Answered) return std::nullopt;
     answer.Length = exchange.AnswerLength;
     answer.Resent = exchange.Sends > 1;

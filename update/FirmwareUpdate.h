@@ -126,7 +126,7 @@ private:
         ProgressFn Progress;
         std::function<bool()> Fail;  // the answers cannot be trusted; returns false
         std::function<void(std::uint32_t start)> OnRestart;  // blocks from start are read again
-        std::function<TReadStep()> OnSilence;  // a read went unanswered
+        std::function<TReadStep()> OnSilence;                // a read went unanswered
         std::function<TReadStep(std::uint32_t address, const TAnswer& answer)> OnBlock;
     };
     bool ReadBack(const TReadBack& walk);
@@ -153,8 +153,8 @@ private:
     UpdateView& View;
     bool Running = false;
     TRunOutcome LastOutcome = TRunOutcome::None;
-    int HeldBoard = 0;            // the board of this run, from its first identification
-    int Questions = 0;            // connection questions asked, for seeing that one came
+    int HeldBoard = 0;             // the board of this run, from its first identification
+    int Questions = 0;             // connection questions asked, for seeing that one came
     std::uint32_t ReadStrays = 0;  // unclaimed read answers when the verify pass last looked
     std::map<std::uint32_t, std::uint32_t> Differing;  // first to last address of each block
     std::vector<std::uint8_t> MemoryBytes;

@@ -12,7 +12,9 @@ using namespace module;
 
 namespace {
 
-bool IsSupportedBoard(std::uint8_t board) { return board == BoardV14 || board == BoardV17; }
+bool IsSupportedBoard(std::uint8_t board) {
+    return board == BoardV14 || board == BoardV17;
+}
 
 }  // namespace
 
@@ -46,8 +48,7 @@ bool TFirmwareUpdate::IdentifyModule() {
     };
 
     const auto identity = ask(
-        Identify,
-        [](const TAnswer& a) { return IsSupportedBoard(a[3]) && a[1] == SupportedMajor; },
+        Identify, [](const TAnswer& a) { return IsSupportedBoard(a[3]) && a[1] == SupportedMajor; },
         texts::UnsupportedVersion);
     if (!identity) return false;
     if ((*identity)[2] < MinorFrom || (*identity)[2] > MinorTo) {

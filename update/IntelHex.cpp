@@ -32,7 +32,9 @@ std::string Hex(std::uint32_t value, int digits) {
     return text;
 }
 
-std::string Address(std::uint32_t address) { return "0x" + Hex(address, 4); }
+std::string Address(std::uint32_t address) {
+    return "0x" + Hex(address, 4);
+}
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -57,10 +59,13 @@ std::string_view TrimEnd(std::string_view line) {
 // Data bytes that each record type other than data must hold.
 int FixedDataCount(std::uint8_t type) {
     switch (type) {
-        case EndOfFile: return 0;
+        case EndOfFile:
+            return 0;
         case SegmentAddress:
-        case LinearAddress: return 2;
-        default: return 4;  // StartSegment, StartLinear
+        case LinearAddress:
+            return 2;
+        default:
+            return 4;  // StartSegment, StartLinear
     }
 }
 
@@ -84,10 +89,17 @@ public:
         }
         const std::uint64_t value = (Bytes[HeaderSize] << 8) | Bytes[HeaderSize + 1];
         switch (type) {
-            case EndOfFile: SeenEndOfFile = true; break;
-            case SegmentAddress: Base = value << 4; break;
-            case LinearAddress: Base = value << 16; break;
-            default: break;  // start addresses mean nothing to a flash image
+            case EndOfFile:
+                SeenEndOfFile = true;
+                break;
+            case SegmentAddress:
+                Base = value << 4;
+                break;
+            case LinearAddress:
+                Base = value << 16;
+                break;
+            default:
+                break;  // start addresses mean nothing to a flash image
         }
         return {};
     }
@@ -110,8 +122,8 @@ private:
         }
         Bytes.clear();
         for (std::size_t i = 0; i < digits.size(); i += 2) {
-            Bytes.push_back(static_cast<std::uint8_t>((HexDigit(digits[i]) << 4) |
-                                                      HexDigit(digits[i + 1])));
+            Bytes.push_back(
+                static_cast<std::uint8_t>((HexDigit(digits[i]) << 4) | HexDigit(digits[i + 1])));
         }
         if (Bytes.size() < MinRecordSize) {
             return "record too short (" + std::to_string(Bytes.size()) +
@@ -197,7 +209,8 @@ std::string WriteIntelHex(std::uint32_t first, const std::vector<std::uint8_t>& 
     for (std::size_t offset = 0; offset < bytes.size(); offset += RecordBytes) {
         const std::size_t count = std::min(RecordBytes, bytes.size() - offset);
         const auto address = static_cast<std::uint32_t>(first + offset);
-        std::uint32_t sum = static_cast<std::uint32_t>(count) + (address >> 8) + (address & 0xFF) + Data;
+        std::uint32_t sum =
+            static_cast<std::uint32_t>(count) + (address >> 8) + (address & 0xFF) + Data;
         text += ":" + Hex(static_cast<std::uint32_t>(count), 2) + Hex(address, 4) + Hex(Data, 2);
         for (std::size_t i = 0; i < count; ++i) {
             text += Hex(bytes[offset + i], 2);

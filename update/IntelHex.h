@@ -19,10 +19,10 @@ struct TAddressRange {
 };
 
 struct THexReadResult {
-    TFlashImage Image{};                // bytes that no record covers read 0xFF, like erased flash
-    std::bitset<FlashSize> Defined;     // the bytes that a record gave
-    std::vector<TAddressRange> Outside; // data beyond 0xFFFF, set aside, in the file's order
-    std::string Error;                  // empty on success; else "line N: what is wrong"
+    TFlashImage Image{};                 // bytes that no record covers read 0xFF, like erased flash
+    std::bitset<FlashSize> Defined;      // the bytes that a record gave
+    std::vector<TAddressRange> Outside;  // data beyond 0xFFFF, set aside, in the file's order
+    std::string Error;                   // empty on success; else "line N: what is wrong"
 
     bool Ok() const { return Error.empty(); }
 };

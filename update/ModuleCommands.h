@@ -11,7 +11,7 @@ constexpr std::uint8_t CmdQuery = 122;
 constexpr std::uint8_t CmdVersion = 48;
 constexpr std::uint8_t CmdMemoryRead = 90;
 constexpr std::uint8_t CmdMemoryWrite = 83;
-constexpr std::uint8_t CmdControl = 29;      // to all nodes
+constexpr std::uint8_t CmdControl = 29;  // to all nodes
 constexpr std::uint8_t CmdControl119 = 119;
 constexpr std::uint8_t CmdControl0 = 0;
 

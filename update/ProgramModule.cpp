@@ -19,9 +19,13 @@ using namespace module;
 
 namespace {
 
-constexpr unsigned PauseBeforeAttempt(int attempt) { return attempt == 2 ? 70 : 150; }
+constexpr unsigned PauseBeforeAttempt(int attempt) {
+    return attempt == 2 ? 70 : 150;
+}
 
-bool Written(const TAnswer& answer) { return answer[0] == WriteAcknowledged; }
+bool Written(const TAnswer& answer) {
+    return answer[0] == WriteAcknowledged;
+}
 
 }  // namespace
 
@@ -94,8 +98,7 @@ bool TFirmwareUpdate::MarkUpdateStarted() {
     return RunFailed();
 }
 
-std::optional<TAnswer> TFirmwareUpdate::WriteBlock(std::uint32_t address,
-                                                   std::uint32_t timeoutMs) {
+std::optional<TAnswer> TFirmwareUpdate::WriteBlock(std::uint32_t address, std::uint32_t timeoutMs) {
     std::uint8_t block[2 + BlockSize];
     block[0] = static_cast<std::uint8_t>(address & 0xFF);
     block[1] = static_cast<std::uint8_t>(address >> 8);

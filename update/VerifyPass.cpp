@@ -170,7 +170,8 @@ bool TFirmwareUpdate::VerifyPass() {
         const auto written = WriteBlock(address, ShortTimeoutMs);
         Pause(50);
         if (!written) return resume();
-        if (written->Resent) LetLineFallQuiet(CmdMemoryWrite);  // its second answer must not confirm a later write
+        if (written->Resent)
+            LetLineFallQuiet(CmdMemoryWrite);  // its second answer must not confirm a later write
         return TReadStep::Again;
     };
     return ReadBack(walk);

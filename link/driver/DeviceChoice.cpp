@@ -122,8 +122,10 @@ TBackendTable WithSimulator(std::optional<TBackend> simulator) {
 TDeviceRequest FrontEndRequest(const std::optional<TBackend>& simulator, const std::string& port,
                                const std::string& serial) {
     std::optional<TDeviceAddress> address;
-    if (!port.empty()) address = TDeviceAddress{TOpenBy::Path, port};
-    else if (!serial.empty()) address = TDeviceAddress{TOpenBy::Serial, serial};
+    if (!port.empty())
+        address = TDeviceAddress{TOpenBy::Path, port};
+    else if (!serial.empty())
+        address = TDeviceAddress{TOpenBy::Serial, serial};
     return {simulator ? simulator->Name : "", address};
 }
 

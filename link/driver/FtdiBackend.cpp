@@ -74,7 +74,9 @@ public:
     explicit TLibFtdiChip(TContext chip) : Chip(std::move(chip)) {}
     ~TLibFtdiChip() override { ftdi_usb_close(Chip.get()); }
 
-    int SetLatencyTimer(unsigned char ms) override { return ftdi_set_latency_timer(Chip.get(), ms); }
+    int SetLatencyTimer(unsigned char ms) override {
+        return ftdi_set_latency_timer(Chip.get(), ms);
+    }
     int SetReadChunkSize(unsigned size) override {
         return ftdi_read_data_set_chunksize(Chip.get(), size);
     }

@@ -67,8 +67,8 @@ TEST_F(RtfDocumentTest, ParagraphsBecomeBlocksAndRunsKeepTheirFormat) {
     EXPECT_TRUE(first.next().text().isEmpty());
 
     const QTextBlock item = first.next().next();
-    EXPECT_EQ(item.text(), QStringLiteral("1.\tone") + QChar(QChar::LineSeparator) +
-                               QStringLiteral("twocode"));
+    EXPECT_EQ(item.text(),
+              QStringLiteral("1.\tone") + QChar(QChar::LineSeparator) + QStringLiteral("twocode"));
     EXPECT_EQ(item.blockFormat().leftMargin(), 24);
     EXPECT_EQ(item.blockFormat().textIndent(), -24);
     // The tab after the number reaches the left indent, where the next line begins.

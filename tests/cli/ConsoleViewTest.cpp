@@ -12,9 +12,9 @@ TEST(ConsoleView, OnlyOkInAnyCaseIsOk) {
     const struct {
         const char* Line;
         bool Ok;
-    } cases[] = {{"ok\n", true},   {"OK", true},     {"  Ok \r\n", true}, {"ок\n", true},
-                 {"ОК", true},     {"o k\n", false}, {"okay\n", false},  {"yes\n", false},
-                 {"\n", false},    {"", false},      {"cancel\n", false}};
+    } cases[] = {{"ok\n", true}, {"OK", true},     {"  Ok \r\n", true}, {"ок\n", true},
+                 {"ОК", true},   {"o k\n", false}, {"okay\n", false},   {"yes\n", false},
+                 {"\n", false},  {"", false},      {"cancel\n", false}};
     for (const auto& c : cases) EXPECT_EQ(IsOkAnswer(c.Line), c.Ok) << '"' << c.Line << '"';
 }
 
@@ -65,7 +65,8 @@ TEST(ProgressLine, WithoutTerminalALineForEveryTenth) {
     std::size_t count = 0;
     for (char c : lines) count += c == '\n';
     EXPECT_EQ(count, 11u) << lines;
-    for (const char* p : {"progress 0.0%\n", "progress 10.0%\n", "progress 50.0%\n", "progress 100.0%\n"})
+    for (const char* p :
+         {"progress 0.0%\n", "progress 10.0%\n", "progress 50.0%\n", "progress 100.0%\n"})
         EXPECT_NE(lines.find(p), std::string::npos) << p;
 }
 

@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "tests/support/ChildProcess.h"
-#include "update/IntelHex.h"
 #include "update/FirmwareImages.h"
+#include "update/IntelHex.h"
 #include "update/ModuleCommands.h"
 #include "update/ProtectedRanges.h"
 #include "update/UpdateTexts.h"
@@ -65,6 +65,8 @@ TEST(NalvikFlash, ProgramsNalvikSimThroughASerialDevice) {
 }
 
 TEST(NalvikFlash, ExitStatusAndOutputTellTheOutcome) {
+    // One case a row, where the formatter would give each field a line of its own.
+    // clang-format off
     const struct {
         const char* Name;
         std::vector<std::string> Arguments;
@@ -73,46 +75,56 @@ TEST(NalvikFlash, ExitStatusAndOutputTellTheOutcome) {
         std::string Out;  // a text stdout holds ("" : stdout stays empty)
         std::string Err;  // a text stderr holds ("" : not looked at)
     } cases[] = {
-        {"query", {"query", "--simulate"}, "", 0, "PCB: V17; Текущая версия: 05.30  от 23.09.2020;", ""},
+        {"query", {"query", "--simulate"},
+         "", 0, "PCB: V17; Текущая версия: 05.30  от 23.09.2020;", ""},
         {"query of a begun update", {"query", "--simulate", "--marker", "FF"}, "", 0,
          "Процесс обновления ПО уже начат;", ""},
         {"program confirmed", {"program", "--simulate"}, " Ok\n", 0, texts::ProgrammingDone, ""},
         {"program not confirmed", {"program", "--simulate"}, "no\n", 1, "", ""},
-        {"unsupported firmware", {"program", "--simulate", "--yes", "--version", "04.30"}, "", 1, "", ""},
+        {"unsupported firmware", {"program", "--simulate", "--yes", "--version", "04.30"},
+         "", 1, "", ""},
         {"no adapter", {"query", "--port", "/nonexistent/ttyUSB9"}, "", 3, "", ""},
         {"empty port", {"query", "--port", ""}, "", 2, "", "needs the path of a serial device"},
         {"simulator option without --simulate", {"program", "--board", "14"}, "", 2, "", ""},
-        {"port and simulate together", {"query", "--simulate", "--port", "/dev/null"}, "", 2, "", ""},
+        {"port and simulate together", {"query", "--simulate", "--port", "/dev/null"},
+         "", 2, "", ""},
         {"bad version", {"query", "--simulate", "--version", "5"}, "", 2, "", ""},
         {"drop rate not a number", {"query", "--simulate", "--drop-rate", "nan"}, "", 2, "",
          "expected a chance from 0 to 0.5, got 'nan'"},
         {"drop rate too high", {"query", "--simulate", "--drop-rate", "0.6"}, "", 2, "", ""},
         {"unknown command", {"bogus"}, "", 2, "",
          "unknown command 'bogus'; the commands are query, program, verify, read, monitor, list"},
-        {"list of the simulator", {"list", "--simulate"}, "", 0, "sim\tTavrin USB adapter\tSIM00001\tsim", ""},
+        {"list of the simulator", {"list", "--simulate"},
+         "", 0, "sim\tTavrin USB adapter\tSIM00001\tsim", ""},
         {"serial number of the simulated adapter", {"query", "--simulate", "--serial", "SIM00001"},
          "", 0, "PCB: V17", ""},
         {"serial number no adapter has", {"query", "--simulate", "--serial", "FT0000"}, "", 2, "",
          "no adapter has the serial number \"FT0000\""},
-        {"empty serial number", {"query", "--serial", ""}, "", 2, "", "needs the adapter's serial number"},
-        {"serial and port together", {"query", "--serial", "A1", "--port", "/dev/null"}, "", 2, "", ""},
-        {"log file in a missing folder", {"query", "--simulate", "--log", "/nonexistent/dir/bench.log"},
+        {"empty serial number", {"query", "--serial", ""},
+         "", 2, "", "needs the adapter's serial number"},
+        {"serial and port together", {"query", "--serial", "A1", "--port", "/dev/null"},
+         "", 2, "", ""},
+        {"log file in a missing folder",
+         {"query", "--simulate", "--log", "/nonexistent/dir/bench.log"},
          "", 2, "", "cannot open the log file /nonexistent/dir/bench.log"},
         {"unknown progress style", {"query", "--simulate", "--progress", "xml"}, "", 2, "", ""},
         {"verify of a programmed module", {"verify", "--simulate", "--programmed"}, "", 0,
          "the module matches the image for V17", ""},
-        {"verify of a changed block", {"verify", "--simulate", "--programmed", "--change-block", "2F40"},
+        {"verify of a changed block",
+         {"verify", "--simulate", "--programmed", "--change-block", "2F40"},
          "", 1, "2F40-2F47 differs", ""},
         {"change of no block", {"verify", "--simulate", "--change-block", "2F41"}, "", 2, "",
          "expected a block address in hex"},
-        {"read range reversed", {"read", "--simulate", "-o", "x.hex", "--from", "2000", "--to", "1FFF"},
+        {"read range reversed",
+         {"read", "--simulate", "-o", "x.hex", "--from", "2000", "--to", "1FFF"},
          "", 2, "", "--from must not lie above --to"},
         {"read beyond the flash", {"read", "--simulate", "-o", "x.hex", "--to", "10000"}, "", 2, "",
          "expected an address from 0000 to FFFF in hex, got '10000'"},
-        {"read into a missing folder", {"read", "--simulate", "-o", "/nonexistent/dir/x.hex"}, "", 2,
-         "", "the folder /nonexistent/dir does not exist"},
+        {"read into a missing folder", {"read", "--simulate", "-o", "/nonexistent/dir/x.hex"},
+         "", 2, "", "the folder /nonexistent/dir does not exist"},
         {"help", {"--help"}, "", 0, "Exit status", ""},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         TChildProcess run(NALVIK_FLASH, c.Arguments, c.Input);
@@ -131,8 +143,8 @@ TEST(NalvikFlash, VerifyAndReadNalvikSimThroughASerialDevice) {
     const auto hexFile = dir / "nalvik-read.hex";
     std::filesystem::remove(flashFile);
     std::filesystem::remove(hexFile);
-    TChildProcess sim(NALVIK_SIM, {"--programmed", "--change-block", "1A08", "--flash-out",
-                                   flashFile.string()});
+    TChildProcess sim(
+        NALVIK_SIM, {"--programmed", "--change-block", "1A08", "--flash-out", flashFile.string()});
     ASSERT_TRUE(sim.WaitForOutput("\n", 10s)) << sim.Err;
     const std::string port = Lines(sim.Out).at(0);
 

@@ -31,13 +31,13 @@ constexpr int Gone = -666;  // libftdi: no USB device any more
 // after the device has taken the chip.
 struct TChipState {
     std::mutex Lock;
-    std::vector<std::string> Calls;   // settings, in order
+    std::vector<std::string> Calls;  // settings, in order
     std::deque<unsigned char> Incoming;
-    int ReadFailure = 0;              // when negative, what every read returns
+    int ReadFailure = 0;  // when negative, what every read returns
     std::string Written;
     std::vector<int> WriteSizes;
-    std::deque<int> WriteResults;     // scripted results of the next writes; else all is taken
-    int SettingResult = 0;            // what the next settings return
+    std::deque<int> WriteResults;  // scripted results of the next writes; else all is taken
+    int SettingResult = 0;         // what the next settings return
     unsigned Chunk = 4;
 
     std::vector<std::string> TakeCalls() {
@@ -51,7 +51,9 @@ public:
     explicit TFakeChip(std::shared_ptr<TChipState> state) : State(std::move(state)) {}
 
     int SetLatencyTimer(unsigned char ms) override { return Set("latency " + std::to_string(ms)); }
-    int SetReadChunkSize(unsigned size) override { return Set("read chunk " + std::to_string(size)); }
+    int SetReadChunkSize(unsigned size) override {
+        return Set("read chunk " + std::to_string(size));
+    }
     int SetWriteChunkSize(unsigned size) override {
         return Set("write chunk " + std::to_string(size));
     }
@@ -161,8 +163,8 @@ TEST_F(FtdiDeviceTest, ChipResultsBecomeDriverStatuses) {
     } cases[] = {
         {"baud rate the chip cannot make", -1, [](IFtDevice& d) { return d.SetBaudRate(3); },
          FT_INVALID_BAUD_RATE, false},
-        {"setting refused", -2, [](IFtDevice& d) { return d.SetLatencyTimer(5); },
-         FT_OTHER_ERROR, false},
+        {"setting refused", -2, [](IFtDevice& d) { return d.SetLatencyTimer(5); }, FT_OTHER_ERROR,
+         false},
         // -1 is libusb's input/output error, but not when a setting of libftdi returns it.
         {"purge failed", -1, [](IFtDevice& d) { return d.Purge(FT_PURGE_TX); }, FT_OTHER_ERROR,
          false},
@@ -227,7 +229,8 @@ TEST_F(FtdiDeviceTest, AChipLostMidRunFailsEveryCallForGood) {
     ASSERT_TRUE(test::WaitUntil([&] { return Waiting() == 2; }));
     Pull();
     DWORD rx = 0, tx = 0, events = 0;
-    ASSERT_TRUE(test::WaitUntil([&] { return Device->GetStatus(&rx, &tx, &events) == FT_IO_ERROR; }));
+    ASSERT_TRUE(
+        test::WaitUntil([&] { return Device->GetStatus(&rx, &tx, &events) == FT_IO_ERROR; }));
     unsigned char buffer[4];
     DWORD n = 0;
     EXPECT_EQ(Device->Read(buffer, sizeof buffer, &n), FT_IO_ERROR);

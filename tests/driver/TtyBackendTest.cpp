@@ -369,10 +369,10 @@ TEST(TtyOpen, TheTableRowOpensByDescriptionSerialOrPathAndListsWhatItSees) {
                   "TA000123");
     const std::string adapterPath = sys.Dev("ttyUSB1").string();
 
-    EXPECT_EQ(ListTtys(sys.Roots()),
-              (std::vector<TDeviceInfo>{
-                  {"FT232R USB UART", "A50285BI", sys.Dev("ttyUSB0").string()},
-                  {"Tavrin USB adapter", "TA000123", adapterPath}}));
+    EXPECT_EQ(
+        ListTtys(sys.Roots()),
+        (std::vector<TDeviceInfo>{{"FT232R USB UART", "A50285BI", sys.Dev("ttyUSB0").string()},
+                                  {"Tavrin USB adapter", "TA000123", adapterPath}}));
 
     const TDeviceAddress addresses[] = {{TOpenBy::Description, "Tavrin USB adapter"},
                                         {TOpenBy::Serial, "TA000123"},

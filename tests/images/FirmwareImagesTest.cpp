@@ -55,14 +55,16 @@ TEST(FirmwareImages, CompiledImagesAreTheFilesTheBuildWasGiven) {
         int Board;
         const char* File;
         const TFlashImage& Image;
-    } boards[] = {{0x14, NALVIK_BUILD_IMAGE_V14, ImageV14}, {0x17, NALVIK_BUILD_IMAGE_V17, ImageV17}};
+    } boards[] = {{0x14, NALVIK_BUILD_IMAGE_V14, ImageV14},
+                  {0x17, NALVIK_BUILD_IMAGE_V17, ImageV17}};
     for (const auto& b : boards) {
         SCOPED_TRACE(b.File);
         const THexReadResult hex = ReadIntelHex(ReadText(b.File));
         ASSERT_TRUE(hex.Ok()) << hex.Error;
         EXPECT_TRUE(hex.Image == b.Image);
         EXPECT_EQ(ImageByte(b.Board, 0xFFC1), b.Board);
-        for (std::uint32_t a : {0x1100u, 0x8001u, 0xFFFFu}) EXPECT_EQ(ImageByte(b.Board, a), b.Image[a]);
+        for (std::uint32_t a : {0x1100u, 0x8001u, 0xFFFFu})
+            EXPECT_EQ(ImageByte(b.Board, a), b.Image[a]);
         EXPECT_EQ(ImageByte(b.Board, 0x10000), 0) << "beyond the flash";
     }
     EXPECT_EQ(ImageByte(0, 0x1100), 0) << "no board identified yet";
@@ -82,7 +84,8 @@ TEST(FirmwareImages, StandInsAreReproducibleAndCarryWhatTheProgrammerReliesOn) {
         const THexReadResult hex = ReadIntelHex(generated);
         ASSERT_TRUE(hex.Ok()) << hex.Error;
         EXPECT_EQ(hex.Image[0x1100], 0x12);
-        EXPECT_EQ(hex.Image[module::InfoBlockAddress], 0x00) << "the information block clears the update marker";
+        EXPECT_EQ(hex.Image[module::InfoBlockAddress], 0x00)
+            << "the information block clears the update marker";
         EXPECT_EQ(hex.Image[0xFFC1], board);
         EXPECT_TRUE(IsStandInImage(hex.Image));
     }
@@ -102,17 +105,19 @@ TEST(FirmwareImages, EmbedToolAcceptsOnlyAWholeWellFormedImageOfItsBoard) {
     TFlashImage unmarked = image;
     unmarked[module::InfoBlockAddress] = 0xFF;
 
-    const std::string configured = write(
-        "configured.hex", DataRecords(image, all) + Record(0x04, 0x0000, {0x00, 0x30}) +
-                              Record(0x00, 0x0000, std::vector<std::uint8_t>(14, 0x3F)) + EndOfFile);
-    const std::string gappy = write(
-        "gappy.hex",
-        DataRecords(image, [](std::uint32_t a) { return a < 0x2000 || a >= 0x3000; }) + EndOfFile);
-    const std::string halfEmpty = write(
-        "half-empty.hex", DataRecords(image, [](std::uint32_t a) { return a >= 0x9000; }) + EndOfFile);
-    const std::string noBlock = write(
-        "no-block.hex",
-        DataRecords(image, [](std::uint32_t a) { return a != 0xFFC0; }) + EndOfFile);
+    const std::string configured =
+        write("configured.hex", DataRecords(image, all) + Record(0x04, 0x0000, {0x00, 0x30}) +
+                                    Record(0x00, 0x0000, std::vector<std::uint8_t>(14, 0x3F)) +
+                                    EndOfFile);
+    const std::string gappy = write("gappy.hex", DataRecords(image, [](std::uint32_t a) {
+                                                     return a < 0x2000 || a >= 0x3000;
+                                                 }) + EndOfFile);
+    const std::string halfEmpty =
+        write("half-empty.hex",
+              DataRecords(image, [](std::uint32_t a) { return a >= 0x9000; }) + EndOfFile);
+    const std::string noBlock =
+        write("no-block.hex",
+              DataRecords(image, [](std::uint32_t a) { return a != 0xFFC0; }) + EndOfFile);
     const std::string old = write("old.hex", DataRecords(oldVersion, all) + EndOfFile);
     const std::string unmarkedFile = write("unmarked.hex", DataRecords(unmarked, all) + EndOfFile);
     const std::string broken = write("broken.hex", ":0100000012ED\n:0100010012EE\n:00000001FF\n");
@@ -125,10 +130,12 @@ TEST(FirmwareImages, EmbedToolAcceptsOnlyAWholeWellFormedImageOfItsBoard) {
         std::string Says;
     } cases[] = {
         {"good", "0x14 " + v14 + " " + (dir / "ok.cpp").string(), 0, ""},
-        {"configuration words beyond 64 KiB", "0x14 " + configured + " " + (dir / "ok2.cpp").string(),
-         0, "note: " + configured + ": data beyond the 64 KiB of program memory is left out of "
-            "the image (configuration words and the like, which the programmer never writes): "
-            "0x300000 to 0x30000D (14 bytes)"},
+        {"configuration words beyond 64 KiB",
+         "0x14 " + configured + " " + (dir / "ok2.cpp").string(), 0,
+         "note: " + configured +
+             ": data beyond the 64 KiB of program memory is left out of "
+             "the image (configuration words and the like, which the programmer never writes): "
+             "0x300000 to 0x30000D (14 bytes)"},
         {"a gap", "0x14 " + gappy + " " + (dir / "ok3.cpp").string(), 0,
          "4096 of the 61056 bytes from 0x1100 to 0xFF7F, which the programmer writes, are given "
          "by no record (6%); they are written as FF"},
@@ -157,7 +164,9 @@ TEST(FirmwareImages, EmbedToolAcceptsOnlyAWholeWellFormedImageOfItsBoard) {
     }
     EXPECT_FALSE(std::filesystem::exists(out)) << "no output for a refused image";
     EXPECT_NE(ReadText(dir / "ok.cpp").find("const TFlashImage ImageV14"), std::string::npos);
-    const auto afterFirstLine = [](const std::string& text) { return text.substr(text.find('\n')); };
+    const auto afterFirstLine = [](const std::string& text) {
+        return text.substr(text.find('\n'));
+    };
     EXPECT_EQ(afterFirstLine(ReadText(dir / "ok2.cpp")), afterFirstLine(ReadText(dir / "ok.cpp")))
         << "the data beyond 64 KiB changes nothing in the image";
 }

@@ -11,7 +11,8 @@
 namespace nalvik::test {
 
 // One record with its checksum, as a line.
-inline std::string Record(std::uint8_t type, std::uint16_t address, std::vector<std::uint8_t> data) {
+inline std::string Record(std::uint8_t type, std::uint16_t address,
+                          std::vector<std::uint8_t> data) {
     std::vector<std::uint8_t> bytes = {static_cast<std::uint8_t>(data.size()),
                                        static_cast<std::uint8_t>(address >> 8),
                                        static_cast<std::uint8_t>(address), type};

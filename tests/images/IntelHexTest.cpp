@@ -18,11 +18,11 @@ const std::string Eof = test::EndOfFile;
 
 TEST(IntelHex, PlacesDataAtTheirAddressesAndLeavesTheRestErased) {
     std::string text = Record(0x00, 0x1100, {0x12, 0x40, 0x0D}) +
-                       Record(0x02, 0x0000, {0x01, 0x00}) +       // segment base 0x1000
-                       Record(0x00, 0x0010, {0xAB}) +             // 0x1010
-                       Record(0x04, 0x0000, {0x00, 0x00}) +       // linear base 0
-                       Record(0x00, 0xFFFE, {0x01, 0x02}) +       // the last two bytes of flash
-                       Record(0x03, 0x0000, {1, 2, 3, 4}) +       // start addresses: ignored
+                       Record(0x02, 0x0000, {0x01, 0x00}) +  // segment base 0x1000
+                       Record(0x00, 0x0010, {0xAB}) +        // 0x1010
+                       Record(0x04, 0x0000, {0x00, 0x00}) +  // linear base 0
+                       Record(0x00, 0xFFFE, {0x01, 0x02}) +  // the last two bytes of flash
+                       Record(0x03, 0x0000, {1, 2, 3, 4}) +  // start addresses: ignored
                        Record(0x05, 0x0000, {5, 6, 7, 8}) + Eof;
     const THexReadResult result = ReadIntelHex(text);
     ASSERT_TRUE(result.Ok()) << result.Error;
@@ -104,14 +104,15 @@ INSTANTIATE_TEST_SUITE_P(
 // Configuration words of the microcontroller family sit at 0x300000: not program memory.
 TEST(IntelHex, SetsDataBeyond64KiBAsideAndSaysWhere) {
     std::vector<std::uint8_t> straddling(16);
-    for (std::size_t i = 0; i < straddling.size(); ++i) straddling[i] = static_cast<std::uint8_t>(i);
-    const std::string text = Record(0x00, 0xFFF8, straddling) +            // 8 in, 8 beyond
-                             Record(0x04, 0x0000, {0x00, 0x30}) +           // linear base 0x300000
-                             Record(0x00, 0x0000, {1, 2, 3, 4}) +           // 0x300000
-                             Record(0x00, 0x0004, {5, 6}) +                 // follows on
-                             Record(0x02, 0x0000, {0x10, 0x00}) +           // segment base 0x10000
-                             Record(0x00, 0x0010, {9}) +                    // 0x10010
-                             Record(0x04, 0x0000, {0x00, 0x00}) +           // back to 0
+    for (std::size_t i = 0; i < straddling.size(); ++i)
+        straddling[i] = static_cast<std::uint8_t>(i);
+    const std::string text = Record(0x00, 0xFFF8, straddling) +    // 8 in, 8 beyond
+                             Record(0x04, 0x0000, {0x00, 0x30}) +  // linear base 0x300000
+                             Record(0x00, 0x0000, {1, 2, 3, 4}) +  // 0x300000
+                             Record(0x00, 0x0004, {5, 6}) +        // follows on
+                             Record(0x02, 0x0000, {0x10, 0x00}) +  // segment base 0x10000
+                             Record(0x00, 0x0010, {9}) +           // 0x10010
+                             Record(0x04, 0x0000, {0x00, 0x00}) +  // back to 0
                              Record(0x00, 0x1100, {0x12}) + Eof;
     const THexReadResult result = ReadIntelHex(text);
     ASSERT_TRUE(result.Ok()) << result.Error;
@@ -125,8 +126,8 @@ TEST(IntelHex, SetsDataBeyond64KiBAsideAndSaysWhere) {
 
 // A file cut short anywhere before its final line end must never be taken for a whole image.
 TEST(IntelHex, RejectsEveryTruncation) {
-    const std::string text = Record(0x00, 0x1100, {0x12, 0x34}) +
-                             Record(0x02, 0x0000, {0x00, 0x10}) + Eof;
+    const std::string text =
+        Record(0x00, 0x1100, {0x12, 0x34}) + Record(0x02, 0x0000, {0x00, 0x10}) + Eof;
     ASSERT_TRUE(ReadIntelHex(text).Ok());
     for (std::size_t length = 0; length + 1 < text.size(); ++length) {
         EXPECT_FALSE(ReadIntelHex(text.substr(0, length)).Ok()) << "cut at " << length;
@@ -134,7 +135,8 @@ TEST(IntelHex, RejectsEveryTruncation) {
 }
 
 TEST(IntelHex, WrittenBytesReadBackTheSame) {
-    EXPECT_EQ(WriteIntelHex(0x1100, {0x12, 0x40, 0x0D}), Record(0x00, 0x1100, {0x12, 0x40, 0x0D}) + Eof);
+    EXPECT_EQ(WriteIntelHex(0x1100, {0x12, 0x40, 0x0D}),
+              Record(0x00, 0x1100, {0x12, 0x40, 0x0D}) + Eof);
     EXPECT_EQ(WriteIntelHex(0, {}), Eof);
     const struct {
         std::uint32_t First;
@@ -143,7 +145,8 @@ TEST(IntelHex, WrittenBytesReadBackTheSame) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.First);
         std::vector<std::uint8_t> bytes(c.Count);
-        for (std::size_t i = 0; i < c.Count; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + (i >> 8));
+        for (std::size_t i = 0; i < c.Count; ++i)
+            bytes[i] = static_cast<std::uint8_t>(i * 7 + (i >> 8));
         const THexReadResult result = ReadIntelHex(WriteIntelHex(c.First, bytes));
         ASSERT_TRUE(result.Ok()) << result.Error;
         EXPECT_EQ(result.Defined.count(), c.Count);

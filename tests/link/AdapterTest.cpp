@@ -17,7 +17,9 @@ const std::uint8_t Packed[] = {0x08, 0x11, 0x77, 0x01};  // node 1 to 2, command
 // A kind-25 frame whose addressed length field reads 15: it passes the frame checks but does not
 // unpack, so the receive thread reports status 6. Tests use it as a marker: once the report is
 // seen, everything the adapter sent before it has been handled.
-void InjectMarker(sim::TSimWorld& world) { world.InjectFrame(25, {0x11, 0x17, 0x01}); }
+void InjectMarker(sim::TSimWorld& world) {
+    world.InjectFrame(25, {0x11, 0x17, 0x01});
+}
 
 }  // namespace
 
@@ -26,7 +28,8 @@ protected:
     bool MarkerSeen(std::size_t count = 1) {
         return WaitUntil([&] {
             auto s = Statuses();
-            return static_cast<std::size_t>(std::count(s.begin(), s.end(), BadFormatReport)) >= count;
+            return static_cast<std::size_t>(std::count(s.begin(), s.end(), BadFormatReport)) >=
+                   count;
         });
     }
 };
@@ -160,7 +163,9 @@ public:
     FT_STATUS SetEventNotification(DWORD m, TEvent* e) override {
         return Call([&] { return Inner->SetEventNotification(m, e); });
     }
-    FT_STATUS Purge(DWORD m) override { return Call([&] { return Inner->Purge(m); }); }
+    FT_STATUS Purge(DWORD m) override {
+        return Call([&] { return Inner->Purge(m); });
+    }
     FT_STATUS GetStatus(DWORD* r, DWORD* t, DWORD* e) override {
         return Call([&] { return Inner->GetStatus(r, t, e); });
     }

@@ -70,13 +70,13 @@ TEST_F(DispatchTest, StatusBroadcastsFoldAndRepeatsStayOutOfTheLog) {
         std::uint8_t LastAfter;
     };
     const Step steps[] = {
-        {{0x00}, false, 0x00},        // LastStatusByte starts at 0: a repeat
-        {{0x05, 0x01}, true, 0x25},   // bit 0 of the second byte folds into bit 5
+        {{0x00}, false, 0x00},       // LastStatusByte starts at 0: a repeat
+        {{0x05, 0x01}, true, 0x25},  // bit 0 of the second byte folds into bit 5
         {{0x25}, false, 0x25},
         {{0x25, 0x00}, false, 0x25},
         {{0x25, 0x01}, false, 0x25},
         {{0x05, 0x00}, true, 0x05},
-        {{}, true, 0x05},             // no data: always fresh, leaves the byte alone
+        {{}, true, 0x05},  // no data: always fresh, leaves the byte alone
         {{0x05, 0x00, 0x00}, true, 0x05},
     };
     for (const auto& s : steps) {
@@ -96,12 +96,23 @@ TEST_F(DispatchTest, DropFiltersOnEachSideOfTheirCondition) {
         bool Logged;
     };
     const Case cases[] = {
-        {Msg(5, 0, 6), false},  {Msg(5, 0, 8), false},   {Msg(5, 0, 127), false},
-        {Msg(5, 1, 6), true},   {Msg(24, 1, 65), false}, {Msg(23, 1, 65), true},
-        {Msg(2, 1, 4), false},  {Msg(2, 14, 4), false},  {Msg(14, 2, 4), false},
-        {Msg(14, 1, 4), true},  {Msg(2, 1, 5), true},
-        {Msg(25, 1, 3), false}, {Msg(25, 1, 0), false},  {Msg(25, 1, 112), false},
-        {Msg(25, 1, 120), false}, {Msg(25, 1, 121), true}, {Msg(26, 1, 3), true},
+        {Msg(5, 0, 6), false},
+        {Msg(5, 0, 8), false},
+        {Msg(5, 0, 127), false},
+        {Msg(5, 1, 6), true},
+        {Msg(24, 1, 65), false},
+        {Msg(23, 1, 65), true},
+        {Msg(2, 1, 4), false},
+        {Msg(2, 14, 4), false},
+        {Msg(14, 2, 4), false},
+        {Msg(14, 1, 4), true},
+        {Msg(2, 1, 5), true},
+        {Msg(25, 1, 3), false},
+        {Msg(25, 1, 0), false},
+        {Msg(25, 1, 112), false},
+        {Msg(25, 1, 120), false},
+        {Msg(25, 1, 121), true},
+        {Msg(26, 1, 3), true},
         {Msg(25, 1, 113, {0, 0, 0, 0, 0x10}), true},
         {Msg(25, 1, 113, {0, 0, 0, 0, 0x01}), false},
         {Msg(25, 1, 113, {0, 0, 0, 0, 0x1F}), false},
@@ -174,7 +185,7 @@ TEST(NotifyWndProc, HandlesItsOwnNotificationsAndPassesTheRestToTheDefaultProced
         bool Handled;
     };
     const Case cases[] = {
-        {WM_LANMSG, 1, true}, {WM_LANMSG, 0, true}, {WM_RECONNECT, 0, true},
+        {WM_LANMSG, 1, true},      {WM_LANMSG, 0, true},         {WM_RECONNECT, 0, true},
         {WM_LANMSG + 1, 1, false}, {WM_RECONNECT + 1, 0, false}, {0x1234, 7, false},
     };
     for (const auto& c : cases) {

@@ -13,8 +13,8 @@ namespace {
 Bytes Encode(std::uint8_t kind, const Bytes& payload) {
     TSmallStack stack(255);
     std::uint8_t out[FrameBufferSize];
-    const int n = EncodeFrame(kind, static_cast<std::uint8_t>(payload.size()), payload.data(),
-                              stack, out);
+    const int n =
+        EncodeFrame(kind, static_cast<std::uint8_t>(payload.size()), payload.data(), stack, out);
     return Bytes(out, out + n);
 }
 
@@ -62,6 +62,7 @@ struct WorkedExample {
     Bytes Wire;
 };
 
+// clang-format off
 const WorkedExample Examples[] = {
     {"request with escaped last data byte", 22, {0x08, 0x14, 0xFA, 0x12, 0x3D, 0x00, 0x40},
      {0x40, 0x00, 0x00, 0x3D, 0x12, 0xFA, 0x14, 0x08, 0x07, 0x16, 0x3E, 0x0D}},
@@ -75,6 +76,7 @@ const WorkedExample Examples[] = {
      {0x01, 0x40, 0xCD, 0x02, 0x16, static_cast<std::uint8_t>(-(0x0D + 0x01 + 0x02 + 0x16)),
       0x0D}},
 };
+// clang-format on
 
 }  // namespace
 
@@ -104,7 +106,8 @@ TEST(FrameCodec, EveryValueSurvivesTheRoundTripAtAnyLength) {
     for (int length = 2; length <= MaxFramePayload; ++length) {
         for (int start = 0; start < 256; start += 17) {
             Bytes payload;
-            for (int i = 0; i < length; ++i) payload.push_back(static_cast<std::uint8_t>(start + i * 13));
+            for (int i = 0; i < length; ++i)
+                payload.push_back(static_cast<std::uint8_t>(start + i * 13));
             Recorder r;
             r.Feed(Encode(25, payload));
             ASSERT_EQ(r.Frames.size(), 1u);
@@ -141,20 +144,25 @@ TEST(FrameCodec, ChecksRejectAndReportAsTheTableSays) {
         bool HandedOn;
     };
     const Bytes seventeen(17, 0x01), eighteen(18, 0x01);
+    // clang-format off
     const Case cases[] = {
         {"17 payload bytes", Raw(25, 17, seventeen), {}, true},
-        {"18 payload bytes, length 18", Raw(25, 18, eighteen), {Status::BadFormat, Status::TooLong}, false},
+        {"18 payload bytes, length 18", Raw(25, 18, eighteen),
+         {Status::BadFormat, Status::TooLong}, false},
         {"18 payload bytes, length 17", Raw(25, 17, eighteen), {Status::TooLong}, false},
         {"length 1", Raw(25, 1, {0x01}), {Status::BadFormat}, false},
         {"length 1 line status", Raw(19, 1, {0x01}), {}, true},
         {"length 5 with 4 bytes", Raw(25, 5, {1, 2, 3, 4}), {}, false},
-        {"length 5 with 4 bytes and bad checksum", Raw(25, 5, {1, 2, 3, 4}, 1), {Status::BadFormat}, false},
+        {"length 5 with 4 bytes and bad checksum", Raw(25, 5, {1, 2, 3, 4}, 1),
+         {Status::BadFormat}, false},
         {"checksum off by one, message", Raw(25, 3, {1, 2, 3}, 1), {Status::BadFormat}, false},
-        {"checksum off by one, acknowledgement", Raw(23, 2, {1, 2}, -1), {Status::BadFormat}, false},
+        {"checksum off by one, acknowledgement", Raw(23, 2, {1, 2}, -1),
+         {Status::BadFormat}, false},
         {"unknown kind passes the checks", Raw(99, 2, {1, 2}), {}, true},
         {"bare end mark", {0x0D}, {}, false},
         {"two stray bytes", {0x01, 0x02, 0x0D}, {Status::BadFormat}, false},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         Recorder r;
@@ -175,7 +183,8 @@ TEST(FrameCodec, MoreThan255BytesBeforeAnEndMarkFail) {
     r.Feed(Bytes(300, 0x05));
     EXPECT_EQ(r.Decoder.RxStack.Depth, 255);
     r.Feed({0x0D});
-    EXPECT_EQ(r.Reports, (std::vector<int>{Status::TooLong})) << "a length byte in range draws only the too-long report";
+    EXPECT_EQ(r.Reports, (std::vector<int>{Status::TooLong}))
+        << "a length byte in range draws only the too-long report";
     EXPECT_TRUE(r.Frames.empty());
     Recorder big;
     big.Feed(Bytes(300, 0x30));

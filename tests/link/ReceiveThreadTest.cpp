@@ -105,10 +105,10 @@ Received Receive(DWORD readLimit, const std::vector<Bytes>& pieces) {
     Received got;
     {
         TLinkPort port{&device, dataEvent, [&](std::uint8_t code) { got.Faults.push_back(code); }};
-        TRcvThread thread(port, [&](std::uint8_t kind, std::uint8_t length,
-                                    const std::uint8_t* payload) {
-            got.Frames.push_back({kind, Bytes(payload, payload + length)});
-        });
+        TRcvThread thread(port,
+                          [&](std::uint8_t kind, std::uint8_t length, const std::uint8_t* payload) {
+                              got.Frames.push_back({kind, Bytes(payload, payload + length)});
+                          });
         for (const auto& piece : pieces) EXPECT_TRUE(device.Arrive(piece, dataEvent));
     }  // the thread has stopped: what it handed on is complete
     return got;

@@ -110,7 +110,8 @@ TEST_F(TransactTest, AnswerHandedOverAfterTheLastWaitTimedOutCountsWithItsData) 
             EXPECT_TRUE(WaitUntil([&] { return !Adapter->AwaitingReply(); }));
         }
     });
-    const TExchange exchange = Adapter->Transact(PcNode, MainModuleNode, CmdQuery, 4, Query, Answer, 20);
+    const TExchange exchange =
+        Adapter->Transact(PcNode, MainModuleNode, CmdQuery, 4, Query, Answer, 20);
     EXPECT_TRUE(exchange.Answered);
     EXPECT_EQ(exchange.Sends, 2);
     EXPECT_EQ(exchange.AnswerLength, 4);
@@ -124,7 +125,8 @@ TEST_F(TransactTest, AnswersNobodyTookAreCountedByCommand) {
         if (n == 1) return sim::TReaction{sim::TReaction::Answer, std::chrono::milliseconds(150)};
         return sim::TReaction{sim::TReaction::Answer};
     });
-    const TExchange exchange = Adapter->Transact(PcNode, MainModuleNode, CmdQuery, 4, Query, Answer, 100);
+    const TExchange exchange =
+        Adapter->Transact(PcNode, MainModuleNode, CmdQuery, 4, Query, Answer, 100);
     EXPECT_TRUE(exchange.Answered);
     EXPECT_EQ(exchange.Sends, 2);
     // The first send's late answer arrives after the second's was taken.
@@ -174,7 +176,8 @@ TEST_F(TransactTest, OfflineSendsNothingAndLeavesTheFlagAndAnswer) {
 TEST_F(TransactTest, BroadcastGoesInShortFormAndItsFailureTextStartsWithABlank) {
     const std::uint8_t data[2] = {7, 8};
     Adapter->Transact(1, 0, 29, 2, data, Answer, 20);
-    EXPECT_EQ(Statuses(), (std::vector<TStatusRecord>{{Status::NoAnswer, " не отвечает на запрос"}}));
+    EXPECT_EQ(Statuses(),
+              (std::vector<TStatusRecord>{{Status::NoAnswer, " не отвечает на запрос"}}));
     const auto controls = World->Locked([](auto& w) { return w.MainModule.Controls; });
     ASSERT_EQ(controls.size(), 2u) << "both attempts reached the bus";
     EXPECT_EQ(controls[0].Dst, 0);

@@ -2,18 +2,18 @@
 
 #include <string>
 
-#include "log/LogData.h"
 #include "LogTestUtil.h"
+#include "log/LogData.h"
 #include "tests/support/MessageBuilder.h"
 
 using namespace nalvik;
-using test::Msg;
 using logtest::Repeat;
+using test::Msg;
 
 namespace {
 
-const std::string Ya = "\xD0\xAF";         // Я, 2 bytes
-const std::string Euro = "\xE2\x82\xAC";   // €, 3 bytes
+const std::string Ya = "\xD0\xAF";             // Я, 2 bytes
+const std::string Euro = "\xE2\x82\xAC";       // €, 3 bytes
 const std::string Smile = "\xF0\x9F\x98\x80";  // U+1F600, 4 bytes
 
 }  // namespace
@@ -115,7 +115,10 @@ TEST(Utf8Prefix, NeverCutsInsideACharacter) {
         {"4-byte char is the 256th", a254 + Ya + Smile, 255, a254 + Ya},
         {"mixed widths", Ya + "b" + Euro + Smile + "c", 4, Ya + "b" + Euro + Smile},
         {"no characters", Repeat(Ya, 3), 0, ""},
-        {"stray continuation byte stays with its neighbour", "a\x80" "bc", 1, "a\x80"},
+        {"stray continuation byte stays with its neighbour",
+         "a\x80"
+         "bc",
+         1, "a\x80"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

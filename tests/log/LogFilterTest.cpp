@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "log/LogFilter.h"
 #include "LogTestUtil.h"
+#include "log/LogFilter.h"
 #include "tests/support/MessageBuilder.h"
 
 using namespace nalvik;
@@ -117,8 +117,7 @@ TEST(LogFilter, PassesOrHoldsBack) {
         {"data 5 in low nibble: 0x06", DataFilter(0x0F, 5, false), Msg(2, 1, 4, {0x06}), true},
         {"data 5 in low nibble: 0x50", DataFilter(0x0F, 5, false), Msg(2, 1, 4, {0x50}), true},
         {"data 5 in low nibble: no data", DataFilter(0x0F, 5, false), Msg(2, 1, 4), true},
-        {"data byte beyond DataLen", DataFilter(0x0F, 5, false), WithFirstByteBeyondData(5),
-         false},
+        {"data byte beyond DataLen", DataFilter(0x0F, 5, false), WithFirstByteBeyondData(5), false},
         {"data clear, high nibble 0", DataFilter(0xF0, 0x77, true), Msg(2, 1, 4, {0x05}), false},
         {"data clear, no data", DataFilter(0xF0, 0x77, true), Msg(2, 1, 4), false},
         {"data clear, high nibble set", DataFilter(0xF0, 0x77, true), Msg(2, 1, 4, {0x15}), true},

@@ -6,14 +6,14 @@
 #include <memory>
 #include <string>
 
-#include "log/Logger.h"
 #include "LogTestUtil.h"
+#include "log/Logger.h"
 #include "tests/support/MessageBuilder.h"
 
 using namespace nalvik;
 using namespace std::chrono_literals;
-using test::Msg;
 using logtest::RunWithin;
+using test::Msg;
 
 namespace {
 
@@ -47,6 +47,7 @@ TEST(LoggerNotify, EachOperationCallsTheNotificationsItShould) {
         std::function<void(TLogger&, TWatch&)> Act;
         std::string Expected;
     };
+    // clang-format off
     const Case cases[] = {
         {"message in view", 8, {}, [](TLogger& log, TWatch&) { log.AddMessage(Msg(2, 1, 7)); },
          "RA"},
@@ -129,6 +130,7 @@ TEST(LoggerNotify, EachOperationCallsTheNotificationsItShould) {
         {"rebuild of the view", 8, [](TLogger& log) { log.AddText("a", 1); },
          [](TLogger& log, TWatch&) { log.RebuildView(); }, "C"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         TLogger log(c.Capacity);

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "log/Logger.h"
 #include "LogTestUtil.h"
+#include "log/Logger.h"
 #include "tests/support/MessageBuilder.h"
 
 using namespace nalvik;
-using test::Msg;
 using logtest::Repeat;
+using test::Msg;
 
 namespace {
 
@@ -23,7 +23,9 @@ struct TClockedLog {
     explicit TClockedLog(std::int32_t capacity = 10240) : log(capacity, [this] { return now; }) {}
 };
 
-std::vector<std::int32_t> Positions(std::initializer_list<std::int32_t> p) { return p; }
+std::vector<std::int32_t> Positions(std::initializer_list<std::int32_t> p) {
+    return p;
+}
 
 std::unique_ptr<TLogFilter> RuleTo1With4() {
     auto f = std::make_unique<TLogFilter>();

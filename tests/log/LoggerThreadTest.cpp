@@ -8,14 +8,14 @@
 #include <thread>
 #include <vector>
 
-#include "log/Logger.h"
 #include "LogTestUtil.h"
+#include "log/Logger.h"
 #include "tests/support/MessageBuilder.h"
 
 using namespace nalvik;
 using namespace std::chrono_literals;
-using test::Msg;
 using logtest::RunWithin;
+using test::Msg;
 
 namespace {
 

@@ -25,6 +25,7 @@ Bytes Iota(int from, int count) {
     return b;
 }
 
+// clang-format off
 const Row Rows[] = {
     {false, true, 1, 2, 122, {0x1D, 0, 0, 0}, {0x08, 0x14, 0xFA, 0x1D, 0x00, 0x00, 0x00}},
     {false, false, 1, 2, 119, {0x01}, {0x08, 0x11, 0x77, 0x01}},
@@ -41,6 +42,7 @@ const Row Rows[] = {
     {false, false, 1, 2, 9, Iota(0, 7), {0x08, 0x17, 0x09, 0, 1, 2, 3, 4, 5, 6}},
     {false, false, 1, 2, 9, Iota(0, 8), {0x09, 0x10, 0x09, 0, 1, 2, 3, 4, 5, 6, 7}},
 };
+// clang-format on
 
 Bytes Pack(const Row& r, bool* ok = nullptr) {
     std::uint8_t out[MaxPackedLen];
@@ -171,6 +173,9 @@ TEST(NodeNames, TableAndLowFiveBits) {
     EXPECT_EQ(NodeNames(0), "");
     EXPECT_EQ(NodeNames(2), "Главный модуль");
     EXPECT_EQ(NodeNames(25), "Трансивер метки ");
-    EXPECT_EQ(NodeNames(12), "\xD0\x90" "12") << "Cyrillic capital A";
+    EXPECT_EQ(NodeNames(12),
+              "\xD0\x90"
+              "12")
+        << "Cyrillic capital A";
     EXPECT_EQ(NodeNames(34), NodeNames(2));
 }

@@ -62,7 +62,8 @@ TEST(NotifyWindow, NestedDispatchKeepsOrderAndDestroyedWindowDropsPending) {
 TEST(NotifyWindow, WakeHookRunsOnPost) {
     int wakes = 0;
     SetNotifyWakeHook([&] { ++wakes; });
-    TNotifyWindow window([](std::uint32_t, std::uintptr_t, std::intptr_t) { return std::intptr_t{0}; });
+    TNotifyWindow window(
+        [](std::uint32_t, std::uintptr_t, std::intptr_t) { return std::intptr_t{0}; });
     window.Post(7, 0, 0);
     SetNotifyWakeHook(nullptr);
     window.Post(7, 0, 0);

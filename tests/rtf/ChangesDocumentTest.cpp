@@ -5,8 +5,8 @@
 #include <set>
 #include <string>
 
-#include "tests/rtf/RtfDescribe.h"
 #include "rtf/RtfReader.h"
+#include "tests/rtf/RtfDescribe.h"
 
 using namespace nalvik;
 using nalvik::test::ParagraphText;

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "tests/rtf/RtfDescribe.h"
 #include "rtf/RtfReader.h"
+#include "tests/rtf/RtfDescribe.h"
 
 using namespace nalvik;
 using nalvik::test::Describe;
@@ -62,8 +62,7 @@ const TCase Cases[] = {
      R"({\rtf1\deff0{\fonttbl{\f0\fswiss Tahoma;}{\f1\fmodern Courier New;}})"
      R"(a\f1 b\plain c\f7 d})",
      "[@Tahoma]a[@Courier New]b[@Tahoma]c[]d"},
-    {"FontTableWithoutEntryGroups", R"({\rtf1{\fonttbl\f0 Arial;\f1 Times;}\f1 x})",
-     "[@Times]x"},
+    {"FontTableWithoutEntryGroups", R"({\rtf1{\fonttbl\f0 Arial;\f1 Times;}\f1 x})", "[@Times]x"},
     {"FontTableOptionalPartsSkipped",
      R"({\rtf1{\fonttbl{\f0{\*\panose 020b0604}Tahoma{\*\falt Verdana};}}a})", "[@Tahoma]a"},
     {"FontCharsetChoosesCodePage",
@@ -72,8 +71,8 @@ const TCase Cases[] = {
      "[@Arial Cyr]а[@Arial]à"},
     {"FontNameInItsCodePage", R"({\rtf1{\fonttbl{\f0\fcharset204 \'c0rial;}}a})", "[@Аrial]a"},
     {"TextAfterDocumentIgnored", R"({\rtf1 a}b{\rtf1 c})", "[]a"},
-    {"PnTextShownPnSkipped",
-     R"({\rtf1{\pntext 1.\tab}{\*\pn\pnlvlbody\pndec{\pntxta.}}Item\par})", "[]1.\tItem"},
+    {"PnTextShownPnSkipped", R"({\rtf1{\pntext 1.\tab}{\*\pn\pnlvlbody\pndec{\pntxta.}}Item\par})",
+     "[]1.\tItem"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rtf, RtfReaderCases, testing::ValuesIn(Cases),

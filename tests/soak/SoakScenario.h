@@ -27,11 +27,11 @@ constexpr int FaultKinds = 12;
 const char* FaultName(TFault fault);
 
 enum class TOutcome {
-    Programmed,         // "Программирование закончено", image in flash, marker 0x00
-    FailedMarkerSet,    // ended without that line, marker left 0xFF
-    WroteNothing,       // ended without a write carried out in the unit on the bus
-    CommitAnswerLost,   // the module committed the right image, its answers were lost
-    Broken,             // the invariant does not hold: see TSoakResult::Problem
+    Programmed,  // "Программирование закончено", image in flash, marker 0x00
+    FailedMarkerSet,   // ended without that line, marker left 0xFF
+    WroteNothing,      // ended without a write carried out in the unit on the bus
+    CommitAnswerLost,  // the module committed the right image, its answers were lost
+    Broken,            // the invariant does not hold: see TSoakResult::Problem
 };
 constexpr int OutcomeKinds = 5;
 const char* OutcomeName(TOutcome outcome);

@@ -1,10 +1,10 @@
 #include "tests/support/ChildProcess.h"
 
-#include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
 #include <utility>
 
@@ -37,7 +37,8 @@ TChildProcess::TChildProcess(const std::string& program, const std::vector<std::
     close(out[1]);
     close(err[1]);
     // The input is small: it fits the pipe, so writing it cannot block.
-    if (!input.empty()) [[maybe_unused]] auto n = write(in[1], input.data(), input.size());
+    if (!input.empty()) [[maybe_unused]]
+        auto n = write(in[1], input.data(), input.size());
     close(in[1]);
     OutFd = out[0];
     ErrFd = err[0];

@@ -21,7 +21,6 @@
 
 namespace nalvik::test {
 
-
 // Polls a condition until it holds or a generous bound passes.
 inline bool WaitUntil(const std::function<bool()>& condition,
                       std::chrono::milliseconds limit = std::chrono::seconds(10)) {

@@ -11,7 +11,7 @@ namespace {
 struct TNotWrittenCase {
     const char* Id;
     std::function<bool(const TLanMsg&)> Refused;  // the writes the module answers "not written"
-    int Refusals;  // answered "not written" this often, then written
+    int Refusals;                                 // answered "not written" this often, then written
     bool Completes;
 };
 
@@ -25,7 +25,8 @@ const TNotWrittenCase Cases[] = {
 
 }  // namespace
 
-class NotWrittenTest : public UpdateFixture, public ::testing::WithParamInterface<TNotWrittenCase> {};
+class NotWrittenTest : public UpdateFixture,
+                       public ::testing::WithParamInterface<TNotWrittenCase> {};
 
 TEST_P(NotWrittenTest, CountsOnlyWhenWrittenAndIsBounded) {
     const auto& c = GetParam();

@@ -23,14 +23,17 @@ struct TForeignAnswerCase {
     bool Completes;  // else: ends without a commit
 };
 
-sim::TReaction Answer() { return {}; }
+sim::TReaction Answer() {
+    return {};
+}
 
 const TForeignAnswerCase Cases[] = {
     {"SlowModuleAnswersBothSendsOfA",
      [](sim::TSimWorld&, const TLanMsg& m, int a, int b) {
          using std::chrono::milliseconds;
          // Still busy when B's read comes: its answer follows the second answer to A.
-         if (IsBlockRead(m, BlockB) && b == 1) return sim::TReaction{sim::TReaction::Answer, milliseconds(20)};
+         if (IsBlockRead(m, BlockB) && b == 1)
+             return sim::TReaction{sim::TReaction::Answer, milliseconds(20)};
          if (!IsBlockRead(m, BlockA)) return Answer();
          if (a == 1) return sim::TReaction{sim::TReaction::Answer, milliseconds(150)};
          if (a == 2) return sim::TReaction{sim::TReaction::Answer, milliseconds(52)};
@@ -60,8 +63,7 @@ const TForeignAnswerCase Cases[] = {
      false},
     {"ShortAnswerToB",
      [](sim::TSimWorld&, const TLanMsg& m, int, int b) {
-         return IsBlockRead(m, BlockB) && b == 1 ? sim::TReaction{sim::TReaction::Short}
-                                                 : Answer();
+         return IsBlockRead(m, BlockB) && b == 1 ? sim::TReaction{sim::TReaction::Short} : Answer();
      },
      true},
     {"FrameClaimsEightBytesAndCarriesNone",

@@ -80,10 +80,12 @@ TEST_F(HeldBoardTest, SameBoardAfterAVerifyQuestionIsMarkedAndReadFromTheStart) 
     SwapUnitAtTheQuestion(BoardV17);  // its flash erased, its marker 0x00
     Update->ProgramModule();
     EXPECT_TRUE(Done());
-    EXPECT_TRUE(FlashDifferences(false).empty()) << "blocks read before the question were read again";
+    EXPECT_TRUE(FlashDifferences(false).empty())
+        << "blocks read before the question were read again";
     EXPECT_EQ(FlashAt(InfoBlockAddress), 0x00);
     EXPECT_EQ(Count(CmdMemoryWrite, IsStartMarker), 2) << "the new unit was marked first";
-    EXPECT_EQ(Count(CmdMemoryRead, [](const TLanMsg& m) { return IsBlockRead(m, FirstAddress); }), 3)
+    EXPECT_EQ(Count(CmdMemoryRead, [](const TLanMsg& m) { return IsBlockRead(m, FirstAddress); }),
+              3)
         << "read in the first verify pass, then read, rewritten and read again in the new unit";
 }
 

@@ -16,6 +16,7 @@ TEST_F(IdentifyTest, AnswersDecideTheBoard) {
         std::vector<std::string> Questions;
         std::size_t Queries;
     };
+    // clang-format off
     const Case cases[] = {
         {"V14 confirmed", {.Board = 0x14, .Minor = 0x23, .BoardCheck = 2}, true, 0x14, {}, 2},
         {"V14 refused", {.Board = 0x14, .Minor = 0x23, .BoardCheck = 1}, false, 0,
@@ -25,6 +26,7 @@ TEST_F(IdentifyTest, AnswersDecideTheBoard) {
         {"minor 0x31", {.Board = 0x17, .Minor = 0x31}, false, 0, {texts::UnsupportedVersion}, 1},
         {"minor 0x23", {.Board = 0x17, .Minor = 0x23}, true, 0x17, {}, 1},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         World->Locked([](auto& w) { w.MainModule.Requests.clear(); });
@@ -47,6 +49,7 @@ TEST_F(IdentifyTest, PausesAroundEachQuery) {
 
 TEST_F(IdentifyTest, UnacceptedAnswersRepeatSilentlyThenTheFittingRefusal) {
     constexpr std::size_t Run = TFirmwareUpdate::UnacceptedAnswersBeforeAsking;
+    // clang-format off
     const struct {
         const char* Name;
         sim::TModuleIdentity Module;
@@ -58,6 +61,7 @@ TEST_F(IdentifyTest, UnacceptedAnswersRepeatSilentlyThenTheFittingRefusal) {
         {"board check answers 3", {.Board = 0x14, .Minor = 0x23, .BoardCheck = 3}, 1 + Run,
          texts::CannotReadVersion},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         World->Locked([](auto& w) { w.MainModule.Requests.clear(); });
@@ -93,6 +97,7 @@ TEST_F(QueryModeTest, ReportsMarkerVersionAndVerdict) {
         sim::TModuleIdentity Module;
         std::vector<std::string> Lines;
     };
+    // clang-format off
     const Case cases[] = {
         {{.Board = 0x17, .Major = 5, .Minor = 0x30, .Day = 0x23, .Month = 0x09, .Year = 0x20},
          {texts::UpdateNotStarted, "PCB: V17; Текущая версия: 05.30  от 23.09.2020;",
@@ -105,6 +110,7 @@ TEST_F(QueryModeTest, ReportsMarkerVersionAndVerdict) {
          {texts::UpdateNotStarted, "PCB: V10; Текущая версия: 05.30  от 23.09.2020;",
           texts::VersionNotSupported}},
     };
+    // clang-format on
     for (const auto& c : cases) {
         World->Locked([&](auto& w) {
             w.MainModule.Identity = c.Module;
@@ -119,7 +125,8 @@ TEST_F(QueryModeTest, ReportsMarkerVersionAndVerdict) {
 
 TEST_F(QueryModeTest, UnansweredRequestsEndTheQuery) {
     OnRequest([](const TLanMsg& m) {
-        return sim::TReaction{m.Cmd == CmdVersion ? sim::TReaction::Silent : sim::TReaction::Answer};
+        return sim::TReaction{m.Cmd == CmdVersion ? sim::TReaction::Silent
+                                                  : sim::TReaction::Answer};
     });
     View.Answers = {false};
     Update->QueryMode();

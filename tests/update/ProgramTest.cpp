@@ -34,9 +34,9 @@ TEST_F(ProgramTest, WholeRunWritesVerifiesAndCommitsTheBoardsImage) {
     });
     Update->ProgramModule();
 
-    EXPECT_EQ(View.Log, (std::vector<std::string>{Stamp(texts::ProgrammingStarted),
-                                                  texts::Verifying, texts::WriteFinished,
-                                                  Stamp(texts::ProgrammingDone)}));
+    EXPECT_EQ(View.Log,
+              (std::vector<std::string>{Stamp(texts::ProgrammingStarted), texts::Verifying,
+                                        texts::WriteFinished, Stamp(texts::ProgrammingDone)}));
     EXPECT_TRUE(View.Questions.empty());
     EXPECT_EQ(markerDuringWrites, 0xFF);
     EXPECT_EQ(FlashAt(InfoBlockAddress), 0x00);
@@ -53,15 +53,18 @@ TEST_F(ProgramTest, WholeRunWritesVerifiesAndCommitsTheBoardsImage) {
     EXPECT_EQ(ReadBlocks().size(), 7480u);
 
     const auto commit = Requests(CmdMemoryWrite).back();
-    EXPECT_EQ(std::vector<std::uint8_t>(commit.Data.begin(), commit.Data.begin() + commit.DataLen),
-              (std::vector<std::uint8_t>{0xC0, 0xFF, 0x00, 0x17, 0x05, 0x30, 0x02, 0x23, 0x09, 0x20}));
+    EXPECT_EQ(
+        std::vector<std::uint8_t>(commit.Data.begin(), commit.Data.begin() + commit.DataLen),
+        (std::vector<std::uint8_t>{0xC0, 0xFF, 0x00, 0x17, 0x05, 0x30, 0x02, 0x23, 0x09, 0x20}));
 
     std::vector<std::pair<int, int>> controls;
     for (const auto& m : World->Locked([](auto& w) { return w.MainModule.Controls; }))
         controls.emplace_back(m.Cmd, m.Data[0]);
-    EXPECT_EQ(controls, (std::vector<std::pair<int, int>>{{29, 17}, {119, 1}, {119, 2}, {29, 16}, {0, 128}}));
+    EXPECT_EQ(controls,
+              (std::vector<std::pair<int, int>>{{29, 17}, {119, 1}, {119, 2}, {29, 16}, {0, 128}}));
     EXPECT_EQ(Requests(CmdQuery).back().Data[0], 18) << "the closing query";
-    EXPECT_EQ(View.Beeps, (std::vector<std::pair<unsigned, unsigned>>{{2000, 100}, {2500, 100}, {3000, 100}}));
+    EXPECT_EQ(View.Beeps,
+              (std::vector<std::pair<unsigned, unsigned>>{{2000, 100}, {2500, 100}, {3000, 100}}));
     EXPECT_EQ(View.ModeQuery.front(), false);
     EXPECT_EQ(View.ModeQuery.back(), true);
     EXPECT_EQ(View.Position, ProgressMaximum);
@@ -74,8 +77,9 @@ TEST_F(ProgramTest, BoardV14CommitsItsOwnImage) {
     ASSERT_EQ(View.Log.back(), Stamp(texts::ProgrammingDone));
     EXPECT_TRUE(FlashDifferences(false).empty());
     const auto commit = Requests(CmdMemoryWrite).back();
-    EXPECT_EQ(std::vector<std::uint8_t>(commit.Data.begin(), commit.Data.begin() + 10),
-              (std::vector<std::uint8_t>{0xC0, 0xFF, 0x00, 0x14, 0x05, 0x30, 0x02, 0x23, 0x09, 0x20}));
+    EXPECT_EQ(
+        std::vector<std::uint8_t>(commit.Data.begin(), commit.Data.begin() + 10),
+        (std::vector<std::uint8_t>{0xC0, 0xFF, 0x00, 0x14, 0x05, 0x30, 0x02, 0x23, 0x09, 0x20}));
 }
 
 TEST_F(ProgramTest, ProtectedRangesAreSkippedUnlessFactoryOutputs) {

@@ -45,6 +45,7 @@ std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> pa
     return all;
 }
 
+// clang-format off
 const TSequenceCase Cases[] = {
     {"V17", {.Board = 0x17}, nullptr,
      Join({{"identify"}, Opening, {"writes", "reads", "identify"}, Closing}),
@@ -74,10 +75,12 @@ const TSequenceCase Cases[] = {
      Join({{"identify"}, Opening, {"writes", "reads", "writes", "reads", "identify"}, Closing}),
      {10, 100, 50, 10, 100, 200, 10, 10}},
 };
+// clang-format on
 
 }  // namespace
 
-class RunSequenceTest : public UpdateFixture, public ::testing::WithParamInterface<TSequenceCase> {};
+class RunSequenceTest : public UpdateFixture,
+                        public ::testing::WithParamInterface<TSequenceCase> {};
 
 TEST_P(RunSequenceTest, MessagesAndPausesInTheirOrder) {
     const auto& c = GetParam();

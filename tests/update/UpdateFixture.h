@@ -28,9 +28,15 @@ inline bool IsMarkerWrite(const TLanMsg& m, std::uint8_t marker) {
     return m.Cmd == module::CmdMemoryWrite && m.DataLen == (marker == 0xFF ? 3 : 10) &&
            m.Data[0] == 0xC0 && m.Data[1] == 0xFF && m.Data[2] == marker;
 }
-inline bool IsStartMarker(const TLanMsg& m) { return IsMarkerWrite(m, 0xFF); }
-inline bool IsCommit(const TLanMsg& m) { return IsMarkerWrite(m, 0x00); }
-inline std::string Stamp(const char* text) { return std::string(text) + TestTime; }
+inline bool IsStartMarker(const TLanMsg& m) {
+    return IsMarkerWrite(m, 0xFF);
+}
+inline bool IsCommit(const TLanMsg& m) {
+    return IsMarkerWrite(m, 0x00);
+}
+inline std::string Stamp(const char* text) {
+    return std::string(text) + TestTime;
+}
 
 class UpdateFixture : public SimFixture {
 protected:
@@ -77,7 +83,9 @@ protected:
         for (const auto& m : Requests(cmd)) n += test(m);
         return n;
     }
-    bool Done() const { return !View.Log.empty() && View.Log.back() == Stamp(texts::ProgrammingDone); }
+    bool Done() const {
+        return !View.Log.empty() && View.Log.back() == Stamp(texts::ProgrammingDone);
+    }
 
     TRecordingView View;
     std::unique_ptr<TFirmwareUpdate> Update;

@@ -16,10 +16,12 @@ struct TVerifyCase {
     std::vector<TAddressRange> Differences;
 };
 
+// clang-format off
 const TVerifyCase Cases[] = {
     {"FreshlyProgrammed", {}, false, 0x00, {}},
     {"OneBlock", {0x1A08}, false, 0x00, {{0x1A08, 0x1A0F}}},
-    {"NeighboursMerge", {0x1A08, 0x1A10, 0x3000}, false, 0x00, {{0x1A08, 0x1A17}, {0x3000, 0x3007}}},
+    {"NeighboursMerge", {0x1A08, 0x1A10, 0x3000}, false, 0x00,
+     {{0x1A08, 0x1A17}, {0x3000, 0x3007}}},
     {"FirstAndLastBlocks", {0x1100, 0xFF78}, false, 0x00, {{0x1100, 0x1107}, {0xFF78, 0xFF7F}}},
     {"ProtectedLeftAlone", {0xF400}, false, 0x00, {}},
     // The simulated module keeps a configuration of its own in every protected range.
@@ -28,6 +30,7 @@ const TVerifyCase Cases[] = {
       {0xFB00, 0xFB3F}, {0xFC00, 0xFCFF}}},
     {"UpdateBegunNotCommitted", {}, false, 0xFF, {{0xFFC0, 0xFFC7}}},
 };
+// clang-format on
 
 class VerifyModuleTest : public UpdateFixture {
 protected:
@@ -81,9 +84,11 @@ TEST_F(VerifyModuleTest, AnAnswerThatMayBelongToAnotherReadIsNeverCompared) {
     OnRequest([&](const TLanMsg& m) {
         auto& w = *World;
         if (IsBlockRead(m, BlockB) && ++readsOfB == 1) {
-            w.MainModule.OnAnswer = [&w](const TLanMsg& answer, sim::TSimBus& bus, sim::TimePoint t) {
+            w.MainModule.OnAnswer = [&w](const TLanMsg& answer, sim::TSimBus& bus,
+                                         sim::TimePoint t) {
                 TLanMsg late = answer;
-                for (std::uint32_t i = 0; i < BlockSize; ++i) late.Data[i] = w.MainModule.Flash[BlockA + i];
+                for (std::uint32_t i = 0; i < BlockSize; ++i)
+                    late.Data[i] = w.MainModule.Flash[BlockA + i];
                 bus.Send(late, t, &w.MainModule);
                 w.MainModule.OnAnswer = nullptr;
             };

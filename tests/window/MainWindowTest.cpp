@@ -161,7 +161,8 @@ protected:
         QObject::connect(&answerer, &QTimer::timeout, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box) return;
-            seen.push_back({box->parentWidget(), box->windowFlags().testFlag(Qt::WindowStaysOnTopHint),
+            seen.push_back({box->parentWidget(),
+                            box->windowFlags().testFlag(Qt::WindowStaysOnTopHint),
                             box->windowModality()});
             box->reject();
         });
@@ -263,7 +264,8 @@ TEST(WindowTitle, ATestBuildsTitleFitsTheTitleBar) {
     titleFont.setBold(true);
     const QString title = ProgramTitle(true);
     EXPECT_EQ(title, QStringLiteral("Программатор для Nalvik (тест)"));
-    EXPECT_LE(QFontMetrics(titleFont).horizontalAdvance(title), TitleBarRoom) << title.toStdString();
+    EXPECT_LE(QFontMetrics(titleFont).horizontalAdvance(title), TitleBarRoom)
+        << title.toStdString();
 }
 
 }  // namespace

@@ -58,7 +58,8 @@ std::string Source(const std::string& arrayName, const TFlashImage& image,
                        ". Do not edit: change the image and rebuild.\n"
                        "#include \"update/FirmwareImages.h\"\n\n"
                        "namespace nalvik {\n\n"
-                       "const TFlashImage " + arrayName + " = {{\n";
+                       "const TFlashImage " +
+                       arrayName + " = {{\n";
     text.reserve(text.size() + image.size() * 6 + 64);
     for (std::size_t i = 0; i < image.size(); ++i) {
         text += (i % BytesPerLine == 0 ? "    0x" : " 0x") + HexByte(image[i]) + ",";
@@ -115,8 +116,7 @@ int main(int argc, char** argv) {
     const unsigned found = hex.Image[BoardCodeAddress];
     if (hex.Defined[BoardCodeAddress] && found != boardCode) {
         return Fail(input + ": board code at 0xFFC1 is 0x" + HexByte(found) + ", not 0x" +
-                    HexByte(boardCode) + ": this is not the image for board " + board + "; " +
-                    fix);
+                    HexByte(boardCode) + ": this is not the image for board " + board + "; " + fix);
     }
     const nalvik::embed::TImageVerdict verdict = nalvik::embed::CheckImage(hex, boardCode);
     for (const std::string& note : verdict.Notes)

@@ -32,7 +32,8 @@ std::string OutsideNote(const std::vector<TAddressRange>& outside) {
     if (outside.size() > OutsideRangesNamed)
         ranges += " and " + std::to_string(outside.size() - OutsideRangesNamed) + " more ranges";
     return "data beyond the 64 KiB of program memory is left out of the image (configuration "
-           "words and the like, which the programmer never writes): " + ranges;
+           "words and the like, which the programmer never writes): " +
+           ranges;
 }
 
 // The information block as hex bytes, "--" for a byte that no record gives.
@@ -59,9 +60,9 @@ TImageVerdict CheckImage(const THexReadResult& hex, unsigned board) {
 
     if (!InfoBlockFits(hex, board)) {
         verdict.Refusal = "the information block at 0xFFC0 reads " + InfoBlockText(hex) +
-                          "; an image for board V" + Hex(board, 2) + " holds 00 " +
-                          Hex(board, 2) + " " + Hex(SupportedMajor, 2) + ", then a minor version " +
-                          "from " + Hex(MinorFrom, 2) + " to " + Hex(MinorTo, 2);
+                          "; an image for board V" + Hex(board, 2) + " holds 00 " + Hex(board, 2) +
+                          " " + Hex(SupportedMajor, 2) + ", then a minor version " + "from " +
+                          Hex(MinorFrom, 2) + " to " + Hex(MinorTo, 2);
         return verdict;
     }
 

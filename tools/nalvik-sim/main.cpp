@@ -18,12 +18,15 @@ namespace {
 
 volatile std::sig_atomic_t Stopping = 0;
 
-void OnStop(int) { Stopping = 1; }
+void OnStop(int) {
+    Stopping = 1;
+}
 
 bool WriteFlash(sim::TSimWorld& world, const std::string& path) {
     const auto flash = world.Locked([](sim::TSimWorld& w) { return w.MainModule.Flash; });
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(flash.data()), static_cast<std::streamsize>(flash.size()));
+    out.write(reinterpret_cast<const char*>(flash.data()),
+              static_cast<std::streamsize>(flash.size()));
     return static_cast<bool>(out);
 }
 
