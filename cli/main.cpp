@@ -10,8 +10,8 @@
 #include "cli/Commands.h"
 #include "cli/Interrupt.h"
 #include "cli/PortOption.h"
-#include "cli/StandardStreams.h"
 #include "platform/Processor.h"
+#include "platform/StandardStreams.h"
 #include "update/FirmwareImages.h"
 
 using namespace nalvik::cli;
@@ -142,8 +142,8 @@ bool KnowsTheCommand(const CLI::App& app, int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    SecureStandardStreams();       // before anything opens a file
-    nalvik::KeepToOneProcessor();  // before any thread exists, so that all of them inherit it
+    nalvik::SecureStandardStreams();  // before anything opens a file
+    nalvik::KeepToOneProcessor();     // before any thread exists, so that all of them inherit it
 
     CLI::App app(Description, "nalvik-flash");
     app.require_subcommand(1);

@@ -9,6 +9,7 @@
 #include "link/driver/DeviceChoice.h"
 #include "link/uAdapter.h"
 #include "platform/Processor.h"
+#include "platform/StandardStreams.h"
 #include "sim/SimWorld.h"
 #include "ui/ApplicationSetup.h"
 #include "ui/ErrorBox.h"
@@ -66,7 +67,8 @@ int RunWindows(QApplication& application, const TProgramOptions& options, bool s
 }  // namespace
 
 int main(int argc, char** argv) {
-    KeepToOneProcessor();  // before any thread exists, the toolkit's included
+    SecureStandardStreams();  // before anything opens a file, the toolkit's own included
+    KeepToOneProcessor();     // before any thread exists, the toolkit's included
 
     // Parsed before the application object exists, so that --help works without a display.
     const TParsedOptions parsed = ParseProgramOptions(argc, argv);

@@ -2,9 +2,9 @@
 #include <io.h>
 #include <windows.h>
 
-#include "cli/StandardStreams.h"
+#include "platform/StandardStreams.h"
 
-namespace nalvik::cli {
+namespace nalvik {
 
 // Windows has no SIGPIPE: a write to a pipe that nobody reads fails by itself. Its console shows
 // the UTF-8 text of the log and the messages once told so.
@@ -15,4 +15,4 @@ void SecureStandardStreams() {
     SetConsoleOutputCP(CP_UTF8);
 }
 
-}  // namespace nalvik::cli
+}  // namespace nalvik

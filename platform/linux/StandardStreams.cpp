@@ -1,11 +1,11 @@
-#include "cli/StandardStreams.h"
+#include "platform/StandardStreams.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 #include <cerrno>
 #include <csignal>
 
-namespace nalvik::cli {
+namespace nalvik {
 
 void SecureStandardStreams() {
     // In order: open() takes the lowest free descriptor, so each one fills the gap it found.
@@ -14,4 +14,4 @@ void SecureStandardStreams() {
     std::signal(SIGPIPE, SIG_IGN);
 }
 
-}  // namespace nalvik::cli
+}  // namespace nalvik
