@@ -236,24 +236,14 @@ TEST(NalvikFlash, ClosedStandardDescriptorsNeverBecomeTheAdaptersLine) {
     ASSERT_TRUE(sim.WaitForOutput("\n", 10s)) << sim.Err;
     const std::string port = Lines(sim.Out).at(0);
 
-    const struct {
-        int Fd;
-        TStreams Streams;
-    } cases[] = {
-        {0, {.In = TStream::Closed}},
-        {1, {.Out = TStream::Closed}},
-        {2, {.Err = TStream::Closed}},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : ClosedStreams) {
         SCOPED_TRACE(c.Fd);
         TChildProcess monitor(NALVIK_FLASH, {"monitor", "--port", port}, "", c.Streams);
         // Whichever stream is left tells that the adapter is open.
         const bool running = c.Fd == 1 ? monitor.WaitForErrorOutput("monitoring the bus", 10s)
                                        : monitor.WaitForOutput("адаптер обнаружен", 10s);
         ASSERT_TRUE(running) << monitor.Out << monitor.Err;
-        const auto fd = "/proc/" + std::to_string(monitor.Id()) + "/fd/" + std::to_string(c.Fd);
-        std::error_code error;
-        EXPECT_EQ(std::filesystem::read_symlink(fd, error), "/dev/null") << error.message();
+        EXPECT_EQ(monitor.DescriptorTarget(c.Fd), std::filesystem::path("/dev/null"));
         monitor.Signal(SIGINT);
         EXPECT_EQ(monitor.Wait(10s), 0);
     }

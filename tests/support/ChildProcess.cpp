@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <csignal>
 
+#include <string>
 #include <utility>
 
 namespace nalvik::test {
@@ -89,6 +90,12 @@ bool TChildProcess::WaitFor(const std::string& text, const std::string& collecte
 
 void TChildProcess::Signal(int signal) {
     if (Pid > 0) kill(Pid, signal);
+}
+
+std::filesystem::path TChildProcess::DescriptorTarget(int fd) const {
+    std::error_code error;
+    return std::filesystem::read_symlink(
+        "/proc/" + std::to_string(Pid) + "/fd/" + std::to_string(fd), error);
 }
 
 int TChildProcess::Wait(std::chrono::milliseconds limit) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,18 @@ struct TStreams {
     TStream In = TStream::Pipe;
     TStream Out = TStream::Pipe;
     TStream Err = TStream::Pipe;
+};
+
+// Each standard descriptor closed in turn, for the tests that a program started so never lets a
+// file it opens take that number.
+struct TClosedStream {
+    int Fd;
+    TStreams Streams;
+};
+inline const TClosedStream ClosedStreams[] = {
+    {0, {.In = TStream::Closed}},
+    {1, {.Out = TStream::Closed}},
+    {2, {.Err = TStream::Closed}},
 };
 
 class TChildProcess {
@@ -43,6 +56,8 @@ public:
     int Wait(std::chrono::milliseconds limit);
 
     pid_t Id() const { return Pid; }
+    // What the child's descriptor fd leads to (empty when it has none).
+    std::filesystem::path DescriptorTarget(int fd) const;
 
     std::string Out;
     std::string Err;

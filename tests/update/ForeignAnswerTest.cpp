@@ -42,16 +42,7 @@ const TForeignAnswerCase Cases[] = {
      true},
     {"LateAnswerToAArrivesWhileBIsRead",
      [](sim::TSimWorld& w, const TLanMsg& m, int, int b) {
-         if (IsBlockRead(m, BlockB) && b == 1) {
-             w.MainModule.OnAnswer = [&w](const TLanMsg& answer, sim::TSimBus& bus,
-                                          sim::TimePoint t) {
-                 TLanMsg late = answer;
-                 for (std::uint32_t i = 0; i < BlockSize; ++i)
-                     late.Data[i] = w.MainModule.Flash[BlockA + i];
-                 bus.Send(late, t, &w.MainModule);
-                 w.MainModule.OnAnswer = nullptr;
-             };
-         }
+         if (IsBlockRead(m, BlockB) && b == 1) PrecedeNextAnswerWithBlock(w, BlockA);
          return Answer();
      },
      true},

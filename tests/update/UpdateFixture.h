@@ -38,6 +38,18 @@ inline std::string Stamp(const char* text) {
     return std::string(text) + TestTime;
 }
 
+// Just before the module's next answer, an answer carrying the 8 bytes at from goes on the bus,
+// as a late answer to an earlier read of that block would.
+inline void PrecedeNextAnswerWithBlock(sim::TSimWorld& w, std::uint32_t from) {
+    w.MainModule.OnAnswer = [&w, from](const TLanMsg& answer, sim::TSimBus& bus, sim::TimePoint t) {
+        TLanMsg late = answer;
+        for (std::uint32_t i = 0; i < module::BlockSize; ++i)
+            late.Data[i] = w.MainModule.Flash[from + i];
+        bus.Send(late, t, &w.MainModule);
+        w.MainModule.OnAnswer = nullptr;
+    };
+}
+
 class UpdateFixture : public SimFixture {
 protected:
     explicit UpdateFixture(sim::TSimOptions options = {}) : SimFixture(std::move(options)) {

@@ -82,17 +82,7 @@ TEST_F(VerifyModuleTest, AnAnswerThatMayBelongToAnotherReadIsNeverCompared) {
     Change(BlockB);
     int readsOfB = 0;
     OnRequest([&](const TLanMsg& m) {
-        auto& w = *World;
-        if (IsBlockRead(m, BlockB) && ++readsOfB == 1) {
-            w.MainModule.OnAnswer = [&w](const TLanMsg& answer, sim::TSimBus& bus,
-                                         sim::TimePoint t) {
-                TLanMsg late = answer;
-                for (std::uint32_t i = 0; i < BlockSize; ++i)
-                    late.Data[i] = w.MainModule.Flash[BlockA + i];
-                bus.Send(late, t, &w.MainModule);
-                w.MainModule.OnAnswer = nullptr;
-            };
-        }
+        if (IsBlockRead(m, BlockB) && ++readsOfB == 1) PrecedeNextAnswerWithBlock(*World, BlockA);
         return sim::TReaction{};
     });
     Update->VerifyModule();

@@ -17,20 +17,15 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::filesystem::path Descriptor(pid_t pid, int fd) {
-    return "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd);
-}
-
-// True once one of the process's descriptors leads to path, within the limit.
-bool Opened(pid_t pid, const std::filesystem::path& path, std::chrono::seconds limit) {
+// True once one of the program's descriptors leads to path, within the limit.
+bool Opened(const TChildProcess& program, const std::filesystem::path& path,
+            std::chrono::seconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
+    const auto folder = "/proc/" + std::to_string(program.Id()) + "/fd";
     while (std::chrono::steady_clock::now() < end) {
         std::error_code error;
-        for (const auto& entry :
-             std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
-            std::error_code linkError;
-            if (std::filesystem::read_symlink(entry.path(), linkError) == path) return true;
-        }
+        for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+            if (program.DescriptorTarget(std::stoi(entry.path().filename())) == path) return true;
         std::this_thread::sleep_for(20ms);
     }
     return false;
@@ -44,23 +39,12 @@ TEST(WindowProgram, ClosedStandardDescriptorsNeverBecomeTheAdaptersLine) {
     ASSERT_TRUE(sim.WaitForOutput("\n", 10s)) << sim.Err;
     const std::string port = sim.Out.substr(0, sim.Out.find('\n'));
 
-    const struct {
-        int Fd;
-        TStreams Streams;
-    } cases[] = {
-        {0, {.In = TStream::Closed}},
-        {1, {.Out = TStream::Closed}},
-        {2, {.Err = TStream::Closed}},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : ClosedStreams) {
         SCOPED_TRACE(c.Fd);
         TChildProcess program(NALVIK_PROGRAMMER, {"--port", port, "--allow-test-images"}, "",
                               c.Streams);
-        ASSERT_TRUE(Opened(program.Id(), port, 30s)) << "the adapter's line was never opened";
-        std::error_code error;
-        EXPECT_EQ(std::filesystem::read_symlink(Descriptor(program.Id(), c.Fd), error),
-                  std::filesystem::path("/dev/null"))
-            << error.message();
+        ASSERT_TRUE(Opened(program, port, 30s)) << "the adapter's line was never opened";
+        EXPECT_EQ(program.DescriptorTarget(c.Fd), std::filesystem::path("/dev/null"));
         program.Signal(SIGTERM);
         program.Wait(10s);
     }
