@@ -1,14 +1,13 @@
 #include "cli/Commands.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <iterator>
 
-#include "cli/DeviceList.h"
 #include "cli/Interrupt.h"
 #include "cli/LossWatch.h"
 #include "cli/Monitor.h"
 #include "cli/OutputFile.h"
+#include "front/DeviceList.h"
+#include "front/WindowTexts.h"
 #include "link/uAdapter.h"
 #include "update/FirmwareImages.h"
 #include "update/FirmwareUpdate.h"
@@ -17,9 +16,10 @@
 
 namespace nalvik::cli {
 
-namespace {
+using front::DeviceLine;
+using front::SomeDeviceUnreadable;
 
-constexpr const char* ProgramWarning = "Конфигурация входов/выходов не сохранится!";
+namespace {
 
 void NoteDevices(const std::vector<TListedDevice>& devices, TConsoleView& view) {
     for (const TListedDevice& device : devices) view.Note("  " + DeviceLine(device));
@@ -28,40 +28,36 @@ void NoteDevices(const std::vector<TListedDevice>& devices, TConsoleView& view) 
 // Opens the adapter that the options name: ExitCompleted when it is open, else the exit status,
 // with the reason said. Among several adapters it never guesses, and a serial number that no
 // adapter has is a mistake in the command.
-int OpenAdapter(TAdapterSession& session, const TBackendChoice& backend, TConsoleView& view) {
-    if (backend.Port.empty()) {
-        const std::vector<TListedDevice> devices = session.Candidates();
-        std::vector<TListedDevice> adapters;
-        std::copy_if(
-            devices.begin(), devices.end(), std::back_inserter(adapters),
-            [](const TListedDevice& d) { return d.Device.Description == AdapterDescription; });
-        if (backend.Serial.empty() && AdapterCount(devices, AdapterDescription) > 1) {
+int OpenAdapter(front::TAdapterSession& session, const TBackendChoice& backend,
+                TConsoleView& view) {
+    const front::TOpenOutcome outcome = session.Open();
+    switch (outcome.Kind) {
+        case front::TOpenKind::Opened:
+            return ExitCompleted;
+        case front::TOpenKind::SeveralAdapters:
             view.Note(
                 "nalvik-flash: several adapters are plugged in; choose one with --serial SN (or "
                 "--port PATH):");
-            NoteDevices(adapters, view);
+            NoteDevices(outcome.Adapters, view);
             return ExitUsage;
-        }
-        const bool known = std::any_of(devices.begin(), devices.end(), [&](const TListedDevice& d) {
-            return d.Device.Serial == backend.Serial;
-        });
-        if (!backend.Serial.empty() && !known) {
-            view.Note("nalvik-flash: no adapter has the serial number \"" + backend.Serial + "\"" +
-                      (adapters.empty() ? "; no adapter is plugged in" : "; the adapters are:"));
-            NoteDevices(adapters, view);
+        case front::TOpenKind::UnknownSerial:
+            view.Note(
+                "nalvik-flash: no adapter has the serial number \"" + backend.Serial + "\"" +
+                (outcome.Adapters.empty() ? "; no adapter is plugged in" : "; the adapters are:"));
+            NoteDevices(outcome.Adapters, view);
             return ExitUsage;
-        }
+        case front::TOpenKind::NotFound:
+        case front::TOpenKind::CannotOpen:
+            break;
     }
-    std::string whyNot;
-    if (session.Connect(whyNot)) return ExitCompleted;
-    view.Note("nalvik-flash: cannot open the adapter: " + whyNot);
+    view.Note("nalvik-flash: cannot open the adapter: " + outcome.Reason);
     return ExitNoAdapter;
 }
 
 }  // namespace
 
 int RunQuery(const TBackendChoice& backend, TConsoleView& view) {
-    TAdapterSession session(backend);
+    front::TAdapterSession session(AdapterChoice(backend));
     if (const int status = OpenAdapter(session, backend, view)) return status;
     TFirmwareUpdate update(session.Adapter(), view);
     update.QueryMode();
@@ -77,13 +73,13 @@ int RunProgram(const TBackendChoice& backend, const TProgramArgs& args, TConsole
             "stand-ins anyway, e.g. into a module on a test bench.");
         return ExitUsage;
     }
-    TAdapterSession session(backend);
+    front::TAdapterSession session(AdapterChoice(backend));
     WatchForLoss(session.Adapter(), [&view] { view.PostNote(AdapterLostNote); });
     if (const int status = OpenAdapter(session, backend, view)) return status;
 
     if (args.Yes) {
-        view.Note(ProgramWarning);
-    } else if (!view.AskOkCancel(ProgramWarning)) {
+        view.Note(front::texts::OutputsNotKept);
+    } else if (!view.AskOkCancel(front::texts::OutputsNotKept)) {
         view.Note("nalvik-flash: programming not started");
         return ExitNotCompleted;
     }
@@ -95,7 +91,7 @@ int RunProgram(const TBackendChoice& backend, const TProgramArgs& args, TConsole
 }
 
 int RunVerify(const TBackendChoice& backend, bool factoryOutputs, TConsoleView& view) {
-    TAdapterSession session(backend);
+    front::TAdapterSession session(AdapterChoice(backend));
     WatchForLoss(session.Adapter(), [&view] { view.PostNote(AdapterLostNote); });
     if (const int status = OpenAdapter(session, backend, view)) return status;
     TFirmwareUpdate update(session.Adapter(), view);
@@ -135,7 +131,7 @@ int RunRead(const TBackendChoice& backend, const TReadArgs& args, TConsoleView& 
         view.Note("nalvik-flash: " + problem);
         return ExitUsage;
     }
-    TAdapterSession session(backend);
+    front::TAdapterSession session(AdapterChoice(backend));
     WatchForLoss(session.Adapter(), [&view] { view.PostNote(AdapterLostNote); });
     if (const int status = OpenAdapter(session, backend, view)) return status;
     TFirmwareUpdate update(session.Adapter(), view);
@@ -165,7 +161,7 @@ int RunRead(const TBackendChoice& backend, const TReadArgs& args, TConsoleView& 
 }
 
 int RunMonitor(const TBackendChoice& backend, TConsoleView& view) {
-    TAdapterSession session(backend);
+    front::TAdapterSession session(AdapterChoice(backend));
     TMonitor monitor(session.Adapter(), stdout, view);
     if (const int status = OpenAdapter(session, backend, view)) return status;
     view.Note("nalvik-flash: monitoring the bus; press Ctrl-C to stop");
@@ -174,7 +170,7 @@ int RunMonitor(const TBackendChoice& backend, TConsoleView& view) {
 }
 
 int RunList(const TBackendChoice& backend, TConsoleView& view) {
-    const TAdapterSession session(backend);
+    const front::TAdapterSession session(AdapterChoice(backend));
     const std::vector<TListedDevice> devices = session.Candidates();
     for (const TListedDevice& device : devices) view.AddLogLine(DeviceLine(device));
     if (devices.empty()) view.Note("nalvik-flash: no adapter found; is it plugged in?");

@@ -1,7 +1,7 @@
 // The commands of nalvik-flash. Each returns the program's exit status.
 #pragma once
 
-#include "cli/AdapterSession.h"
+#include "cli/BackendChoice.h"
 #include "cli/ConsoleView.h"
 
 #include <cstdint>

@@ -9,7 +9,7 @@
 
 #include "cli/Commands.h"
 #include "cli/Interrupt.h"
-#include "cli/PortOption.h"
+#include "front/AdapterOptions.h"
 #include "platform/Processor.h"
 #include "platform/StandardStreams.h"
 #include "update/FirmwareImages.h"
@@ -89,16 +89,11 @@ void AddBackendOptions(CLI::App& command, TBackendChoice& backend, bool withAddr
                      .add_option("--port", backend.Port,
                                  "Serial device of the adapter (e.g. /dev/ttyUSB0), whatever "
                                  "its description")
-                     ->check(DevicePath());
-    auto* serial =
-        command
-            .add_option("--serial", backend.Serial,
-                        "USB serial number of the adapter to use (see list)")
-            ->check(CLI::Validator(
-                [](std::string& text) -> std::string {
-                    return text.empty() ? "needs the adapter's serial number (see list)" : "";
-                },
-                "SN"));
+                     ->check(nalvik::front::DevicePath());
+    auto* serial = command
+                       .add_option("--serial", backend.Serial,
+                                   "USB serial number of the adapter to use (see list)")
+                       ->check(nalvik::front::SerialNumber());
     port->excludes(simulate);
     port->excludes(serial);
 }

@@ -6,6 +6,8 @@
 #include <memory>
 #include <optional>
 
+#include "front/ProgramOptions.h"
+#include "front/WindowTexts.h"
 #include "link/driver/DeviceChoice.h"
 #include "link/uAdapter.h"
 #include "platform/Processor.h"
@@ -13,7 +15,6 @@
 #include "sim/SimWorld.h"
 #include "ui/ApplicationSetup.h"
 #include "ui/ErrorBox.h"
-#include "ui/ProgramOptions.h"
 #include "ui/Screenshots.h"
 #include "ui/Unit1.h"
 #include "ui/WarnForm.h"
@@ -21,6 +22,7 @@
 #include "update/FirmwareImages.h"
 
 using namespace nalvik;
+using namespace nalvik::front;
 
 namespace {
 
@@ -38,8 +40,11 @@ std::unique_ptr<sim::TSimWorld> SimulatedWorld(const TProgramOptions& options) {
 int RunWindows(QApplication& application, const TProgramOptions& options, bool standInImages) {
     // Before the main window, which connects at once.
     const std::unique_ptr<sim::TSimWorld> world = SimulatedWorld(options);
-    const TDeviceChoice choice(world ? std::optional(world->Backend()) : std::nullopt,
-                               options.Port);
+    std::optional<TBackend> simulator = world ? std::optional(world->Backend()) : std::nullopt;
+    TBackendTable table = PlatformBackends();
+    if (simulator) table.push_back(*simulator);
+    const TDeviceChoice choice(std::move(table),
+                               FrontEndRequest(simulator, options.Port, options.Serial));
 
     TForm1 form1;
     form1.setWindowTitle(ProgramTitle(standInImages));
@@ -89,7 +94,7 @@ int main(int argc, char** argv) {
 
     if (RefusesToProgram(parsed.Options->Simulate, parsed.Options->AllowTestImages,
                          standInImages)) {
-        ShowErrorBox(nullptr, QString::fromUtf8(StandInRefusalText), false);
+        ShowErrorBox(nullptr, QString::fromUtf8(texts::StandInRefusalText), false);
         return 1;
     }
     return RunWindows(application, *parsed.Options, standInImages);

@@ -2,11 +2,12 @@
 
 #include <clocale>
 
-#include "cli/DeviceList.h"
 #include "cli/JsonEvents.h"
+#include "front/DeviceList.h"
 
 using namespace nalvik;
 using namespace nalvik::cli;
+using namespace nalvik::front;
 
 TEST(JsonEvents, TextsAreValidJsonStrings) {
     const struct {

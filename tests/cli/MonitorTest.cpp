@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "cli/AdapterSession.h"
+#include "cli/BackendChoice.h"
 #include "cli/Monitor.h"
 #include "sim/SimWorld.h"
 
@@ -48,10 +48,10 @@ TEST(Monitor, SaysALostAdapterOpensItAgainAndGoesOn) {
     const std::string broadcast = "Главный модуль (2) -> all (0) cmd 7";
     {
         TConsoleView view(stdin, out, err, false);
-        TAdapterSession session(choice);
+        front::TAdapterSession session(AdapterChoice(choice));
         TMonitor monitor(session.Adapter(), out, view);
-        std::string whyNot;
-        ASSERT_TRUE(session.Connect(whyNot)) << whyNot;
+        const front::TOpenOutcome opened = session.Open();
+        ASSERT_EQ(opened.Kind, front::TOpenKind::Opened) << opened.Reason;
 
         // Each step waits for what the monitor must say, then acts.
         int step = 0;

@@ -8,7 +8,7 @@
 
 #include "link/driver/DeviceChoice.h"
 
-namespace nalvik::cli {
+namespace nalvik::front {
 
 // Backend, description, serial number and path, separated by tabs; "-" for what is not known.
 std::string DeviceLine(const TListedDevice& device);
@@ -21,4 +21,4 @@ std::size_t AdapterCount(const std::vector<TListedDevice>& devices, const std::s
 // often): it may be the adapter.
 bool SomeDeviceUnreadable(const std::vector<TListedDevice>& devices);
 
-}  // namespace nalvik::cli
+}  // namespace nalvik::front

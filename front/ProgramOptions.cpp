@@ -1,12 +1,12 @@
-#include "ui/ProgramOptions.h"
+#include "front/ProgramOptions.h"
 
 #include <CLI/CLI.hpp>
 
 #include <sstream>
 
-#include "cli/PortOption.h"
+#include "front/AdapterOptions.h"
 
-namespace nalvik {
+namespace nalvik::front {
 
 TParsedOptions ParseProgramOptions(int argc, const char* const* argv) {
     TProgramOptions options;
@@ -16,10 +16,16 @@ TParsedOptions ParseProgramOptions(int argc, const char* const* argv) {
         "adapter\" is looked for through libusb, then among the serial devices.",
         "nalvik-programmer");
     app.add_flag("--simulate", options.Simulate, "Work with a simulated adapter and main module");
-    app.add_option("--port", options.Port,
-                   "Use the adapter's serial device at PATH (e.g. /dev/ttyUSB0)")
-        ->check(cli::DevicePath())
-        ->option_text("PATH");
+    auto* port = app.add_option("--port", options.Port,
+                                "Use the adapter's serial device at PATH (e.g. /dev/ttyUSB0)")
+                     ->check(DevicePath())
+                     ->option_text("PATH");
+    auto* serial = app.add_option("--serial", options.Serial,
+                                  "Use the adapter with the USB serial number SN, when several "
+                                  "are plugged in")
+                       ->check(SerialNumber())
+                       ->option_text("SN");
+    port->excludes(serial);
     app.add_flag("--allow-test-images", options.AllowTestImages,
                  "Program a real module although this build carries stand-in images (they "
                  "ruin a real module)");
@@ -44,4 +50,17 @@ TParsedOptions ParseProgramOptions(int argc, const char* const* argv) {
     return result;
 }
 
-}  // namespace nalvik
+TAdapterChoice AdapterChoice(const TProgramOptions& options) {
+    TAdapterChoice choice;
+    choice.Port = options.Port;
+    choice.Serial = options.Serial;
+    if (options.Simulate) {
+        sim::TSimOptions world;
+        world.NodeInterval = std::chrono::milliseconds(1000);
+        world.LineDelay = options.ScreenshotDir.empty();
+        choice.Simulate = world;
+    }
+    return choice;
+}
+
+}  // namespace nalvik::front

@@ -1,15 +1,18 @@
-// The window program's command line: which backend opens the adapter, and the guard against
+// The window programs' command line: which backend opens the adapter, and the guard against
 // writing the stand-in firmware images into a real module.
 #pragma once
 
 #include <optional>
 #include <string>
 
-namespace nalvik {
+#include "front/AdapterSession.h"
+
+namespace nalvik::front {
 
 struct TProgramOptions {
     bool Simulate = false;         // --simulate: the simulated adapter and main module
     std::string Port;              // --port PATH: the serial device at PATH
+    std::string Serial;            // --serial SN: the adapter with that USB serial number
     bool AllowTestImages = false;  // --allow-test-images
     std::string ScreenshotDir;     // hidden --screenshot-dir DIR, for scripts/screenshots
 };
@@ -22,10 +25,8 @@ struct TParsedOptions {
 
 TParsedOptions ParseProgramOptions(int argc, const char* const* argv);
 
-inline constexpr const char* StandInRefusalText =
-    "В эту сборку программы встроены тестовые образы прошивки, а не настоящие. Тестовый образ, "
-    "записанный в настоящий модуль, выведет его из строя, поэтому такая сборка работает только "
-    "с имитацией модуля.\n\n"
-    "Запустите программу с ключом --simulate или соберите её с настоящими образами прошивки.";
+// The adapter session's choice: with --simulate, a world whose other units speak now and then,
+// as on a real bus, at the real line's speed (screenshots do not wait for it).
+TAdapterChoice AdapterChoice(const TProgramOptions& options);
 
-}  // namespace nalvik
+}  // namespace nalvik::front

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "ui/ProgramOptions.h"
+#include "front/ProgramOptions.h"
 
-using namespace nalvik;
+using namespace nalvik::front;
 
 namespace {
 
@@ -23,6 +23,10 @@ TEST(ProgramOptionsTest, ChoosesTheBackendAndRefusesContradictions) {
     ASSERT_TRUE(port.Options);
     EXPECT_EQ(port.Options->Port, "/dev/ttyUSB3");
 
+    const TParsedOptions serial = Parse({"--serial", "FT00B2"});
+    ASSERT_TRUE(serial.Options);
+    EXPECT_EQ(serial.Options->Serial, "FT00B2");
+
     const TParsedOptions shots = Parse({"--simulate", "--screenshot-dir", "out"});
     ASSERT_TRUE(shots.Options);
     EXPECT_TRUE(shots.Options->Simulate);
@@ -36,6 +40,8 @@ TEST(ProgramOptionsTest, ChoosesTheBackendAndRefusesContradictions) {
         {{"--screenshot-dir", "out"}, "--screenshot-dir requires --simulate"},
         {{"--port"}, "--port"},
         {{"--port", ""}, "needs the path of a serial device"},
+        {{"--serial", ""}, "needs the adapter's serial number"},
+        {{"--serial", "FT00B2", "--port", "/dev/ttyUSB0"}, "excludes"},
         {{"--bogus"}, "--bogus"},
     };
     for (const auto& r : refused) {

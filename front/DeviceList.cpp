@@ -1,9 +1,9 @@
-#include "cli/DeviceList.h"
+#include "front/DeviceList.h"
 
 #include <algorithm>
 #include <map>
 
-namespace nalvik::cli {
+namespace nalvik::front {
 
 namespace {
 
@@ -34,4 +34,4 @@ bool SomeDeviceUnreadable(const std::vector<TListedDevice>& devices) {
                        [](const TListedDevice& d) { return d.Device.Description.empty(); });
 }
 
-}  // namespace nalvik::cli
+}  // namespace nalvik::front

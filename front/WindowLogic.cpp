@@ -1,0 +1,147 @@
+#include "front/WindowLogic.h"
+
+#include "front/OpenFailureText.h"
+#include "front/WindowTexts.h"
+#include "link/uAdapter.h"
+#include "update/FirmwareImages.h"
+#include "update/FirmwareUpdate.h"
+
+namespace nalvik::front {
+
+namespace {
+
+// The progress bar's range until a run sets its own.
+constexpr int InitialBarMaximum = 49152;
+
+}  // namespace
+
+TWindowLogic::TWindowLogic(TWindowSkin& skin, TAdapterSession& session)
+    : Skin(skin),
+      AdapterSession(session),
+      Procedures(std::make_unique<TFirmwareUpdate>(session.Adapter(), static_cast<UpdateView&>(*this))) {}
+
+TWindowLogic::~TWindowLogic() = default;
+
+void TWindowLogic::Start() {
+    FactoryOutputs = false;
+    Skin.SetText(TTextField::Title, texts::ProgramTitle(UsesStandInImages()));
+    Skin.SetText(TTextField::Versions, texts::VersionsText());
+    Skin.SetText(TTextField::Boards, texts::BoardsText());
+    Skin.SetText(TTextField::Warning, texts::OutputsNotKept);
+    SetProgress(0, InitialBarMaximum);
+    // Nothing is said about the adapter at start: a missing one is said when a procedure needs it.
+    AdapterSession.Open();
+}
+
+bool TWindowLogic::IsRunning() const {
+    return Procedures->IsRunning();
+}
+
+void TWindowLogic::StartClicked() {
+    // A start during a run's event handling would begin a second run of the same module inside
+    // the first: the dialog, whose OK starts one, stays hidden meanwhile.
+    if (IsRunning()) return;
+    Skin.ShowWarningDialog();
+}
+
+void TWindowLogic::WarningAccepted(bool factoryOutputs) {
+    Skin.HideWarningDialog();
+    // Should OK come during a run all the same, it must neither change the choice that the run
+    // reads at every step nor start a second run inside it.
+    if (IsRunning()) return;
+    FactoryOutputs = factoryOutputs;
+    Run(&TFirmwareUpdate::ProgramModule);
+}
+
+void TWindowLogic::WarningCancelled() {
+    Skin.HideWarningDialog();
+}
+
+void TWindowLogic::FactoryOutputsTicked(bool) {
+    // The warning stays as it is, whatever the box says.
+}
+
+void TWindowLogic::EscapePressed() {
+    AskToStop();
+}
+
+bool TWindowLogic::CloseRequested() {
+    // A run stops at its next check; the event loop ends with the main window.
+    StopRequested = true;
+    return true;
+}
+
+bool TWindowLogic::AskToStop() {
+    if (!Skin.AskOkCancel(texts::StopQuestion)) return false;
+    StopRequested = true;
+    SetModeQueryEnabled(true);
+    return true;
+}
+
+void TWindowLogic::ModeQueryClicked() {
+    if (!IsRunning()) Run(&TFirmwareUpdate::QueryMode);
+}
+
+void TWindowLogic::ChangeLogClicked() {
+    Skin.ShowChangeLog();
+}
+
+bool TWindowLogic::OpenAdapter() {
+    const TOpenOutcome outcome = AdapterSession.Open();
+    // A missing adapter is met by the procedure, which opens it once more.
+    if (outcome.Kind == TOpenKind::Opened || outcome.Kind == TOpenKind::NotFound ||
+        outcome.Kind == TOpenKind::CannotOpen)
+        return true;
+    Skin.ShowError(OpenFailureText(outcome));
+    return false;
+}
+
+void TWindowLogic::Run(void (TFirmwareUpdate::*procedure)()) {
+    if (!OpenAdapter()) return;
+    // A modal window opened inside a run would hold the run until it closed.
+    Skin.SetEnabled(TControl::ChangeLogButton, false);
+    ((*Procedures).*procedure)();
+    Skin.SetEnabled(TControl::ChangeLogButton, true);
+}
+
+void TWindowLogic::ClearLog() {
+    Skin.ClearLog();
+}
+
+void TWindowLogic::AddLogLine(const std::string& text) {
+    Skin.AddLogLine(text);
+}
+
+void TWindowLogic::RefreshLog() {
+    Skin.RefreshLog();
+}
+
+void TWindowLogic::SetProgress(int position, int maximum) {
+    Skin.SetProgress(position, maximum);
+}
+
+void TWindowLogic::SetPercentText(const std::string& text) {
+    Skin.SetText(TTextField::Percent, text);
+}
+
+bool TWindowLogic::AskOkCancel(const std::string& text) {
+    return Skin.AskOkCancel(text);
+}
+
+void TWindowLogic::ShowError(const std::string& text) {
+    Skin.ShowError(text);
+}
+
+void TWindowLogic::SetModeQueryEnabled(bool enabled) {
+    Skin.SetEnabled(TControl::ModeQueryButton, enabled);
+}
+
+void TWindowLogic::ProcessEvents() {
+    Skin.ProcessEvents();
+}
+
+void TWindowLogic::Beep(unsigned frequencyHz, unsigned durationMs) {
+    Skin.Beep(frequencyHz, durationMs);
+}
+
+}  // namespace nalvik::front

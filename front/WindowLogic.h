@@ -1,0 +1,75 @@
+// What the window programs do, whatever draws their windows: the start behind the warning dialog,
+// the stop question, the mode query, closing during a run, the change-log window, the texts of
+// the windows and the opening of the adapter. A skin (TWindowSkin) shows what this sets and calls
+// the handler below for each action of the user. Everything runs on the user-interface thread;
+// a run's ProcessEvents lets the handlers run nested inside the run.
+#pragma once
+
+#include <memory>
+
+#include "front/AdapterSession.h"
+#include "front/WindowSkin.h"
+#include "update/UpdateView.h"
+
+namespace nalvik {
+class TFirmwareUpdate;
+}  // namespace nalvik
+
+namespace nalvik::front {
+
+class TWindowLogic : private UpdateView {
+public:
+    // The skin's windows exist (the warning dialog and the change-log window hidden); the
+    // session outlives the logic.
+    TWindowLogic(TWindowSkin& skin, TAdapterSession& session);
+    ~TWindowLogic() override;
+    TWindowLogic(const TWindowLogic&) = delete;
+    TWindowLogic& operator=(const TWindowLogic&) = delete;
+
+    // Program start: the windows' texts, and the adapter opened without a word to the user.
+    void Start();
+
+    // The user's actions, as the skin hands them over.
+    void StartClicked();                        // the start button
+    void WarningAccepted(bool factoryOutputs);  // OK in the warning dialog, with its box
+    void WarningCancelled();                    // its Cancel, Escape or close button
+    void FactoryOutputsTicked(bool ticked);     // its box changed
+    void EscapePressed();                       // Escape anywhere in the main window
+    bool CloseRequested();                      // the main window's close: true lets it close
+    void ModeQueryClicked();
+    void ChangeLogClicked();
+
+    // True while the programming run or the mode query runs.
+    bool IsRunning() const;
+    // Set by a confirmed stop; cleared when a run starts.
+    bool IsStopRequested() const { return StopRequested; }
+    // The choice of the last OK in the warning dialog.
+    bool UsesFactoryOutputs() const { return FactoryOutputs; }
+    TAdapterSession& Session() { return AdapterSession; }
+    TFirmwareUpdate& Update() { return *Procedures; }
+
+private:
+    // UpdateView: the procedures reach the skin through here.
+    void ClearLog() override;
+    void AddLogLine(const std::string& text) override;
+    void RefreshLog() override;
+    void SetProgress(int position, int maximum) override;
+    void SetPercentText(const std::string& text) override;
+    bool AskOkCancel(const std::string& text) override;
+    void ShowError(const std::string& text) override;
+    void SetModeQueryEnabled(bool enabled) override;
+    void ProcessEvents() override;
+    void Beep(unsigned frequencyHz, unsigned durationMs) override;
+
+    // Opens the adapter before a procedure; false, having said why, when it cannot.
+    bool OpenAdapter();
+    // Runs a procedure with the change-log button off; the adapter's failure to open said.
+    void Run(void (TFirmwareUpdate::*procedure)());
+    bool AskToStop();
+
+    TWindowSkin& Skin;
+    TAdapterSession& AdapterSession;
+    std::unique_ptr<TFirmwareUpdate> Procedures;
+};
+
+}  // namespace nalvik::front

@@ -1,0 +1,270 @@
+// The window logic of both window programs over a recording skin, against the simulated module:
+// one table of what the user does and what the windows then show.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "front/WindowLogic.h"
+#include "front/WindowTexts.h"
+#include "link/AdapterDescription.h"
+#include "link/driver/DeviceChoice.h"
+#include "tests/front/RecordingSkin.h"
+#include "update/FirmwareImages.h"
+#include "update/FirmwareUpdate.h"
+#include "update/ModuleCommands.h"
+
+using namespace nalvik;
+using namespace nalvik::front;
+using namespace nalvik::test;
+
+namespace {
+
+using TLines = std::vector<std::string>;
+
+const std::string Started = "Начало программирования ";
+const std::string Done = "Программирование закончено ";
+
+// A hardware row that sees the devices given and opens none of them, with the status given.
+TBackend FakeRow(std::vector<TDeviceInfo> devices, FT_STATUS status, const std::string& why) {
+    return {"fake", "on the fake bus", TOpenBy::Description | TOpenBy::Serial, true,
+            [devices] { return devices; },
+            [status, why](const TDeviceAddress&) {
+                TOpenResult result;
+                result.Status = status;
+                result.Reason = why;
+                return result;
+            }};
+}
+
+TAdapterChoice Simulated() {
+    TAdapterChoice choice;
+    choice.Simulate = sim::TSimOptions{};
+    return choice;
+}
+
+// One program's windows over the recording skin.
+struct TWindows {
+    explicit TWindows(const TAdapterChoice& choice) : Session(choice), Logic(Skin, Session) {
+        Logic.Update().Pause = [](unsigned) {};
+        Logic.Update().TimeText = [] { return std::string("12:00:00"); };
+        Logic.Start();
+    }
+    std::uint8_t UpdateMarker() {
+        return Session.World()->Locked(
+            [](auto& w) { return w.MainModule.Flash[module::InfoBlockAddress]; });
+    }
+    // As the user does it: the start button, then OK in the warning dialog.
+    void Program(bool factoryOutputs) {
+        Logic.StartClicked();
+        ASSERT_TRUE(Skin.DialogShown);
+        Logic.WarningAccepted(factoryOutputs);
+    }
+
+    TRecordingSkin Skin;
+    TAdapterSession Session;
+    TWindowLogic Logic;
+};
+
+TEST(WindowLogic, StartSetsTheTextsOfTheWindows) {
+    TWindows w(Simulated());
+    EXPECT_EQ(w.Skin.Text(TTextField::Title), "Программатор для Nalvik" +
+                                                   std::string(UsesStandInImages() ? " (тест)" : ""));
+    EXPECT_EQ(w.Skin.Text(TTextField::Versions),
+              "Обновление PCB: V14,V17 Ver: 05.30\r\n"
+              "        Обновление доступно для версий:\r\n"
+              "        - PCB: V14,V17; Ver: 05.23 - 05.30\r\n");
+    EXPECT_EQ(w.Skin.Text(TTextField::Boards), "  Поддерживаемые версии плат: V14,V17");
+    EXPECT_EQ(w.Skin.Text(TTextField::Warning), "Конфигурация входов/выходов не сохранится!");
+    EXPECT_EQ(w.Skin.Maximum, 49152);
+    EXPECT_EQ(w.Skin.Position, 0);
+    EXPECT_FALSE(w.Skin.DialogShown);
+    EXPECT_TRUE(w.Skin.Errors.empty() && w.Skin.Questions.empty()) << "nothing said at start";
+    EXPECT_EQ(w.Session.World()->Locked([](auto& world) { return world.Opens; }), 1u)
+        << "the adapter opened at start";
+}
+
+// What the user does, with the answers to the questions that come, and what the windows show.
+struct TCase {
+    const char* What;
+    std::function<void(TWindows&)> Act;
+    std::deque<bool> Answers;
+    std::function<void(TWindows&)> Expect;
+};
+
+const TCase Cases[] = {
+    {"the start button shows the dialog; pressed again, brings it to the front",
+     [](TWindows& w) {
+         w.Logic.StartClicked();
+         w.Logic.StartClicked();
+     },
+     {},
+     [](TWindows& w) {
+         EXPECT_TRUE(w.Skin.DialogShown);
+         EXPECT_EQ(w.Skin.DialogRaised, 1);
+         EXPECT_TRUE(w.Skin.Log.empty()) << "nothing ran";
+     }},
+    {"Cancel in the dialog hides it and starts nothing",
+     [](TWindows& w) {
+         w.Logic.StartClicked();
+         w.Logic.WarningCancelled();
+     },
+     {},
+     [](TWindows& w) {
+         EXPECT_FALSE(w.Skin.DialogShown);
+         EXPECT_TRUE(w.Skin.Log.empty());
+         EXPECT_FALSE(w.Logic.UsesFactoryOutputs());
+     }},
+    {"OK with the box ticked records it and runs the whole programming",
+     [](TWindows& w) { w.Program(true); },
+     {},
+     [](TWindows& w) {
+         EXPECT_FALSE(w.Skin.DialogShown);
+         EXPECT_TRUE(w.Logic.UsesFactoryOutputs());
+         EXPECT_EQ(w.Skin.Log, (TLines{Started + "12:00:00", "Проверка",
+                                       "Запись завершена. Ожидайте... ", Done + "12:00:00"}));
+         EXPECT_EQ(w.Skin.Position, module::ProgressMaximum);
+         EXPECT_EQ(w.Skin.Beeps, (std::vector<unsigned>{2000, 2500, 3000}));
+         EXPECT_EQ(w.UpdateMarker(), 0x00) << "committed";
+         EXPECT_TRUE(w.Skin.Errors.empty());
+     }},
+    {"OK with the box clear after a run with it ticked records false",
+     [](TWindows& w) {
+         w.Program(true);
+         w.Program(false);
+     },
+     {},
+     [](TWindows& w) {
+         EXPECT_FALSE(w.Logic.UsesFactoryOutputs());
+         EXPECT_EQ(w.Skin.Log.back(), Done + "12:00:00");
+     }},
+    {"a start inside a run shows no dialog, and OK there neither changes the run's choice nor "
+     "starts a second run",
+     [](TWindows& w) {
+         w.Skin.DuringRun = [&w] {
+             w.Logic.StartClicked();
+             EXPECT_FALSE(w.Skin.DialogShown);
+             w.Logic.WarningAccepted(true);
+         };
+         w.Program(false);
+     },
+     {},
+     [](TWindows& w) {
+         EXPECT_FALSE(w.Logic.UsesFactoryOutputs());
+         EXPECT_EQ(w.Skin.Log.size(), 4u) << "one run, not restarted";
+         EXPECT_EQ(w.UpdateMarker(), 0x00);
+     }},
+    {"Escape when nothing runs asks; OK sets the stop and enables the mode query",
+     [](TWindows& w) { w.Logic.EscapePressed(); },
+     {true},
+     [](TWindows& w) {
+         EXPECT_EQ(w.Skin.Questions, TLines{"Остановить программирование"});
+         EXPECT_TRUE(w.Logic.IsStopRequested());
+         EXPECT_TRUE(w.Skin.IsEnabled(TControl::ModeQueryButton));
+     }},
+    {"Cancel at the stop question changes nothing",
+     [](TWindows& w) {
+         w.Skin.SetEnabled(TControl::ModeQueryButton, false);
+         w.Logic.EscapePressed();
+     },
+     {false},
+     [](TWindows& w) {
+         EXPECT_FALSE(w.Logic.IsStopRequested());
+         EXPECT_FALSE(w.Skin.IsEnabled(TControl::ModeQueryButton));
+     }},
+    {"Escape and OK during a run stop it in the write pass; the next run completes",
+     [](TWindows& w) {
+         w.Skin.DuringRun = [&w] { w.Logic.EscapePressed(); };
+         w.Program(false);
+         EXPECT_EQ(w.Skin.Log, TLines{Started + "12:00:00"});
+         EXPECT_EQ(w.UpdateMarker(), 0xFF) << "begun, never committed";
+         EXPECT_TRUE(w.Logic.IsStopRequested());
+         w.Program(false);
+     },
+     {true},
+     [](TWindows& w) {
+         EXPECT_EQ(w.Skin.Log.back(), Done + "12:00:00");
+         EXPECT_EQ(w.UpdateMarker(), 0x00);
+     }},
+    {"closing the window during a run stops it and lets the window close",
+     [](TWindows& w) {
+         bool closes = false;
+         w.Skin.DuringRun = [&] { closes = w.Logic.CloseRequested(); };
+         w.Program(false);
+         EXPECT_TRUE(closes);
+     },
+     {},
+     [](TWindows& w) {
+         EXPECT_TRUE(w.Logic.IsStopRequested());
+         EXPECT_EQ(w.Skin.Log, TLines{Started + "12:00:00"});
+         EXPECT_EQ(w.UpdateMarker(), 0xFF);
+     }},
+    {"the mode query reports the module in the log",
+     [](TWindows& w) { w.Logic.ModeQueryClicked(); },
+     {},
+     [](TWindows& w) {
+         EXPECT_EQ(w.Skin.Log, (TLines{"Процесс обновления ПО ещё не начат;",
+                                       "PCB: V17; Текущая версия: 05.30  от 23.09.2020;",
+                                       "Разрешено обновление ПО"}));
+     }},
+    {"the change-log window opens afresh at each click, and its button is off during a run",
+     [](TWindows& w) {
+         w.Logic.ChangeLogClicked();
+         w.Logic.ChangeLogClicked();
+         w.Program(false);
+     },
+     {},
+     [](TWindows& w) {
+         EXPECT_EQ(w.Skin.ChangeLogsShown, 2);
+         EXPECT_TRUE(w.Skin.Disabled[TControl::ChangeLogButton]);
+         EXPECT_TRUE(w.Skin.IsEnabled(TControl::ChangeLogButton));
+     }},
+};
+
+TEST(WindowLogic, WhatTheUserDoesAndWhatTheWindowsShow) {
+    for (const TCase& c : Cases) {
+        SCOPED_TRACE(c.What);
+        TWindows w(Simulated());
+        w.Skin.Answers = c.Answers;
+        c.Act(w);
+        c.Expect(w);
+        EXPECT_TRUE(w.Skin.Answers.empty()) << "a question that should have come did not";
+    }
+}
+
+// The adapter that the options name, among the devices in reach; nothing is opened by guessing.
+TEST(WindowLogic, TheAdapterIsNeverGuessedAmongSeveral) {
+    const TDeviceInfo first{AdapterDescription, "FT00A1", "/dev/ttyUSB0"};
+    const TDeviceInfo second{AdapterDescription, "FT00B2", "/dev/ttyUSB1"};
+    const struct {
+        const char* What;
+        std::string Serial;
+        std::vector<TDeviceInfo> Devices;
+        std::vector<std::string> Says;
+    } cases[] = {
+        {"two adapters, no serial number", "", {first, second},
+         {"несколько адаптеров", "FT00A1", "FT00B2", "--serial"}},
+        {"a serial number that no adapter has", "FT00C3", {first, second},
+         {"«FT00C3» не найден", "FT00A1, FT00B2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        TAdapterChoice choice;
+        choice.Serial = c.Serial;
+        choice.Hardware = {FakeRow(c.Devices, FT_DEVICE_NOT_FOUND, "")};
+        TWindows w(choice);
+        EXPECT_TRUE(w.Skin.Errors.empty()) << "nothing said at start";
+        w.Program(false);
+        w.Logic.ModeQueryClicked();
+        ASSERT_EQ(w.Skin.Errors.size(), 2u);
+        for (const std::string& error : w.Skin.Errors)
+            for (const std::string& word : c.Says)
+                EXPECT_NE(error.find(word), std::string::npos) << error;
+        EXPECT_TRUE(w.Skin.Log.empty()) << "no procedure ran";
+    }
+}
+
+}  // namespace
