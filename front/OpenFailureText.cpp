@@ -9,8 +9,8 @@ namespace {
 std::string SerialNumbers(const std::vector<TListedDevice>& adapters) {
     std::string list;
     for (const TListedDevice& adapter : adapters) {
-        const std::string& serial = adapter.Device.Serial.empty() ? adapter.Device.Path
-                                                                  : adapter.Device.Serial;
+        const std::string& serial =
+            adapter.Device.Serial.empty() ? adapter.Device.Path : adapter.Device.Serial;
         if (list.find(serial) == std::string::npos) list += (list.empty() ? "" : ", ") + serial;
     }
     return list;

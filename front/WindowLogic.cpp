@@ -18,7 +18,8 @@ constexpr int InitialBarMaximum = 49152;
 TWindowLogic::TWindowLogic(TWindowSkin& skin, TAdapterSession& session)
     : Skin(skin),
       AdapterSession(session),
-      Procedures(std::make_unique<TFirmwareUpdate>(session.Adapter(), static_cast<UpdateView&>(*this))) {}
+      Procedures(
+          std::make_unique<TFirmwareUpdate>(session.Adapter(), static_cast<UpdateView&>(*this))) {}
 
 TWindowLogic::~TWindowLogic() = default;
 

@@ -22,7 +22,8 @@ inline constexpr const char* WarningCaption = "Предупреждение!";
 inline constexpr const char* Attention = "Внимание!!!";
 inline constexpr const char* OutputsNotKept = "Конфигурация входов/выходов не сохранится!";
 inline constexpr const char* FactoryOutputsBox = "Выходы по умолчанию";
-inline constexpr const char* FactoryOutputsHint = "Конфигурация выходов будет приведена к заводской";
+inline constexpr const char* FactoryOutputsHint =
+    "Конфигурация выходов будет приведена к заводской";
 inline constexpr const char* CancelButton = "Отмена";
 
 // The change-log window.

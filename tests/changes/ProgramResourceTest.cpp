@@ -3,7 +3,7 @@
 #include <QFile>
 
 #include "tests/changes/QtTestApplication.h"
-#include "ui/ProgramResource.h"
+#include "ui/qt/ProgramResource.h"
 
 using namespace nalvik;
 

@@ -5,7 +5,7 @@
 #include <QTextLayout>
 
 #include "tests/changes/QtTestApplication.h"
-#include "ui/RtfDocument.h"
+#include "ui/qt/RtfDocument.h"
 
 using namespace nalvik;
 

@@ -24,9 +24,7 @@ public:
         Position = position;
         Maximum = maximum;
     }
-    void SetText(front::TTextField field, const std::string& text) override {
-        Texts[field] = text;
-    }
+    void SetText(front::TTextField field, const std::string& text) override { Texts[field] = text; }
     void SetEnabled(front::TControl control, bool enabled) override {
         Enabled[control] = enabled;
         if (!enabled) Disabled[control] = true;

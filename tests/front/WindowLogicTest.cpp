@@ -30,7 +30,10 @@ const std::string Done = "Программирование закончено ";
 
 // A hardware row that sees the devices given and opens none of them, with the status given.
 TBackend FakeRow(std::vector<TDeviceInfo> devices, FT_STATUS status, const std::string& why) {
-    return {"fake", "on the fake bus", TOpenBy::Description | TOpenBy::Serial, true,
+    return {"fake",
+            "on the fake bus",
+            TOpenBy::Description | TOpenBy::Serial,
+            true,
             [devices] { return devices; },
             [status, why](const TDeviceAddress&) {
                 TOpenResult result;
@@ -71,8 +74,8 @@ struct TWindows {
 
 TEST(WindowLogic, StartSetsTheTextsOfTheWindows) {
     TWindows w(Simulated());
-    EXPECT_EQ(w.Skin.Text(TTextField::Title), "Программатор для Nalvik" +
-                                                   std::string(UsesStandInImages() ? " (тест)" : ""));
+    EXPECT_EQ(w.Skin.Text(TTextField::Title),
+              "Программатор для Nalvik" + std::string(UsesStandInImages() ? " (тест)" : ""));
     EXPECT_EQ(w.Skin.Text(TTextField::Versions),
               "Обновление PCB: V14,V17 Ver: 05.30\r\n"
               "        Обновление доступно для версий:\r\n"
@@ -245,9 +248,13 @@ TEST(WindowLogic, TheAdapterIsNeverGuessedAmongSeveral) {
         std::vector<TDeviceInfo> Devices;
         std::vector<std::string> Says;
     } cases[] = {
-        {"two adapters, no serial number", "", {first, second},
+        {"two adapters, no serial number",
+         "",
+         {first, second},
          {"несколько адаптеров", "FT00A1", "FT00B2", "--serial"}},
-        {"a serial number that no adapter has", "FT00C3", {first, second},
+        {"a serial number that no adapter has",
+         "FT00C3",
+         {first, second},
          {"«FT00C3» не найден", "FT00A1, FT00B2"}},
     };
     for (const auto& c : cases) {

@@ -12,9 +12,11 @@
 #include <QPushButton>
 #include <QResizeEvent>
 
+#include "front/WindowTexts.h"
 #include "tests/window/WindowFixture.h"
-#include "ui/ApplicationSetup.h"
-#include "ui/ErrorBox.h"
+#include "ui/qt/ApplicationSetup.h"
+#include "ui/qt/ErrorBox.h"
+#include "update/FirmwareImages.h"
 
 using namespace nalvik;
 using namespace nalvik::test;
@@ -29,8 +31,9 @@ protected:
     }
 };
 
-TEST_F(MainWindowTest, OpensWithItsTextsControlsAndTheAdapterOpened) {
-    EXPECT_EQ(Form->windowTitle(), QStringLiteral("Программатор для Nalvik"));
+TEST_F(MainWindowTest, OpensWithItsTextsAndControls) {
+    EXPECT_EQ(Form->windowTitle(),
+              QString::fromStdString(front::texts::ProgramTitle(UsesStandInImages())));
     EXPECT_EQ(Form->size(), QSize(355, 271));
     EXPECT_EQ(Form->font().pixelSize(), 11);
 
@@ -38,41 +41,36 @@ TEST_F(MainWindowTest, OpensWithItsTextsControlsAndTheAdapterOpened) {
         QWidget* Control;
         QRect Place;
     } places[] = {
-        {Form->btnStartTest, {0, 0, 177, 57}}, {Form->Button1, {183, 0, 172, 57}},
-        {Form->Bar1, {0, 81, 355, 33}},        {Form->btnChanges, {275, 158, 75, 25}},
-        {Form->Log, {0, 189, 355, 65}},        {Form->StaticText1, {0, 254, 355, 17}},
+        {Form->StartButton, {0, 0, 177, 57}},  {Form->ModeQueryButton, {183, 0, 172, 57}},
+        {Form->ProgressBar, {0, 81, 355, 33}}, {Form->ChangeLogButton, {275, 158, 75, 25}},
+        {Form->Log, {0, 189, 355, 65}},        {Form->BoardsLabel, {0, 254, 355, 17}},
     };
     for (const auto& p : places)
         EXPECT_EQ(p.Control->geometry(), p.Place) << p.Control->objectName().toStdString();
-    EXPECT_EQ(Form->Label3->pos(), QPoint(8, 63));
-    EXPECT_EQ(Form->Label1->pos(), QPoint(8, 120));
-    EXPECT_EQ(Form->StaticText2->pos(), QPoint(270, 128));
-    EXPECT_EQ(Form->StaticText2->font().pixelSize(), 19);
+    EXPECT_EQ(Form->ProgressLabel->pos(), QPoint(8, 63));
+    EXPECT_EQ(Form->VersionsLabel->pos(), QPoint(8, 120));
+    EXPECT_EQ(Form->PercentLabel->pos(), QPoint(270, 128));
+    EXPECT_EQ(Form->PercentLabel->font().pixelSize(), 19);
 
-    EXPECT_EQ(Form->btnStartTest->text(), QStringLiteral("Начать программирование"));
-    EXPECT_EQ(Form->Button1->text(), QStringLiteral("Запрос режима работы"));
-    EXPECT_EQ(Form->Label3->text(), QStringLiteral("Ход выполнения :"));
-    EXPECT_EQ(Form->Label1->text(),
+    EXPECT_EQ(Form->StartButton->text(), QStringLiteral("Начать программирование"));
+    EXPECT_EQ(Form->ModeQueryButton->text(), QStringLiteral("Запрос режима работы"));
+    EXPECT_EQ(Form->ProgressLabel->text(), QStringLiteral("Ход выполнения :"));
+    EXPECT_EQ(Form->VersionsLabel->text(),
               QStringLiteral("Обновление PCB: V14,V17 Ver: 05.30\r\n"
                              "        Обновление доступно для версий:\r\n"
                              "        - PCB: V14,V17; Ver: 05.23 - 05.30\r\n"));
-    EXPECT_EQ(Form->StaticText1->text(), QStringLiteral("  Поддерживаемые версии плат: V14,V17"));
-    EXPECT_TRUE(Form->StaticText2->text().isEmpty());
+    EXPECT_EQ(Form->BoardsLabel->text(), QStringLiteral("  Поддерживаемые версии плат: V14,V17"));
+    EXPECT_TRUE(Form->PercentLabel->text().isEmpty());
     EXPECT_TRUE(Form->Log->toPlainText().isEmpty());
     EXPECT_FALSE(Form->Log->isReadOnly());
 
-    EXPECT_TRUE(Form->btnChanges->isHidden());
-    EXPECT_EQ(Form->btnChanges->text(), QStringLiteral("Изменения"));
-    EXPECT_EQ(Form->Bar1->minimum(), 0);
-    EXPECT_EQ(Form->Bar1->maximum(), 49152);
-    EXPECT_EQ(Form->Bar1->value(), 0);
-    EXPECT_TRUE(Form->Button1->isEnabled());
-    EXPECT_EQ(Form->focusWidget(), Form->btnStartTest);
-    EXPECT_FALSE(Form->FactoryOutputs);
-    EXPECT_FALSE(Form->StopRequested);
-
-    // The description opens the adapter, and the connect after it opens it once more.
-    EXPECT_EQ(World->Locked([](auto& w) { return w.Opens; }), 2u);
+    EXPECT_TRUE(Form->ChangeLogButton->isHidden());
+    EXPECT_EQ(Form->ChangeLogButton->text(), QStringLiteral("Изменения"));
+    EXPECT_EQ(Form->ProgressBar->minimum(), 0);
+    EXPECT_EQ(Form->ProgressBar->maximum(), 49152);
+    EXPECT_EQ(Form->ProgressBar->value(), 0);
+    EXPECT_TRUE(Form->ModeQueryButton->isEnabled());
+    EXPECT_EQ(Form->focusWidget(), Form->StartButton);
     EXPECT_TRUE(Boxes.empty()) << "nothing is said about the adapter at start";
 }
 
@@ -80,50 +78,40 @@ TEST_F(MainWindowTest, TheLogAndTheStatusLineStayDockedToTheBottomEdge) {
     Form->show();  // a hidden window learns of its new size only when shown
     Form->resize(500, 400);
     EXPECT_EQ(Form->Log->geometry(), QRect(0, 318, 500, 65));
-    EXPECT_EQ(Form->StaticText1->geometry(), QRect(0, 383, 500, 17));
-    EXPECT_EQ(Form->btnStartTest->geometry(), QRect(0, 0, 177, 57));
+    EXPECT_EQ(Form->BoardsLabel->geometry(), QRect(0, 383, 500, 17));
+    EXPECT_EQ(Form->StartButton->geometry(), QRect(0, 0, 177, 57));
 }
 
-TEST_F(MainWindowTest, EscapeAsksToStopOnlyOnTheStartButton) {
-    PressEscape(Form->Button1);
+TEST_F(MainWindowTest, EscapeOnTheStartButtonGoesToTheStopQuestion) {
+    PressEscape(Form->ModeQueryButton);
     PressEscape(Form->Log);
     EXPECT_TRUE(Boxes.empty());
 
-    // Cancel changes nothing.
-    Form->SetModeQueryEnabled(false);
-    Answers = {false};
-    PressEscape(Form->btnStartTest);
+    Answers = {true};
+    PressEscape(Form->StartButton);
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_EQ(Boxes[0].Text, QStringLiteral("Остановить программирование"));
     EXPECT_TRUE(Boxes[0].WithCancel);
-    EXPECT_FALSE(Form->StopRequested);
-    EXPECT_FALSE(Form->Button1->isEnabled());
-
-    // OK between runs: the flag is set and the mode query enabled.
-    Answers = {true};
-    PressEscape(Form->btnStartTest);
-    EXPECT_TRUE(Form->StopRequested);
-    EXPECT_TRUE(Form->Button1->isEnabled());
+    EXPECT_TRUE(Logic->IsStopRequested());
 }
 
-TEST_F(MainWindowTest, LogLinesAppendTheChosenTextInBlack) {
+TEST_F(MainWindowTest, LogLinesAppendInBlack) {
     Form->AddLogLine("первая");
-    Form->LogLine(QStringLiteral("не эта"), QStringLiteral("вторая"), false);
     Form->AddLogLine("");
-    EXPECT_EQ(Form->Log->toPlainText(), QStringLiteral("первая\nвторая\n"));
+    EXPECT_EQ(Form->Log->toPlainText(), QStringLiteral("первая\n"));
     EXPECT_EQ(Form->Log->palette().color(QPalette::Text), QColor(Qt::black));
     Form->ClearLog();
     EXPECT_TRUE(Form->Log->toPlainText().isEmpty());
 }
 
-TEST_F(MainWindowTest, ClosingTheWindowRequestsAStop) {
+TEST_F(MainWindowTest, ClosingTheWindowGoesToTheLogic) {
     Form->show();
     EXPECT_TRUE(Form->close());
-    EXPECT_TRUE(Form->StopRequested);
+    EXPECT_TRUE(Logic->IsStopRequested());
 }
 
 TEST_F(MainWindowTest, TheModeQueryReportsTheModuleInTheLog) {
-    Form->Button1->click();
+    Form->ModeQueryButton->click();
     EXPECT_EQ(LogLines(),
               (QStringList{QStringLiteral("Процесс обновления ПО ещё не начат;"),
                            QStringLiteral("PCB: V17; Текущая версия: 05.30  от 23.09.2020;"),
@@ -174,13 +162,15 @@ protected:
 
 TEST_F(MessageBoxTest, EveryBoxOpensInFrontOfEveryWindowOfTheProgram) {
     World->Unplug();  // the mode query then has to say that nothing answers
-    TForm1 window;
-    TForm2 dialog(window);
-    window.SetWarningDialog(&dialog);
+    TMainWindow& window = *Form;
+    TWarningDialog& dialog = *Dialog;
+    window.ErrorBox = [&window](const QString& text, bool withCancel) {
+        return ShowErrorBox(BoxParent(&window), text, withCancel);
+    };
     window.show();
     const auto escape = [&] {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QCoreApplication::sendEvent(window.btnStartTest, &press);
+        QCoreApplication::sendEvent(window.StartButton, &press);
     };
 
     const struct {
@@ -190,11 +180,12 @@ TEST_F(MessageBoxTest, EveryBoxOpensInFrontOfEveryWindowOfTheProgram) {
     } cases[] = {
         {"Escape on the start button, no dialog", false, escape},
         {"Escape on the start button behind the warning dialog", true, escape},
-        {"the mode query behind the warning dialog", true, [&] { window.Button1->click(); }},
+        {"the mode query behind the warning dialog", true,
+         [&] { window.ModeQueryButton->click(); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.When);
-        if (c.DialogShown) window.btnStartTest->click();
+        if (c.DialogShown) window.StartButton->click();
         ASSERT_EQ(dialog.isVisible(), c.DialogShown);
         const auto seen = BoxesOf(c.Ask);
         ASSERT_FALSE(seen.empty());
@@ -205,11 +196,12 @@ TEST_F(MessageBoxTest, EveryBoxOpensInFrontOfEveryWindowOfTheProgram) {
         }
         dialog.hide();
     }
-    EXPECT_FALSE(window.StopRequested) << "the boxes were cancelled";
+    EXPECT_FALSE(Logic->IsStopRequested()) << "the boxes were cancelled";
 }
 
 TEST_F(MainWindowTest, TheToolkitsOwnTextsAreRussian) {
-    EXPECT_EQ(QApplication::applicationDisplayName(), QStringLiteral("Программатор для Nalvik"));
+    EXPECT_TRUE(QApplication::applicationDisplayName().startsWith(
+        QStringLiteral("Программатор для Nalvik")));
     // On X11 Qt adds the display name to a title that does not end with it.
     EXPECT_TRUE(Form->windowTitle().endsWith(QApplication::applicationDisplayName()));
     const auto box = MakeErrorBox(Form.get(), QStringLiteral("?"), true);
@@ -232,9 +224,9 @@ TEST_F(MainWindowTest, EnterPressesAFocusedButtonAndTabLeavesTheMemo) {
         QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
         QCoreApplication::sendEvent(target, &up);
     };
-    press(Form->Button1, Qt::Key_Enter, QStringLiteral("\r"));
+    press(Form->ModeQueryButton, Qt::Key_Enter, QStringLiteral("\r"));
     EXPECT_EQ(LogLines().size(), 3) << "the mode query ran";
-    press(Form->btnStartTest, Qt::Key_Return, QStringLiteral("\r"));
+    press(Form->StartButton, Qt::Key_Return, QStringLiteral("\r"));
     EXPECT_TRUE(Dialog->isVisible());
     Dialog->hide();
 
@@ -247,12 +239,12 @@ TEST_F(MainWindowTest, EnterPressesAFocusedButtonAndTabLeavesTheMemo) {
 TEST_F(MainWindowTest, AShortWindowKeepsTheLogClearOfTheTextsAbove) {
     Form->show();
     Form->resize(200, 100);
-    Form->SetPercentText("100,0%");
+    Form->SetText(front::TTextField::Percent, "100,0%");
     EXPECT_EQ(Form->width(), 355);
     const int logTop = Form->Log->geometry().top();
-    EXPECT_GT(logTop, Form->Label1->geometry().bottom());
-    EXPECT_GT(logTop, Form->StaticText2->geometry().bottom());
-    EXPECT_EQ(Form->StaticText1->geometry().bottom(), Form->height() - 1);
+    EXPECT_GT(logTop, Form->VersionsLabel->geometry().bottom());
+    EXPECT_GT(logTop, Form->PercentLabel->geometry().bottom());
+    EXPECT_EQ(Form->BoardsLabel->geometry().bottom(), Form->height() - 1);
 }
 
 TEST(WindowTitle, ATestBuildsTitleFitsTheTitleBar) {
@@ -262,7 +254,7 @@ TEST(WindowTitle, ATestBuildsTitleFitsTheTitleBar) {
     QFont titleFont(QStringLiteral("DejaVu Sans"));
     titleFont.setPixelSize(13);
     titleFont.setBold(true);
-    const QString title = ProgramTitle(true);
+    const QString title = QString::fromStdString(front::texts::ProgramTitle(true));
     EXPECT_EQ(title, QStringLiteral("Программатор для Nalvik (тест)"));
     EXPECT_LE(QFontMetrics(titleFont).horizontalAdvance(title), TitleBarRoom)
         << title.toStdString();

@@ -33,73 +33,74 @@ TEST_F(WarningDialogTest, IsACreamFixedDialogOnTopWithTheWarning) {
     EXPECT_EQ(Dialog->font().pixelSize(), 16);
     EXPECT_FALSE(Dialog->isVisible());
 
-    EXPECT_EQ(Dialog->Label2->text(), QStringLiteral("Внимание!!!"));
-    EXPECT_TRUE(Dialog->Label2->font().bold());
-    EXPECT_EQ(Dialog->Label1->text(), QStringLiteral("Конфигурация входов/выходов не сохранится!"));
-    EXPECT_EQ(Dialog->CheckBox1->text(), QStringLiteral("Выходы по умолчанию"));
-    EXPECT_EQ(Dialog->CheckBox1->geometry(), QRect(48, 59, 337, 25));
-    EXPECT_EQ(Dialog->Bevel1->geometry(), QRect(32, 53, 448, 41));
-    EXPECT_EQ(Dialog->BitBtn1->geometry(), QRect(128, 100, 73, 33));
-    EXPECT_EQ(Dialog->BitBtn2->geometry(), QRect(320, 100, 97, 33));
-    EXPECT_EQ(Dialog->BitBtn2->text(), QStringLiteral("Отмена"));
-    EXPECT_TRUE(Dialog->BitBtn1->isDefault());
-    EXPECT_FALSE(Dialog->CheckBox1->isChecked());
+    EXPECT_EQ(Dialog->AttentionLabel->text(), QStringLiteral("Внимание!!!"));
+    EXPECT_TRUE(Dialog->AttentionLabel->font().bold());
+    EXPECT_EQ(Dialog->WarningLabel->text(),
+              QStringLiteral("Конфигурация входов/выходов не сохранится!"));
+    EXPECT_EQ(Dialog->FactoryOutputsBox->text(), QStringLiteral("Выходы по умолчанию"));
+    EXPECT_EQ(Dialog->FactoryOutputsBox->geometry(), QRect(48, 59, 337, 25));
+    EXPECT_EQ(Dialog->OutputsFrame->geometry(), QRect(32, 53, 448, 41));
+    EXPECT_EQ(Dialog->OkButton->geometry(), QRect(128, 100, 73, 33));
+    EXPECT_EQ(Dialog->CancelButton->geometry(), QRect(320, 100, 97, 33));
+    EXPECT_EQ(Dialog->CancelButton->text(), QStringLiteral("Отмена"));
+    EXPECT_TRUE(Dialog->OkButton->isDefault());
+    EXPECT_FALSE(Dialog->FactoryOutputsBox->isChecked());
     // Whatever font stands in for Tahoma, the warning fits the dialog beside "Внимание!!!".
-    EXPECT_LT(Dialog->Label2->geometry().right(), Dialog->Label1->x());
-    EXPECT_TRUE(Dialog->rect().contains(Dialog->Label1->geometry()));
+    EXPECT_LT(Dialog->AttentionLabel->geometry().right(), Dialog->WarningLabel->x());
+    EXPECT_TRUE(Dialog->rect().contains(Dialog->WarningLabel->geometry()));
 }
 
 TEST_F(WarningDialogTest, TheHintAppearsOnceThePointerHasMovedOverTheCheckBox) {
-    EXPECT_TRUE(Dialog->CheckBox1->toolTip().isEmpty());
+    EXPECT_TRUE(Dialog->FactoryOutputsBox->toolTip().isEmpty());
     QMouseEvent move(QEvent::MouseMove, QPointF(10, 10), QPointF(10, 10), Qt::NoButton,
                      Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(Dialog->CheckBox1, &move);
-    EXPECT_EQ(Dialog->CheckBox1->toolTip(),
+    QCoreApplication::sendEvent(Dialog->FactoryOutputsBox, &move);
+    EXPECT_EQ(Dialog->FactoryOutputsBox->toolTip(),
               QStringLiteral("Конфигурация выходов будет приведена к заводской"));
 }
 
 TEST_F(WarningDialogTest, CancelEscapeAndClosingOnlyHide) {
     const struct {
         const char* How;
-        std::function<void(TForm2&)> Leave;
+        std::function<void(TWarningDialog&)> Leave;
     } ways[] = {
-        {"Cancel", [](TForm2& d) { d.BitBtn2->click(); }},
+        {"Cancel", [](TWarningDialog& d) { d.CancelButton->click(); }},
         {"Escape",
-         [](TForm2& d) {
+         [](TWarningDialog& d) {
              QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
              QCoreApplication::sendEvent(&d, &press);
          }},
-        {"closing", [](TForm2& d) { d.close(); }},
+        {"closing", [](TWarningDialog& d) { d.close(); }},
     };
     UnplugAndMarkTheLog();
     for (const auto& way : ways) {
         SCOPED_TRACE(way.How);
-        Form->btnStartTest->click();
+        Form->StartButton->click();
         ASSERT_TRUE(Dialog->isVisible());
-        Dialog->CheckBox1->setChecked(true);
+        Dialog->FactoryOutputsBox->setChecked(true);
         way.Leave(*Dialog);
         EXPECT_FALSE(Dialog->isVisible());
-        EXPECT_FALSE(Form->FactoryOutputs);
+        EXPECT_FALSE(Logic->UsesFactoryOutputs());
         EXPECT_FALSE(RunStarted());
     }
 }
 
 TEST_F(WarningDialogTest, OkRecordsTheCheckBoxThenRunsAndTheBoxKeepsItsState) {
     UnplugAndMarkTheLog();
-    Form->btnStartTest->click();
-    Dialog->CheckBox1->setChecked(true);
-    Dialog->BitBtn1->click();
-    EXPECT_TRUE(Form->FactoryOutputs);
+    Form->StartButton->click();
+    Dialog->FactoryOutputsBox->setChecked(true);
+    Dialog->OkButton->click();
+    EXPECT_TRUE(Logic->UsesFactoryOutputs());
     EXPECT_TRUE(RunStarted());
     EXPECT_FALSE(Dialog->isVisible());
 
     // Shown again, the box is still ticked; cleared, OK records false.
     Form->AddLogLine("before");
-    Form->btnStartTest->click();
-    EXPECT_TRUE(Dialog->CheckBox1->isChecked());
-    Dialog->CheckBox1->setChecked(false);
-    Dialog->BitBtn1->click();
-    EXPECT_FALSE(Form->FactoryOutputs);
+    Form->StartButton->click();
+    EXPECT_TRUE(Dialog->FactoryOutputsBox->isChecked());
+    Dialog->FactoryOutputsBox->setChecked(false);
+    Dialog->OkButton->click();
+    EXPECT_FALSE(Logic->UsesFactoryOutputs());
     EXPECT_TRUE(RunStarted());
 }
 

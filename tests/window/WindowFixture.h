@@ -1,6 +1,8 @@
-// The main window and the warning dialog on a simulated world, as program start creates them,
-// with the window's message boxes answered from a script. The QApplication is main's.
+// The Qt skin's windows over the window logic on a simulated world, as program start creates
+// them, with the window's message boxes answered from a script. The QApplication is main's.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -12,9 +14,10 @@
 #include <functional>
 #include <memory>
 
-#include "tests/support/SimFixture.h"
-#include "ui/Unit1.h"
-#include "ui/WarnForm.h"
+#include "front/AdapterSession.h"
+#include "front/WindowLogic.h"
+#include "ui/qt/MainWindow.h"
+#include "ui/qt/WarningDialog.h"
 
 namespace nalvik::test {
 
@@ -23,10 +26,10 @@ struct TBoxShown {
     bool WithCancel;
 };
 
-class WindowFixture : public SimFixture {
+class WindowFixture : public ::testing::Test {
 protected:
-    WindowFixture() {
-        Form = std::make_unique<TForm1>();
+    explicit WindowFixture(front::TAdapterChoice choice = Simulated()) {
+        Form = std::make_unique<TMainWindow>();
         Form->ErrorBox = [this](const QString& text, bool withCancel) {
             Boxes.push_back({text, withCancel});
             if (Answers.empty()) {
@@ -37,12 +40,23 @@ protected:
             Answers.pop_front();
             return ok;
         };
-        Dialog = std::make_unique<TForm2>(*Form);
-        Form->SetWarningDialog(Dialog.get());
+        Session = std::make_unique<front::TAdapterSession>(choice);
+        World = Session->World();
+        Logic = std::make_unique<front::TWindowLogic>(*Form, *Session);
+        Form->Attach(*Logic);
+        Logic->Start();
+        Dialog = &Form->WarningDialog();
     }
     ~WindowFixture() override {
-        Dialog.reset();
-        Form.reset();  // closes the device before the world goes
+        Logic.reset();
+        Session.reset();  // closes the device before the window's pump goes
+        Form.reset();
+    }
+
+    static front::TAdapterChoice Simulated() {
+        front::TAdapterChoice choice;
+        choice.Simulate = sim::TSimOptions{};
+        return choice;
     }
 
     QStringList LogLines() const { return Form->Log->toPlainText().split(u'\n'); }
@@ -63,8 +77,11 @@ protected:
         return condition();
     }
 
-    std::unique_ptr<TForm1> Form;
-    std::unique_ptr<TForm2> Dialog;
+    std::unique_ptr<TMainWindow> Form;
+    std::unique_ptr<front::TAdapterSession> Session;
+    std::unique_ptr<front::TWindowLogic> Logic;
+    sim::TSimWorld* World = nullptr;
+    TWarningDialog* Dialog = nullptr;
     std::deque<bool> Answers;  // OK (true) or Cancel for the boxes to come
     std::vector<TBoxShown> Boxes;
 };

@@ -5,13 +5,14 @@
 
 #include <QApplication>
 
-#include "ui/ApplicationSetup.h"
+#include "ui/qt/ApplicationSetup.h"
+#include "update/FirmwareImages.h"
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    // As the program sets it up for the real images; a test checks it did.
-    nalvik::SetUpApplication(application, false);
+    // As the program sets it up with the images it carries; a test checks it did.
+    nalvik::SetUpApplication(application, nalvik::UsesStandInImages());
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

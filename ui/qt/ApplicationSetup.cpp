@@ -1,20 +1,18 @@
-#include "ui/ApplicationSetup.h"
+#include "ui/qt/ApplicationSetup.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QTranslator>
 
-namespace nalvik {
+#include "front/WindowTexts.h"
 
-QString ProgramTitle(bool standInImages) {
-    return QString::fromUtf8(ApplicationTitle) +
-           (standInImages ? QString::fromUtf8(StandInTitleSuffix) : QString());
-}
+namespace nalvik {
 
 bool SetUpApplication(QApplication& application, bool standInImages) {
     QApplication::setApplicationName(QStringLiteral("nalvik-programmer"));
-    QApplication::setApplicationDisplayName(ProgramTitle(standInImages));
+    QApplication::setApplicationDisplayName(
+        QString::fromStdString(front::texts::ProgramTitle(standInImages)));
     QApplication::setDesktopFileName(QStringLiteral("nalvik-programmer"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/nalvik-programmer.png")));
 

@@ -1,5 +1,5 @@
 // Pictures of the windows for review and documentation (scripts/screenshots): the main window
-// at start, the Escape question, the warning dialog, the main window after a programming run, and
+// at start, the stop question, the warning dialog, the main window after a programming run, and
 // the change-log window, as PNG files in a folder. Runs the update, so it is meant for the
 // simulated module.
 #pragma once
@@ -8,10 +8,9 @@
 
 namespace nalvik {
 
-class TForm1;
-class TForm2;
+class TMainWindow;
 
 // Returns an empty text when every picture was saved, else what went wrong.
-QString TakeScreenshots(TForm1& mainWindow, TForm2& warningDialog, const QString& dir);
+QString TakeScreenshots(TMainWindow& mainWindow, const QString& dir);
 
 }  // namespace nalvik

@@ -1,4 +1,4 @@
-#include "ui/RtfDocument.h"
+#include "ui/qt/RtfDocument.h"
 
 #include <QTextBlockFormat>
 #include <QTextCharFormat>

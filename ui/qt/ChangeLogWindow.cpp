@@ -1,4 +1,4 @@
-#include "ui/uChangesForm.h"
+#include "ui/qt/ChangeLogWindow.h"
 
 #include <QFont>
 #include <QScreen>
@@ -6,33 +6,34 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-#include "ui/ProgramResource.h"
-#include "ui/RtfDocument.h"
+#include "front/WindowTexts.h"
+#include "ui/qt/ProgramResource.h"
+#include "ui/qt/RtfDocument.h"
 
 namespace nalvik {
 
-TChangesForm::TChangesForm(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("Изменения"));
+TChangeLogWindow::TChangeLogWindow(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QString::fromUtf8(front::texts::ChangeLogCaption));
     QFont font(QStringLiteral("Tahoma"));
     font.setPixelSize(11);
     setFont(font);
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
 
-    RichEdit1 = new QTextEdit(this);
-    RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
-    RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    View = new QTextEdit(this);
+    View->setObjectName(QStringLiteral("View"));
+    View->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(RichEdit1);
+    layout->addWidget(View);
 
     resize(635, 300);
     if (const QScreen* screen = this->screen()) move(screen->availableGeometry().topLeft());
 
-    FormCreate();
+    LoadChangeLog();
 }
 
-void TChangesForm::FormCreate() {
+void TChangeLogWindow::LoadChangeLog() {
     // The resource is released when `stream` goes out of scope, whether loading worked or not.
     const std::optional<QByteArray> stream = OpenProgramResource(u"Changes");
     if (!stream) {
@@ -41,13 +42,13 @@ void TChangesForm::FormCreate() {
             "missing); rebuild the program from a complete source tree.");
         return;
     }
-    if (!LoadRtf(*RichEdit1->document(), *stream)) {
+    if (!LoadRtf(*View->document(), *stream)) {
         qWarning(
             "The change log built into this program is not an RTF document; rebuild the "
             "program with a valid ui/resources/changes.rtf.");
     }
     // The loading moved the view's cursor to the end; the reader starts at the heading.
-    RichEdit1->moveCursor(QTextCursor::Start);
+    View->moveCursor(QTextCursor::Start);
 }
 
 }  // namespace nalvik

@@ -1,4 +1,4 @@
-#include "ui/NotifyPump.h"
+#include "ui/qt/NotifyPump.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

@@ -1,4 +1,4 @@
-#include "ui/ProgramResource.h"
+#include "ui/qt/ProgramResource.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "ui/Screenshots.h"
+#include "ui/qt/Screenshots.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -6,14 +6,16 @@
 #include <QPixmap>
 #include <QPushButton>
 
-#include "ui/ErrorBox.h"
-#include "ui/Unit1.h"
-#include "ui/WarnForm.h"
-#include "ui/uChangesForm.h"
+#include "front/WindowTexts.h"
+#include "ui/qt/ChangeLogWindow.h"
+#include "ui/qt/ErrorBox.h"
+#include "ui/qt/MainWindow.h"
+#include "ui/qt/WarningDialog.h"
 
 namespace nalvik {
 
-QString TakeScreenshots(TForm1& mainWindow, TForm2& warningDialog, const QString& dir) {
+QString TakeScreenshots(TMainWindow& mainWindow, const QString& dir) {
+    TWarningDialog& warningDialog = mainWindow.WarningDialog();
     if (!QDir().mkpath(dir)) return QStringLiteral("cannot create the folder ") + dir;
     QString failure;
     const auto save = [&](QWidget& window, const char* name) {
@@ -24,16 +26,17 @@ QString TakeScreenshots(TForm1& mainWindow, TForm2& warningDialog, const QString
     };
 
     save(mainWindow, "main-window.png");
-    const auto question = MakeErrorBox(&mainWindow, QString::fromUtf8(StopQuestion), true);
+    const auto question =
+        MakeErrorBox(&mainWindow, QString::fromUtf8(front::texts::StopQuestion), true);
     question->show();
     save(*question, "stop-question.png");
     question->hide();
-    mainWindow.btnStartTest->click();
+    mainWindow.StartButton->click();
     save(warningDialog, "warning-dialog.png");
-    warningDialog.BitBtn1->click();  // the whole programming run
+    warningDialog.OkButton->click();  // the whole programming run
     save(mainWindow, "main-window-after-run.png");
 
-    TChangesForm changes;
+    TChangeLogWindow changes;
     changes.show();
     save(changes, "change-log.png");
     return failure;

@@ -2,18 +2,9 @@
 // standard buttons, the memo's context menu) in Russian, like the rest of the windows.
 #pragma once
 
-#include <QString>
-
 class QApplication;
 
 namespace nalvik {
-
-inline constexpr const char* ApplicationTitle = "Программатор для Nalvik";
-// Short enough that the main window's title bar shows it whole at the window's own width.
-inline constexpr const char* StandInTitleSuffix = " (тест)";
-
-// The program's title, which the main window bears: with the stand-in images it says so.
-QString ProgramTitle(bool standInImages);
 
 // The application's display name becomes the program's title. Qt on X11 adds it to the title of
 // every window that does not end with it ("Предупреждение! — Программатор для Nalvik"), so the

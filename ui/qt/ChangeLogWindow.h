@@ -1,0 +1,22 @@
+// The change-log window: shows the rich-text change list that the program carries inside itself.
+#pragma once
+
+#include <QDialog>
+
+class QTextEdit;
+
+namespace nalvik {
+
+class TChangeLogWindow : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TChangeLogWindow(QWidget* parent = nullptr);
+
+    // Loads the resource "Changes" into View; runs whenever a window is created.
+    void LoadChangeLog();
+
+    QTextEdit* View = nullptr;
+};
+
+}  // namespace nalvik

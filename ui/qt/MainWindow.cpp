@@ -1,0 +1,246 @@
+#include "ui/qt/MainWindow.h"
+
+#include <algorithm>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+
+#include "front/WindowLogic.h"
+#include "front/WindowTexts.h"
+#include "platform/NotifyWindow.h"
+#include "platform/Tone.h"
+#include "ui/qt/ChangeLogWindow.h"
+#include "ui/qt/ErrorBox.h"
+#include "ui/qt/NotifyPump.h"
+#include "ui/qt/WarningDialog.h"
+#include "ui/qt/WindowFont.h"
+
+namespace nalvik {
+
+namespace texts = front::texts;
+
+namespace {
+
+// Sizes in pixels at 96 dpi; Qt scales them, and the fonts, on a high-density screen.
+constexpr int ClientWidth = 355;
+constexpr int ClientHeight = 271;
+constexpr int LogHeight = 65;
+constexpr int StatusHeight = 17;
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const char* text, QRect place) {
+    auto* button = new QPushButton(QString::fromUtf8(text), parent);
+    button->setObjectName(QLatin1String(name));
+    button->setGeometry(place);
+    return button;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const char* text, QPoint place) {
+    auto* label = new QLabel(QString::fromUtf8(text), parent);
+    label->setObjectName(QLatin1String(name));
+    label->move(place);
+    label->adjustSize();
+    return label;
+}
+
+}  // namespace
+
+TMainWindow::TMainWindow()
+    : ErrorBox([this](const QString& text, bool withCancel) {
+          return ShowErrorBox(BoxParent(this), text, withCancel);
+      }),
+      NotifyPump(std::make_unique<TQtNotifyPump>()) {
+    setFont(WindowFont(11));
+    setBackgroundRole(QPalette::Button);
+    setAutoFillBackground(true);
+    resize(ClientWidth, ClientHeight);
+    CreateControls();
+    if (const QScreen* screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+    Dialog = std::make_unique<TWarningDialog>(*this);
+}
+
+TMainWindow::~TMainWindow() = default;
+
+void TMainWindow::CreateControls() {
+    // Created in the tab order: the start button first, so that it has the focus at start.
+    StartButton = MakeButton(this, "StartButton", texts::StartButton, {0, 0, 177, 57});
+    ModeQueryButton =
+        MakeButton(this, "ModeQueryButton", texts::ModeQueryButton, {183, 0, 172, 57});
+    ProgressLabel = MakeLabel(this, "ProgressLabel", texts::ProgressLabel, {8, 63});
+
+    ProgressBar = new QProgressBar(this);
+    ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
+    ProgressBar->setGeometry(0, 81, 355, 33);
+    ProgressBar->setTextVisible(false);  // PercentLabel shows the percentage
+
+    VersionsLabel = MakeLabel(this, "VersionsLabel", "", {8, 120});
+    PercentLabel = MakeLabel(this, "PercentLabel", "", {270, 128});
+    PercentLabel->setFont(WindowFont(19));
+
+    ChangeLogButton =
+        MakeButton(this, "ChangeLogButton", texts::ChangeLogButton, {275, 158, 75, 25});
+    ChangeLogButton->hide();
+
+    Log = new QPlainTextEdit(this);
+    Log->setObjectName(QStringLiteral("Log"));
+    Log->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    BoardsLabel = MakeLabel(this, "BoardsLabel", "", {0, 0});
+    DockToBottom();
+
+    // Enter on a focused button presses it, and Tab leaves the memo, as in the program's other
+    // windows (a memo would otherwise take Tab as a character).
+    StartButton->setAutoDefault(true);
+    ModeQueryButton->setAutoDefault(true);
+    Log->setTabChangesFocus(true);
+
+    StartButton->setFocus();
+    StartButton->installEventFilter(this);
+}
+
+void TMainWindow::Attach(front::TWindowLogic& logic) {
+    Logic = &logic;
+    connect(StartButton, &QPushButton::clicked, this, [&logic] { logic.StartClicked(); });
+    connect(ModeQueryButton, &QPushButton::clicked, this, [&logic] { logic.ModeQueryClicked(); });
+    connect(ChangeLogButton, &QPushButton::clicked, this, [&logic] { logic.ChangeLogClicked(); });
+    Dialog->Attach(logic);
+}
+
+void TMainWindow::KeepControlsClearOfTheLog() {
+    // The log and the status line are docked to the bottom edge; a shorter window would lay them
+    // over the version text and the percentage, which keep their places.
+    const int percentBottom = PercentLabel->y() + QFontMetrics(PercentLabel->font()).height();
+    const int above = std::max(VersionsLabel->geometry().bottom() + 1, percentBottom);
+    setMinimumSize(ClientWidth, above + LogHeight + StatusHeight);
+}
+
+void TMainWindow::closeEvent(QCloseEvent* event) {
+    if (Logic == nullptr || Logic->CloseRequested())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TMainWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    DockToBottom();
+}
+
+void TMainWindow::DockToBottom() {
+    BoardsLabel->setGeometry(0, height() - StatusHeight, width(), StatusHeight);
+    Log->setGeometry(0, height() - StatusHeight - LogHeight, width(), LogHeight);
+}
+
+bool TMainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (Logic && watched == StartButton && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+        Logic->EscapePressed();
+    return QWidget::eventFilter(watched, event);  // the key goes on to the button
+}
+
+void TMainWindow::ClearLog() {
+    Log->clear();
+}
+
+void TMainWindow::AddLogLine(const std::string& text) {
+    Log->appendPlainText(QString::fromStdString(text));
+    QPalette palette = Log->palette();
+    palette.setColor(QPalette::Text, Qt::black);
+    Log->setPalette(palette);
+}
+
+void TMainWindow::RefreshLog() {
+    Log->viewport()->repaint();
+}
+
+void TMainWindow::SetProgress(int position, int maximum) {
+    ProgressBar->setMaximum(maximum);
+    ProgressBar->setValue(position);
+}
+
+void TMainWindow::SetText(front::TTextField field, const std::string& text) {
+    const QString qtext = QString::fromStdString(text);
+    switch (field) {
+        case front::TTextField::Title:
+            setWindowTitle(qtext);
+            return;
+        case front::TTextField::Versions:
+            VersionsLabel->setText(qtext);
+            VersionsLabel->adjustSize();
+            KeepControlsClearOfTheLog();
+            return;
+        case front::TTextField::Boards:
+            BoardsLabel->setText(qtext);
+            return;
+        case front::TTextField::Percent:
+            PercentLabel->setText(qtext);
+            PercentLabel->adjustSize();
+            return;
+        case front::TTextField::Warning:
+            Dialog->SetWarning(qtext);
+            return;
+    }
+}
+
+QPushButton* TMainWindow::Button(front::TControl control) const {
+    switch (control) {
+        case front::TControl::StartButton:
+            return StartButton;
+        case front::TControl::ModeQueryButton:
+            return ModeQueryButton;
+        case front::TControl::ChangeLogButton:
+            break;
+    }
+    return ChangeLogButton;
+}
+
+void TMainWindow::SetEnabled(front::TControl control, bool enabled) {
+    Button(control)->setEnabled(enabled);
+}
+
+bool TMainWindow::AskOkCancel(const std::string& text) {
+    return ErrorBox(QString::fromStdString(text), true);
+}
+
+void TMainWindow::ShowError(const std::string& text) {
+    ErrorBox(QString::fromStdString(text), false);
+}
+
+void TMainWindow::ShowWarningDialog() {
+    if (!Dialog->isVisible()) {
+        Dialog->show();
+        return;
+    }
+    Dialog->raise();
+    Dialog->activateWindow();
+}
+
+void TMainWindow::HideWarningDialog() {
+    Dialog->hide();
+}
+
+bool TMainWindow::WarningDialogShown() const {
+    return Dialog->isVisible();
+}
+
+void TMainWindow::ShowChangeLog() {
+    TChangeLogWindow window(this);  // loads the change log afresh
+    window.exec();
+}
+
+void TMainWindow::ProcessEvents() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    DispatchPostedNotifications();
+}
+
+void TMainWindow::Beep(unsigned frequencyHz, unsigned durationMs) {
+    nalvik::Beep(frequencyHz, durationMs);
+}
+
+}  // namespace nalvik
