@@ -4,7 +4,8 @@ namespace nalvik::cli {
 
 namespace {
 constexpr int BarWidth = 40;
-}
+constexpr auto RedrawInterval = std::chrono::milliseconds(100);
+}  // namespace
 
 void TProgressLine::Update(int position, int maximum, const std::string& percentText) {
     Position = position;
@@ -13,11 +14,14 @@ void TProgressLine::Update(int position, int maximum, const std::string& percent
     if (Text.empty()) {  // cleared: the bar goes, and the next text starts afresh
         Hide();
         Drawn = false;
+        DrawnLine.clear();
         LastTenth = -1;
         return;
     }
     if (Maximum <= 0) return;
     if (Terminal) {
+        if (Line() == DrawnLine) return;
+        if (Drawn && Clock() - DrawnAt < RedrawInterval) return;  // Finish shows the last one
         Draw();
         return;
     }
@@ -28,13 +32,20 @@ void TProgressLine::Update(int position, int maximum, const std::string& percent
     std::fflush(Out);
 }
 
-void TProgressLine::Draw() {
-    const int filled = static_cast<int>(static_cast<long long>(BarWidth) * Position / Maximum);
+std::string TProgressLine::Line() const {
+    const int filled =
+        Maximum > 0 ? static_cast<int>(static_cast<long long>(BarWidth) * Position / Maximum) : 0;
     std::string bar(static_cast<std::size_t>(filled), '#');
     bar.resize(BarWidth, '-');
-    std::fprintf(Out, "\r\033[K[%s] %s", bar.c_str(), Text.c_str());
+    return "[" + bar + "] " + Text;
+}
+
+void TProgressLine::Draw() {
+    DrawnLine = Line();
+    std::fprintf(Out, "\r\033[K%s", DrawnLine.c_str());
     std::fflush(Out);
     Drawn = true;
+    DrawnAt = Clock();
 }
 
 void TProgressLine::Hide() {
@@ -49,9 +60,11 @@ void TProgressLine::Show() {
 
 void TProgressLine::Finish() {
     if (!Drawn) return;
+    if (Line() != DrawnLine) Draw();  // the last state, held back by the interval
     std::fputc('\n', Out);
     std::fflush(Out);
     Drawn = false;
+    DrawnLine.clear();
 }
 
 }  // namespace nalvik::cli

@@ -1,15 +1,23 @@
-// Progress on stderr: on a terminal, a bar with the percentage redrawn in place; otherwise a
-// line each time the run passes another tenth, so that a log file shows it moving.
+// Progress on stderr: on a terminal, a bar with the percentage redrawn in place, only when what
+// it shows changes and at most ten times a second (a slow console would otherwise hold up the
+// run); otherwise a line each time the run passes another tenth, so that a log file shows it
+// moving.
 #pragma once
 
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 namespace nalvik::cli {
 
 class TProgressLine {
 public:
-    TProgressLine(std::FILE* out, bool terminal) : Out(out), Terminal(terminal) {}
+    using TClock = std::function<std::chrono::steady_clock::time_point()>;
+
+    // clock: the time that spaces the redraws (a test gives its own).
+    TProgressLine(std::FILE* out, bool terminal, TClock clock = std::chrono::steady_clock::now)
+        : Out(out), Terminal(terminal), Clock(std::move(clock)) {}
 
     // An empty text clears the bar.
     void Update(int position, int maximum, const std::string& percentText);
@@ -20,11 +28,16 @@ public:
     void Finish();
 
 private:
+    // The bar and the text as they stand.
+    std::string Line() const;
     void Draw();
 
     std::FILE* Out;
     bool Terminal;
+    TClock Clock;
     bool Drawn = false;
+    std::string DrawnLine;  // what the terminal shows
+    std::chrono::steady_clock::time_point DrawnAt;
     int Position = 0;
     int Maximum = 0;
     int LastTenth = -1;

@@ -87,3 +87,42 @@ TEST(ProgressLine, AnEmptyTextClearsTheBarOnATerminal) {
     std::free(text);
     EXPECT_EQ(after, "\r\033[K") << "erased once, then nothing drawn again";
 }
+
+TEST(ProgressLine, OnATerminalRedrawnOnlyForANewTextAtMostTenTimesASecond) {
+    using namespace std::chrono;
+    const struct {
+        const char* Name;
+        milliseconds Step;  // the time between two updates
+        bool SameText;      // every update shows the same bar and text
+        std::size_t MostDraws;
+    } cases[] = {
+        {"a fast run", 1ms, false, 1 + 7616 / 100 + 1},  // 7.6 s of updates; the last at Finish
+        {"a slow run, one text", 1000ms, true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        char* text = nullptr;
+        std::size_t size = 0;
+        std::FILE* err = open_memstream(&text, &size);
+        steady_clock::time_point now{};
+        TProgressLine progress(err, true, [&now] { return now; });
+        const int maximum = 0xEE00;
+        for (int position = 0; position < maximum; position += 8) {
+            now += c.Step;
+            const int shown = c.SameText ? maximum / 2 : position + 8;
+            char percent[16];
+            std::snprintf(percent, sizeof percent, "%.1f%%", 100.0 * shown / maximum);
+            progress.Update(shown, maximum, percent);
+        }
+        progress.Finish();
+        std::fclose(err);
+        const std::string drawn(text);
+        std::free(text);
+        std::size_t draws = 0;
+        for (std::size_t at = 0; (at = drawn.find("\r\033[K[", at)) != std::string::npos; ++at)
+            ++draws;
+        EXPECT_GE(draws, 1u);
+        EXPECT_LE(draws, c.MostDraws);
+        EXPECT_TRUE(drawn.ends_with(c.SameText ? "] 50.0%\n" : "] 100.0%\n")) << "the last state";
+    }
+}
