@@ -41,11 +41,13 @@ int OpenAdapter(front::TAdapterSession& session, const TBackendChoice& backend,
             NoteDevices(outcome.Adapters, view);
             return ExitUsage;
         case front::TOpenKind::UnknownSerial:
+            // With none plugged in, no adapter could be opened; among others, the number is a
+            // mistake in the command.
             view.Note(
                 "nalvik-flash: no adapter has the serial number \"" + backend.Serial + "\"" +
                 (outcome.Adapters.empty() ? "; no adapter is plugged in" : "; the adapters are:"));
             NoteDevices(outcome.Adapters, view);
-            return ExitUsage;
+            return outcome.Adapters.empty() ? ExitNoAdapter : ExitUsage;
         case front::TOpenKind::NotFound:
         case front::TOpenKind::CannotOpen:
             break;
@@ -149,7 +151,8 @@ int RunRead(const TBackendChoice& backend, const TReadArgs& args, TConsoleView& 
         return ExitNotCompleted;
     }
     std::string whyNot;
-    if (!WriteWholeFile(args.Output, WriteIntelHex(args.From, update.Memory()), whyNot)) {
+    if (!WriteWholeFile(args.Output, WriteIntelHex(args.From, update.Memory()), args.Force,
+                        whyNot)) {
         view.Note("nalvik-flash: " + whyNot);
         return ExitNotCompleted;
     }

@@ -15,7 +15,7 @@ TConsoleView::TConsoleView(std::FILE* in, std::FILE* out, std::FILE* err, bool t
 void TConsoleView::AddLogLine(const std::string& text) {
     WritePostedNotes();
     Lines.push_back(text);
-    if (LogCopy) LogCopy->Write(text);
+    WriteToLogFile(text);
     Progress.Hide();
     std::fprintf(Out, "%s\n", text.c_str());
     std::fflush(Out);
@@ -53,6 +53,7 @@ bool TConsoleView::AskOkCancel(const std::string& text) {
     char line[256];
     const bool answered = std::fgets(line, sizeof line, In) != nullptr;
     std::clearerr(In);  // an interrupted read is a Cancel, not the end of all questions
+    NoteInterrupt();
     const bool ok = answered && IsOkAnswer(line);
     if (!Terminal && !Json) std::fprintf(Err, "answer: %s\n", ok ? "OK" : "Cancel");
     Progress.Show();
@@ -80,12 +81,22 @@ void TConsoleView::FinishProgress() {
 
 void TConsoleView::End(int exitStatus) {
     FinishProgress();
-    if (LogCopy) LogCopy->Write("exit " + std::to_string(exitStatus));
+    WriteToLogFile("exit " + std::to_string(exitStatus));
     if (Json) WriteEvent(EndEvent(exitStatus));
 }
 
+void TConsoleView::WriteToLogFile(const std::string& text) {
+    if (!LogCopy) return;
+    LogCopy->Write(text);
+    if (const std::string failure = LogCopy->TakeFailure(); !failure.empty())
+        WriteNote("nalvik-flash: " + failure);
+}
+
 void TConsoleView::WriteEvent(const std::string& json) {
-    std::fprintf(Err, "%s\n", json.c_str());
+    // The whole line in one write, so that the line of a program quitting at a second Ctrl-C
+    // comes between two lines, never inside one.
+    const std::string line = json + "\n";
+    std::fwrite(line.data(), 1, line.size(), Err);
     std::fflush(Err);
 }
 
@@ -109,7 +120,14 @@ void TConsoleView::WritePostedNotes() {
 void TConsoleView::ProcessEvents() {
     WritePostedNotes();
     DispatchPostedNotifications();
+    NoteInterrupt();
     if (InterruptRequested()) StopRequested = true;
+}
+
+void TConsoleView::NoteInterrupt() {
+    if (!InterruptRequested() || InterruptNoted) return;
+    InterruptNoted = true;
+    WriteNote("nalvik-flash: stopping at the next safe point (press Ctrl-C again to quit now)");
 }
 
 void TConsoleView::Beep(unsigned frequencyHz, unsigned durationMs) {

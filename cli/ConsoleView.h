@@ -56,6 +56,9 @@ private:
     void WriteNote(const std::string& text);
     void WritePostedNotes();
     void WriteEvent(const std::string& json);
+    void WriteToLogFile(const std::string& text);
+    // Says once that an interrupt was asked for.
+    void NoteInterrupt();
 
     std::FILE* In;
     std::FILE* Out;
@@ -65,6 +68,7 @@ private:
     bool Json = false;
     TPlaceOf Place = ProgramRunPlace;
     TLogFile* LogCopy = nullptr;
+    bool InterruptNoted = false;
     int Position = 0;
     int Maximum = 0;
     std::vector<std::string> Lines;

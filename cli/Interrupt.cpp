@@ -1,7 +1,8 @@
 #include "cli/Interrupt.h"
 
 #include <unistd.h>
-#include <csignal>
+#include <algorithm>
+#include <atomic>
 
 #include "cli/SignalHandler.h"
 
@@ -9,22 +10,26 @@ namespace nalvik::cli {
 
 namespace {
 
-volatile std::sig_atomic_t Interrupts = 0;
+// Lock-free, so that handlers running at once on two threads count two requests.
+std::atomic<int> Interrupts{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+// Filled before the handler is installed; only read by it.
+char QuitLine[128];
+std::size_t QuitLineSize = 0;
 
 void OnInterrupt(int) {
-    if (Interrupts == 0) {
-        Interrupts = 1;
-        constexpr char note[] =
-            "\nnalvik-flash: stopping at the next safe point (press Ctrl-C again to quit now)\n";
-        [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, note, sizeof note - 1);
-        return;
+    if (Interrupts.fetch_add(1) == 0) return;  // the note comes from the program, between its lines
+    if (QuitLineSize > 0) {
+        [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, QuitLine, QuitLineSize);
     }
-    _exit(130);
+    _exit(ExitQuit);
 }
 
 }  // namespace
 
-void InstallInterruptHandler() {
+void InstallInterruptHandler(const std::string& quitLine) {
+    QuitLineSize = std::min(quitLine.size(), sizeof QuitLine);
+    std::copy_n(quitLine.begin(), QuitLineSize, QuitLine);
     InstallStopHandler(OnInterrupt);
 }
 

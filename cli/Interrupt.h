@@ -1,10 +1,17 @@
-// Ctrl-C (SIGINT) and SIGTERM: the first asks the running operation to stop at its next check;
-// a second one ends the program at once.
+// Ctrl-C, SIGTERM and SIGHUP: the first asks the running operation to stop at its next check
+// (the console view says so); a second one ends the program at once, with exit status 130.
 #pragma once
+
+#include <string>
 
 namespace nalvik::cli {
 
-void InstallInterruptHandler();
+// quitLine: written to stderr as the program quits at the second request (the JSON "end"
+// event), or empty.
+void InstallInterruptHandler(const std::string& quitLine = {});
 bool InterruptRequested();
+
+// The exit status of a program ended by a second request.
+constexpr int ExitQuit = 130;
 
 }  // namespace nalvik::cli

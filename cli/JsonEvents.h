@@ -21,7 +21,8 @@ TProgressPlace ProgramRunPlace(int position, int maximum);
 // verify's bar: the passes' blocks, then the information block.
 TProgressPlace VerifyPlace(int position, int maximum);
 
-// text as a JSON string, quotes included; UTF-8 passes through, control characters are escaped.
+// text as a JSON string, quotes included; UTF-8 passes through, control characters are escaped,
+// and each byte that is not part of well-formed UTF-8 becomes U+FFFD.
 std::string JsonString(const std::string& text);
 
 // {"event":"progress","pass":"write","address":4352,"percent":0.4}; the percentage with one

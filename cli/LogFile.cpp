@@ -3,6 +3,9 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <utility>
+
+#include "cli/SafeFiles.h"
 
 namespace nalvik::cli {
 
@@ -11,12 +14,14 @@ TLogFile::~TLogFile() {
 }
 
 bool TLogFile::Open(const std::string& path, const std::string& command, std::string& whyNot) {
-    File = std::fopen(path.c_str(), "a");
+    std::string reason;
+    File = OpenForAppending(path, reason);
     if (!File) {
-        whyNot = "cannot open the log file " + path + ": " + std::strerror(errno) +
+        whyNot = "cannot open the log file " + path + ": " + reason +
                  "; give a file in a folder that exists and that you may write to";
         return false;
     }
+    Path = path;
     Command = command;
     return true;
 }
@@ -27,8 +32,19 @@ void TLogFile::Write(const std::string& text) {
     char stamp[32];
     // Lines are written on the user-interface thread alone.
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", std::localtime(&now));
-    std::fprintf(File, "%s %s: %s\n", stamp, Command.c_str(), text.c_str());
-    std::fflush(File);
+    errno = 0;
+    const bool written =
+        std::fprintf(File, "%s %s: %s\n", stamp, Command.c_str(), text.c_str()) >= 0 &&
+        std::fflush(File) == 0;
+    if (written || Failed) return;
+    Failed = true;
+    Failure = "cannot write the log file " + Path + ": " +
+              (errno ? std::strerror(errno) : "write error") +
+              "; the run goes on, but its lines are missing from that file";
+}
+
+std::string TLogFile::TakeFailure() {
+    return std::exchange(Failure, {});
 }
 
 }  // namespace nalvik::cli

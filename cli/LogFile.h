@@ -15,14 +15,20 @@ public:
     TLogFile(const TLogFile&) = delete;
     TLogFile& operator=(const TLogFile&) = delete;
 
-    // Opens path for appending (created when missing); false with the reason when it cannot.
+    // Opens path for appending (created when missing), never waiting for a pipe's reader; false
+    // with the reason when it cannot.
     bool Open(const std::string& path, const std::string& command, std::string& whyNot);
     // "2026-12-16 08:50:01 program: text"; nothing when no file is open.
     void Write(const std::string& text);
+    // Why the last lines could not be written, once: empty after that, and while writes succeed.
+    std::string TakeFailure();
 
 private:
     std::FILE* File = nullptr;
+    std::string Path;
     std::string Command;
+    bool Failed = false;
+    std::string Failure;
 };
 
 }  // namespace nalvik::cli

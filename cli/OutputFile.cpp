@@ -1,12 +1,28 @@
 #include "cli/OutputFile.h"
 
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <random>
 #include <system_error>
+
+#include "cli/SafeFiles.h"
 
 namespace nalvik::cli {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// A name beside path that nobody could have planted in advance: "FILE.3f9a01c2.part".
+fs::path TemporaryName(const fs::path& path, std::mt19937& random) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, ".%08x.part", static_cast<unsigned>(random()));
+    fs::path name = path;
+    name += suffix;
+    return name;
+}
+
+}  // namespace
 
 std::string OutputFileProblem(const std::string& path, bool overwrite) {
     std::error_code error;
@@ -14,36 +30,58 @@ std::string OutputFileProblem(const std::string& path, bool overwrite) {
     const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
     if (!fs::is_directory(folder, error))
         return "the folder " + folder.string() + " does not exist; create it or give another file";
-    if (fs::is_directory(file, error)) return path + " is a folder; give the name of a file";
-    if (fs::exists(file, error) && !overwrite)
-        return path + " exists; give --force to overwrite it, or another name";
+    // The name itself, a link not followed: only a regular file is ever replaced.
+    const fs::file_status status = fs::symlink_status(file, error);
+    if (!fs::exists(status)) return {};
+    if (fs::is_directory(status)) return path + " is a folder; give the name of a file";
+    if (!fs::is_regular_file(status))
+        return path +
+               " is not a regular file (a link, a device or a pipe); give the name of a file";
+    if (!overwrite) return path + " exists; give --force to overwrite it, or another name";
     return {};
 }
 
-bool WriteWholeFile(const std::string& path, const std::string& text, std::string& whyNot) {
+bool WriteWholeFile(const std::string& path, const std::string& text, bool overwrite,
+                    std::string& whyNot) {
     const fs::path file(path);
-    fs::path temporary = file;
-    temporary += ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            fs::remove(temporary, ignored);
-            whyNot = "cannot write " + temporary.string() +
-                     "; check the disk and the folder's permissions";
-            return false;
-        }
+    std::mt19937 random(std::random_device{}());
+    fs::path temporary;
+    std::error_code error = std::make_error_code(std::errc::file_exists);
+    for (int attempt = 0; attempt < 16 && error == std::errc::file_exists; ++attempt) {
+        temporary = TemporaryName(file, random);
+        error = CreateNewFile(temporary, text);
     }
-    std::error_code error;
-    fs::rename(temporary, file, error);
     if (error) {
-        fs::remove(temporary, error);
-        whyNot = "cannot rename " + temporary.string() + " to " + path + ": " + error.message();
+        whyNot = "cannot write " + temporary.string() + ": " + error.message() +
+                 "; check the disk and the folder's permissions";
+        return false;
+    }
+    // What the name holds now, not what it held when the read began.
+    if (const std::string problem = OutputFileProblem(path, overwrite); !problem.empty()) {
+        whyNot = problem + " (it changed during the read; what was read is kept in " +
+                 temporary.string() + ")";
+        return false;
+    }
+    if (overwrite)
+        fs::rename(temporary, file, error);
+    else
+        error = RenameNoReplace(temporary, file);
+    if (error) {
+        whyNot = "cannot rename " + temporary.string() + " to " + path + ": " + error.message() +
+                 " (what was read is kept in " + temporary.string() + ")";
         return false;
     }
     return true;
+}
+
+bool NamesTheSameFile(const std::string& first, const std::string& second) {
+    std::error_code error;
+    if (fs::equivalent(first, second, error)) return true;
+    const auto resolved = [&error](const std::string& path) {
+        return fs::weakly_canonical(fs::absolute(path, error), error);
+    };
+    const fs::path one = resolved(first);
+    return !error && one == resolved(second) && !error;
 }
 
 }  // namespace nalvik::cli

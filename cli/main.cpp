@@ -5,10 +5,12 @@
 #include <unistd.h>
 #include <clocale>
 #include <cstdio>
+#include <sstream>
 #include <string_view>
 
 #include "cli/Commands.h"
 #include "cli/Interrupt.h"
+#include "cli/OutputFile.h"
 #include "front/AdapterOptions.h"
 #include "platform/Processor.h"
 #include "platform/StandardStreams.h"
@@ -114,24 +116,42 @@ CLI::Validator FlashAddress() {
         "ADDR");
 }
 
-// The first argument that is not an option names the command; false with a message when it
+// The first argument that is not an option names the command; else the message that says it
 // names none of them.
-bool KnowsTheCommand(const CLI::App& app, int argc, char** argv) {
+std::string UnknownCommand(const CLI::App& app, int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
         if (argument.starts_with('-')) continue;
         for (const CLI::App* command : app.get_subcommands({}))
-            if (command->check_name(std::string(argument))) return true;
+            if (command->check_name(std::string(argument))) return {};
         std::string names;
         for (const CLI::App* command : app.get_subcommands({}))
             names += (names.empty() ? "" : ", ") + command->get_name();
-        std::fprintf(stderr,
-                     "nalvik-flash: unknown command '%s'; the commands are %s (nalvik-flash "
-                     "--help tells more)\n",
-                     argv[i], names.c_str());
-        return false;
+        return "nalvik-flash: unknown command '" + std::string(argument) + "'; the commands are " +
+               names + " (nalvik-flash --help tells more)";
     }
-    return true;
+    return {};
+}
+
+// Whether --progress json is asked for, seen before the arguments are parsed, so that even their
+// errors come as JSON events.
+bool AsksForJson(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--progress=json") return true;
+        if (argument == "--progress" && i + 1 < argc && std::string_view(argv[i + 1]) == "json")
+            return true;
+    }
+    return false;
+}
+
+// A usage error, said and ended as every other ending is.
+int EndWithUsageError(TConsoleView& view, const std::string& text) {
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty()) view.Note(line);
+    view.End(ExitUsage);
+    return ExitUsage;
 }
 
 }  // namespace
@@ -183,32 +203,38 @@ int main(int argc, char** argv) {
 
     for (CLI::App* command : app.get_subcommands({})) AddOutputOptions(*command, output);
 
-    if (!KnowsTheCommand(app, argc, argv)) return ExitUsage;
+    const bool terminal = isatty(STDIN_FILENO) && isatty(STDERR_FILENO);
+    TConsoleView view(stdin, stdout, stderr, terminal);
+    const bool json = AsksForJson(argc, argv);
+    if (json) view.UseJsonEvents();
+    if (const std::string unknown = UnknownCommand(app, argc, argv); !unknown.empty())
+        return EndWithUsageError(view, unknown);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        const int status = app.exit(e);
-        return status == 0 ? ExitCompleted : ExitUsage;
+        std::ostringstream out, err;
+        if (app.exit(e, out, err) != 0) return EndWithUsageError(view, err.str() + out.str());
+        std::fputs(out.str().c_str(), stdout);  // --help
+        view.End(ExitCompleted);
+        return ExitCompleted;
     }
 
     std::setlocale(LC_ALL, "");  // the user's time format and decimal separator in the log
-    const bool terminal = isatty(STDIN_FILENO) && isatty(STDERR_FILENO);
-    TConsoleView view(stdin, stdout, stderr, terminal);
-    if (output.Progress == "json") view.UseJsonEvents();
     const CLI::App* command = app.get_subcommands().front();
     TLogFile logFile;
     if (!output.LogPath.empty()) {
-        std::string whyNot;
-        if (!logFile.Open(output.LogPath, command->get_name(), whyNot)) {
-            view.Note("nalvik-flash: " + whyNot);
-            view.End(ExitUsage);
-            return ExitUsage;
+        if (read->parsed() && NamesTheSameFile(output.LogPath, readArgs.Output)) {
+            return EndWithUsageError(view, "nalvik-flash: the log file " + output.LogPath +
+                                               " is also the output file; give --log another file");
         }
+        std::string whyNot;
+        if (!logFile.Open(output.LogPath, command->get_name(), whyNot))
+            return EndWithUsageError(view, "nalvik-flash: " + whyNot);
         view.CopyLogTo(&logFile);
     }
     if (nalvik::UsesStandInImages() && command != monitor && command != list)
         view.Note("nalvik-flash: test build with stand-in firmware images");
-    InstallInterruptHandler();
+    InstallInterruptHandler(json ? EndEvent(ExitQuit) + "\n" : "");
 
     const int status = query->parsed()     ? RunQuery(backend, view)
                        : program->parsed() ? RunProgram(backend, programArgs, view)

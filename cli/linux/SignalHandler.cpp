@@ -4,7 +4,7 @@
 
 namespace nalvik::cli {
 
-// SIGINT and SIGTERM.
+// SIGINT, SIGTERM and SIGHUP (the terminal went away).
 void InstallStopHandler(void (*handler)(int)) {
     struct sigaction action {};
     action.sa_handler = handler;
@@ -12,6 +12,7 @@ void InstallStopHandler(void (*handler)(int)) {
     action.sa_flags = 0;  // no SA_RESTART: a question waiting for input ends as Cancel
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
 }
 
 }  // namespace nalvik::cli

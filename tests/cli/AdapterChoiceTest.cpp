@@ -119,4 +119,11 @@ TEST_F(AdapterChoice, SeveralAdaptersAreRefusedAndASerialNumberChoosesOne) {
     EXPECT_EQ(missing.Status, ExitUsage);
     EXPECT_NE(missing.Err.find("no adapter has the serial number \"FT00C3\""), std::string::npos)
         << missing.Err;
+
+    TBackendChoice unplugged;
+    unplugged.Hardware = {};
+    unplugged.Serial = "NOPE";
+    const TRun none = RunCommand([&](TConsoleView& view) { return RunQuery(unplugged, view); });
+    EXPECT_EQ(none.Status, ExitNoAdapter) << "none is plugged in: " << none.Err;
+    EXPECT_NE(none.Err.find("no adapter is plugged in"), std::string::npos) << none.Err;
 }

@@ -18,6 +18,15 @@ TEST(JsonEvents, TextsAreValidJsonStrings) {
         {"C:\\path", "\"C:\\\\path\""},
         {"line\nnext\ttab\x01", "\"line\\u000anext\\u0009tab\\u0001\""},
         {"Проверка", "\"Проверка\""},
+        {"\xF0\x9F\x94\xA7 \xE2\x82\xAC", "\"\xF0\x9F\x94\xA7 \xE2\x82\xAC\""},
+        // Bytes that are not UTF-8: each one replaced, what follows kept.
+        {"/tmp/\xFF\xFE.hex", "\"/tmp/\\ufffd\\ufffd.hex\""},
+        {"cut \xD0", "\"cut \\ufffd\""},
+        {"\xD0\xD0\x9F", "\"\\ufffd\xD0\x9F\""},
+        {"stray \x9F", "\"stray \\ufffd\""},
+        {"overlong \xC0\xAF", "\"overlong \\ufffd\\ufffd\""},
+        {"surrogate \xED\xA0\x80", "\"surrogate \\ufffd\\ufffd\\ufffd\""},
+        {"beyond \xF4\x90\x80\x80", "\"beyond \\ufffd\\ufffd\\ufffd\\ufffd\""},
     };
     for (const auto& c : cases) EXPECT_EQ(JsonString(c.Text), c.Json);
     EXPECT_EQ(TextEvent("question", "ok?"), R"({"event":"question","text":"ok?"})");

@@ -1,6 +1,8 @@
 // The command-line programs end to end: nalvik-flash against its built-in simulator and, through
 // the real serial backend, against nalvik-sim on a pseudo-terminal.
 #include <gtest/gtest.h>
+#include <iconv.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <csignal>
@@ -28,6 +30,30 @@ std::vector<std::string> Lines(const std::string& text) {
     std::stringstream in(text);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
+}
+
+// Whether text is well-formed UTF-8, as the system's converter judges it.
+bool IsUtf8(std::string text) {
+    const iconv_t converter = iconv_open("UTF-8", "UTF-8");
+    std::string converted(text.size(), '\0');
+    char* in = text.data();
+    char* out = converted.data();
+    std::size_t inLeft = text.size(), outLeft = converted.size();
+    const bool ok = iconv(converter, &in, &inLeft, &out, &outLeft) != static_cast<std::size_t>(-1);
+    iconv_close(converter);
+    return ok;
+}
+
+// stderr of a run with --progress json: every line one object in UTF-8, the last the end with
+// the exit status.
+void ExpectJsonEvents(const std::string& err, int exitStatus) {
+    const auto events = Lines(err);
+    ASSERT_FALSE(events.empty());
+    for (const std::string& event : events) {
+        EXPECT_TRUE(event.starts_with("{\"event\":\"") && event.ends_with("}")) << event;
+        EXPECT_TRUE(IsUtf8(event)) << event;
+    }
+    EXPECT_EQ(events.back(), R"({"event":"end","exit":)" + std::to_string(exitStatus) + "}");
 }
 
 }  // namespace
@@ -107,6 +133,9 @@ TEST(NalvikFlash, ExitStatusAndOutputTellTheOutcome) {
         {"log file in a missing folder",
          {"query", "--simulate", "--log", "/nonexistent/dir/bench.log"},
          "", 2, "", "cannot open the log file /nonexistent/dir/bench.log"},
+        {"log file that is the output file",
+         {"read", "--simulate", "-o", "same.hex", "--force", "--log", "./same.hex"},
+         "", 2, "", "the log file ./same.hex is also the output file"},
         {"unknown progress style", {"query", "--simulate", "--progress", "xml"}, "", 2, "", ""},
         {"verify of a programmed module", {"verify", "--simulate", "--programmed"}, "", 0,
          "the module matches the image for V17", ""},
@@ -194,13 +223,28 @@ TEST(NalvikFlash, LogFileKeepsARecordOfEveryRun) {
     EXPECT_EQ(lines[7].substr(27), "exit 0");
 }
 
+TEST(NalvikFlash, ALogFileThatFailsIsToldOnceAndNeverBlocks) {
+    TChildProcess full(NALVIK_FLASH, {"query", "--simulate", "--log", "/dev/full"});
+    EXPECT_EQ(full.Wait(RunLimit), 0) << "the query itself went well: " << full.Err;
+    const std::string told = "cannot write the log file /dev/full";
+    const std::size_t first = full.Err.find(told);
+    EXPECT_NE(first, std::string::npos) << full.Err;
+    EXPECT_EQ(full.Err.find(told, first + 1), std::string::npos) << "once: " << full.Err;
+
+    const auto fifo = std::filesystem::path(testing::TempDir()) / "nalvik-unread.log";
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    TChildProcess unread(NALVIK_FLASH, {"query", "--simulate", "--log", fifo.string()});
+    EXPECT_EQ(unread.Wait(RunLimit), 2) << unread.Err;
+    EXPECT_NE(unread.Err.find("a pipe that no program reads"), std::string::npos) << unread.Err;
+}
+
 TEST(NalvikFlash, JsonProgressIsOneObjectPerLine) {
     TChildProcess run(NALVIK_FLASH, {"program", "--simulate", "--progress", "json"}, "ok\n");
     ASSERT_EQ(run.Wait(RunLimit), 0) << run.Err;
+    ExpectJsonEvents(run.Err, 0);
     const auto events = Lines(run.Err);
     ASSERT_GT(events.size(), 20u);
-    for (const std::string& event : events)
-        EXPECT_TRUE(event.starts_with("{\"event\":\"") && event.ends_with("}")) << event;
     const auto has = [&](const std::string& event) {
         return std::find(events.begin(), events.end(), event) != events.end();
     };
@@ -208,8 +252,54 @@ TEST(NalvikFlash, JsonProgressIsOneObjectPerLine) {
     EXPECT_TRUE(has(R"({"event":"progress","pass":"write","address":4352,"percent":0.0})"));
     EXPECT_TRUE(has(R"({"event":"progress","pass":"verify","address":65408,"percent":100.0})"));
     EXPECT_TRUE(has(R"({"event":"log","text":"Проверка"})"));
-    EXPECT_EQ(events.back(), R"({"event":"end","exit":0})");
     EXPECT_EQ(Lines(run.Out).size(), 4u) << "stdout as without --progress: " << run.Out;
+}
+
+TEST(NalvikFlash, JsonEventsEndEveryWay) {
+    // Endings before any run: the arguments' own errors, help, a path that is not UTF-8.
+    const struct {
+        const char* Name;
+        std::vector<std::string> Arguments;
+        int Status;
+        std::string Err;
+    } cases[] = {
+        {"option error", {"query", "--progress", "json", "--port", ""}, 2, "needs the path"},
+        {"unknown command", {"bogus", "--progress=json"}, 2, "unknown command 'bogus'"},
+        {"missing option", {"read", "--simulate", "--progress", "json"}, 2, "--output"},
+        {"help", {"query", "--help", "--progress", "json"}, 0, ""},
+        {"path not in UTF-8",
+         {"read", "--simulate", "--progress", "json", "-o", "/no\xFF/x.hex"},
+         2,
+         "the folder /no\\ufffd does not exist"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TChildProcess run(NALVIK_FLASH, c.Arguments);
+        EXPECT_EQ(run.Wait(RunLimit), c.Status);
+        ExpectJsonEvents(run.Err, c.Status);
+        EXPECT_NE(run.Err.find(c.Err), std::string::npos) << run.Err;
+    }
+
+    // Endings during a run (the line model makes it last minutes): a hang-up stops it at the next
+    // safe point; an interrupt followed by a second request quits at once.
+    const struct {
+        const char* Name;
+        std::vector<int> Signals;
+        int Status;
+    } signals[] = {
+        {"hang-up", {SIGHUP}, 1},
+        {"interrupt", {SIGINT}, 1},
+        {"second request", {SIGINT, SIGTERM}, 130},
+    };
+    for (const auto& c : signals) {
+        SCOPED_TRACE(c.Name);
+        TChildProcess run(NALVIK_FLASH,
+                          {"program", "--simulate", "--yes", "--line-model", "--progress", "json"});
+        ASSERT_TRUE(run.WaitForOutput(texts::ProgrammingStarted, 30s)) << run.Err;
+        for (const int signal : c.Signals) run.Signal(signal);
+        EXPECT_EQ(run.Wait(RunLimit), c.Status) << run.Err;
+        ExpectJsonEvents(run.Err, c.Status);
+    }
 }
 
 TEST(NalvikFlash, AReaderThatGoesAwayNeverStopsARun) {
