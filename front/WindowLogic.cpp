@@ -5,6 +5,7 @@
 #include "link/uAdapter.h"
 #include "update/FirmwareImages.h"
 #include "update/FirmwareUpdate.h"
+#include "update/UpdateTexts.h"
 
 namespace nalvik::front {
 
@@ -28,7 +29,7 @@ void TWindowLogic::Start() {
     Skin.SetText(TTextField::Title, texts::ProgramTitle(UsesStandInImages()));
     Skin.SetText(TTextField::Versions, texts::VersionsText());
     Skin.SetText(TTextField::Boards, texts::BoardsText());
-    Skin.SetText(TTextField::Warning, texts::OutputsNotKept);
+    Skin.SetText(TTextField::Warning, texts::OutputsKept);
     SetProgress(0, InitialBarMaximum);
     // Nothing is said about the adapter at start: a missing one is said when a procedure needs it.
     AdapterSession.Open();
@@ -51,25 +52,28 @@ void TWindowLogic::WarningAccepted(bool factoryOutputs) {
     // reads at every step nor start a second run inside it.
     if (IsRunning()) return;
     FactoryOutputs = factoryOutputs;
+    BlocksBegun = false;
     Run(&TFirmwareUpdate::ProgramModule);
+    const TRunOutcome outcome = Procedures->Outcome();
+    if (outcome != TRunOutcome::Completed && outcome != TRunOutcome::None)
+        SayHowTheRunEnded(outcome);
 }
 
 void TWindowLogic::WarningCancelled() {
     Skin.HideWarningDialog();
 }
 
-void TWindowLogic::FactoryOutputsTicked(bool) {
-    // The warning stays as it is, whatever the box says.
+void TWindowLogic::FactoryOutputsTicked(bool ticked) {
+    Skin.SetText(TTextField::Warning, ticked ? texts::OutputsNotKept : texts::OutputsKept);
 }
 
 void TWindowLogic::EscapePressed() {
-    AskToStop();
+    if (IsRunning()) AskToStop();
 }
 
 bool TWindowLogic::CloseRequested() {
-    // A run stops at its next check; the event loop ends with the main window.
-    StopRequested = true;
-    return true;
+    // Closing abandons a run only once the user has said so; the run stops at its next check.
+    return !IsRunning() || AskToStop();
 }
 
 bool TWindowLogic::AskToStop() {
@@ -89,10 +93,7 @@ void TWindowLogic::ChangeLogClicked() {
 
 bool TWindowLogic::OpenAdapter() {
     const TOpenOutcome outcome = AdapterSession.Open();
-    // A missing adapter is met by the procedure, which opens it once more.
-    if (outcome.Kind == TOpenKind::Opened || outcome.Kind == TOpenKind::NotFound ||
-        outcome.Kind == TOpenKind::CannotOpen)
-        return true;
+    if (outcome.Kind == TOpenKind::Opened) return true;
     Skin.ShowError(OpenFailureText(outcome));
     return false;
 }
@@ -103,6 +104,34 @@ void TWindowLogic::Run(void (TFirmwareUpdate::*procedure)()) {
     Skin.SetEnabled(TControl::ChangeLogButton, false);
     ((*Procedures).*procedure)();
     Skin.SetEnabled(TControl::ChangeLogButton, true);
+    if (Procedures->Outcome() == TRunOutcome::NoAdapter)
+        Skin.ShowError(OpenFailureText(AdapterSession.LastFailure()));
+}
+
+void TWindowLogic::SayHowTheRunEnded(TRunOutcome outcome) {
+    const char* how = texts::RunFailed;
+    switch (outcome) {
+        case TRunOutcome::Stopped:
+            how = texts::RunStopped;
+            break;
+        case TRunOutcome::Cancelled:
+            how = texts::RunCancelled;
+            break;
+        case TRunOutcome::NoAnswer:
+            how = texts::RunUnanswered;
+            break;
+        case TRunOutcome::Refused:
+            how = texts::RunRefused;
+            break;
+        default:
+            break;
+    }
+    // A stop is taken only once the update marker is set; blocks are written only after the
+    // run's first log line.
+    const bool marked = BlocksBegun || outcome == TRunOutcome::Stopped;
+    AddLogLine(std::string(how) + (marked ? texts::ModuleAwaitsRun : texts::ModuleUnchanged));
+    SetProgress(0, BarMaximum);
+    SetPercentText("");
 }
 
 void TWindowLogic::ClearLog() {
@@ -110,6 +139,7 @@ void TWindowLogic::ClearLog() {
 }
 
 void TWindowLogic::AddLogLine(const std::string& text) {
+    if (text.starts_with(nalvik::texts::ProgrammingStarted)) BlocksBegun = true;
     Skin.AddLogLine(text);
 }
 
@@ -118,6 +148,7 @@ void TWindowLogic::RefreshLog() {
 }
 
 void TWindowLogic::SetProgress(int position, int maximum) {
+    BarMaximum = maximum;
     Skin.SetProgress(position, maximum);
 }
 

@@ -9,6 +9,7 @@
 
 #include "front/AdapterSession.h"
 #include "front/WindowSkin.h"
+#include "update/RunOutcome.h"
 #include "update/UpdateView.h"
 
 namespace nalvik {
@@ -65,11 +66,15 @@ private:
     bool OpenAdapter();
     // Runs a procedure with the change-log button off; the adapter's failure to open said.
     void Run(void (TFirmwareUpdate::*procedure)());
+    // The log's last line and a reset bar after a programming run that did not complete.
+    void SayHowTheRunEnded(TRunOutcome outcome);
     bool AskToStop();
 
     TWindowSkin& Skin;
     TAdapterSession& AdapterSession;
     std::unique_ptr<TFirmwareUpdate> Procedures;
+    int BarMaximum = 0;
+    bool BlocksBegun = false;  // this run has written "Начало программирования"
 };
 
 }  // namespace nalvik::front

@@ -21,13 +21,31 @@ inline constexpr const char* StopQuestion = "Остановить програм
 inline constexpr const char* WarningCaption = "Предупреждение!";
 inline constexpr const char* Attention = "Внимание!!!";
 inline constexpr const char* OutputsNotKept = "Конфигурация входов/выходов не сохранится!";
+// In place of the warning while the box is clear: the run keeps the configuration then.
+inline constexpr const char* OutputsKept = "Конфигурация входов/выходов сохранится.";
 inline constexpr const char* FactoryOutputsBox = "Выходы по умолчанию";
 inline constexpr const char* FactoryOutputsHint =
     "Конфигурация выходов будет приведена к заводской";
+// Under the box, so that what it does is not said by its tooltip alone.
+inline constexpr const char* FactoryOutputsNote =
+    "Отметьте, чтобы конфигурация выходов была приведена к заводской";
 inline constexpr const char* CancelButton = "Отмена";
 
 // The change-log window.
 inline constexpr const char* ChangeLogCaption = "Изменения";
+
+// The log's last line after a programming run that ended without "Программирование закончено":
+// how it ended, then the state it left the module in.
+inline constexpr const char* RunStopped = "Программирование остановлено.";
+inline constexpr const char* RunCancelled = "Программирование отменено.";
+inline constexpr const char* RunUnanswered = "Программирование прервано: модуль не отвечает.";
+inline constexpr const char* RunRefused = "Программирование прервано: модуль не подходит.";
+inline constexpr const char* RunFailed = "Программирование не завершено.";
+// The update marker was set: the module reads "update begun" and waits for a new run.
+inline constexpr const char* ModuleAwaitsRun =
+    " Модуль остался в режиме обновления ПО: начните программирование заново.";
+// The run ended before its first block: the module's firmware is as it was.
+inline constexpr const char* ModuleUnchanged = " Прошивка модуля не изменялась.";
 
 // Before any window, when the program was started to write the stand-in images into a real
 // module.

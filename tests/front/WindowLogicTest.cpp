@@ -27,6 +27,9 @@ using TLines = std::vector<std::string>;
 
 const std::string Started = "Начало программирования ";
 const std::string Done = "Программирование закончено ";
+const std::string StoppedAwaiting =
+    "Программирование остановлено. Модуль остался в режиме обновления ПО: начните "
+    "программирование заново.";
 
 // A hardware row that sees the devices given and opens none of them, with the status given.
 TBackend FakeRow(std::vector<TDeviceInfo> devices, FT_STATUS status, const std::string& why) {
@@ -60,6 +63,14 @@ struct TWindows {
         return Session.World()->Locked(
             [](auto& w) { return w.MainModule.Flash[module::InfoBlockAddress]; });
     }
+    // The module answers nothing from now on.
+    void Silence() {
+        Session.World()->Locked([](auto& world) {
+            world.MainModule.OnRequest = [](const TLanMsg&) {
+                return sim::TReaction{sim::TReaction::Silent};
+            };
+        });
+    }
     // As the user does it: the start button, then OK in the warning dialog.
     void Program(bool factoryOutputs) {
         Logic.StartClicked();
@@ -81,7 +92,8 @@ TEST(WindowLogic, StartSetsTheTextsOfTheWindows) {
               "        Обновление доступно для версий:\r\n"
               "        - PCB: V14,V17; Ver: 05.23 - 05.30\r\n");
     EXPECT_EQ(w.Skin.Text(TTextField::Boards), "  Поддерживаемые версии плат: V14,V17");
-    EXPECT_EQ(w.Skin.Text(TTextField::Warning), "Конфигурация входов/выходов не сохранится!");
+    EXPECT_EQ(w.Skin.Text(TTextField::Warning), "Конфигурация входов/выходов сохранится.")
+        << "the box is clear at start";
     EXPECT_EQ(w.Skin.Maximum, 49152);
     EXPECT_EQ(w.Skin.Position, 0);
     EXPECT_FALSE(w.Skin.DialogShown);
@@ -160,31 +172,35 @@ const TCase Cases[] = {
          EXPECT_EQ(w.Skin.Log.size(), 4u) << "one run, not restarted";
          EXPECT_EQ(w.UpdateMarker(), 0x00);
      }},
-    {"Escape when nothing runs asks; OK sets the stop and enables the mode query",
+    {"Escape when nothing runs asks nothing",
      [](TWindows& w) { w.Logic.EscapePressed(); },
-     {true},
+     {},
      [](TWindows& w) {
-         EXPECT_EQ(w.Skin.Questions, TLines{"Остановить программирование"});
-         EXPECT_TRUE(w.Logic.IsStopRequested());
-         EXPECT_TRUE(w.Skin.IsEnabled(TControl::ModeQueryButton));
+         EXPECT_TRUE(w.Skin.Questions.empty());
+         EXPECT_FALSE(w.Logic.IsStopRequested());
      }},
-    {"Cancel at the stop question changes nothing",
+    {"Escape during a run asks; Cancel lets the run go on to its end",
      [](TWindows& w) {
-         w.Skin.SetEnabled(TControl::ModeQueryButton, false);
-         w.Logic.EscapePressed();
+         w.Skin.DuringRun = [&w] { w.Logic.EscapePressed(); };
+         w.Program(false);
      },
      {false},
      [](TWindows& w) {
+         EXPECT_EQ(w.Skin.Questions, TLines{"Остановить программирование"});
          EXPECT_FALSE(w.Logic.IsStopRequested());
-         EXPECT_FALSE(w.Skin.IsEnabled(TControl::ModeQueryButton));
+         EXPECT_EQ(w.Skin.Log.back(), Done + "12:00:00");
+         EXPECT_EQ(w.UpdateMarker(), 0x00);
      }},
     {"Escape and OK during a run stop it in the write pass; the next run completes",
      [](TWindows& w) {
          w.Skin.DuringRun = [&w] { w.Logic.EscapePressed(); };
          w.Program(false);
-         EXPECT_EQ(w.Skin.Log, TLines{Started + "12:00:00"});
+         EXPECT_EQ(w.Skin.Log, (TLines{Started + "12:00:00", StoppedAwaiting}));
+         EXPECT_EQ(w.Skin.Position, 0) << "the bar is reset";
+         EXPECT_EQ(w.Skin.Text(TTextField::Percent), "");
          EXPECT_EQ(w.UpdateMarker(), 0xFF) << "begun, never committed";
          EXPECT_TRUE(w.Logic.IsStopRequested());
+         EXPECT_TRUE(w.Skin.IsEnabled(TControl::ModeQueryButton));
          w.Program(false);
      },
      {true},
@@ -192,18 +208,72 @@ const TCase Cases[] = {
          EXPECT_EQ(w.Skin.Log.back(), Done + "12:00:00");
          EXPECT_EQ(w.UpdateMarker(), 0x00);
      }},
-    {"closing the window during a run stops it and lets the window close",
+    {"closing the window during a run asks first; OK stops the run and lets the window close",
      [](TWindows& w) {
          bool closes = false;
          w.Skin.DuringRun = [&] { closes = w.Logic.CloseRequested(); };
          w.Program(false);
          EXPECT_TRUE(closes);
      },
+     {true},
+     [](TWindows& w) {
+         EXPECT_EQ(w.Skin.Questions, TLines{"Остановить программирование"});
+         EXPECT_TRUE(w.Logic.IsStopRequested());
+         EXPECT_EQ(w.Skin.Log, (TLines{Started + "12:00:00", StoppedAwaiting}));
+         EXPECT_EQ(w.UpdateMarker(), 0xFF);
+     }},
+    {"closing the window during a run, Cancel: the window stays and the run goes on",
+     [](TWindows& w) {
+         bool closes = true;
+         w.Skin.DuringRun = [&] { closes = w.Logic.CloseRequested(); };
+         w.Program(false);
+         EXPECT_FALSE(closes);
+     },
+     {false},
+     [](TWindows& w) {
+         EXPECT_FALSE(w.Logic.IsStopRequested());
+         EXPECT_EQ(w.Skin.Log.back(), Done + "12:00:00");
+     }},
+    {"closing the window when nothing runs asks nothing",
+     [](TWindows& w) { EXPECT_TRUE(w.Logic.CloseRequested()); },
+     {},
+     [](TWindows& w) { EXPECT_TRUE(w.Skin.Questions.empty()); }},
+    {"a module that falls silent in the write pass: the log says how the run ended and that "
+     "the module waits for a new one",
+     [](TWindows& w) {
+         w.Skin.DuringRun = [&w] { w.Silence(); };
+         w.Program(false);
+     },
      {},
      [](TWindows& w) {
-         EXPECT_TRUE(w.Logic.IsStopRequested());
-         EXPECT_EQ(w.Skin.Log, TLines{Started + "12:00:00"});
-         EXPECT_EQ(w.UpdateMarker(), 0xFF);
+         ASSERT_EQ(w.Skin.Log.size(), 3u);
+         EXPECT_EQ(w.Skin.Log[2],
+                   "Программирование прервано: модуль не отвечает. Модуль остался в режиме "
+                   "обновления ПО: начните программирование заново.");
+         EXPECT_EQ(w.Skin.Position, 0);
+     }},
+    {"a silent module and Cancel at the question before the update is marked: the log says "
+     "that the firmware is as it was",
+     [](TWindows& w) {
+         w.Silence();
+         w.Program(false);
+     },
+     {false},
+     [](TWindows& w) {
+         EXPECT_EQ(w.Skin.Questions, TLines{"Проверьте подключение модуля к сети и нажмите ОК"});
+         EXPECT_EQ(w.Skin.Log, TLines{"Программирование отменено. Прошивка модуля не изменялась."});
+         EXPECT_EQ(w.UpdateMarker(), 0x00);
+     }},
+    {"the warning says what OK will do: the configuration kept with the box clear, not kept "
+     "with it ticked",
+     [](TWindows& w) {
+         w.Logic.FactoryOutputsTicked(true);
+         EXPECT_EQ(w.Skin.Text(TTextField::Warning), "Конфигурация входов/выходов не сохранится!");
+         w.Logic.FactoryOutputsTicked(false);
+     },
+     {},
+     [](TWindows& w) {
+         EXPECT_EQ(w.Skin.Text(TTextField::Warning), "Конфигурация входов/выходов сохранится.");
      }},
     {"the mode query reports the module in the log",
      [](TWindows& w) { w.Logic.ModeQueryClicked(); },
@@ -238,30 +308,42 @@ TEST(WindowLogic, WhatTheUserDoesAndWhatTheWindowsShow) {
     }
 }
 
-// The adapter that the options name, among the devices in reach; nothing is opened by guessing.
-TEST(WindowLogic, TheAdapterIsNeverGuessedAmongSeveral) {
+// Every failure to open the adapter is said in the window, with what to do; nothing is opened by
+// guessing among several adapters.
+TEST(WindowLogic, AnAdapterThatCannotBeOpenedIsSaid) {
     const TDeviceInfo first{AdapterDescription, "FT00A1", "/dev/ttyUSB0"};
     const TDeviceInfo second{AdapterDescription, "FT00B2", "/dev/ttyUSB1"};
+    const TOpenResult notFound{FT_DEVICE_NOT_FOUND, nullptr, "no adapter found"};
+    const TOpenResult inUse = InUse("/dev/ttyUSB0");
     const struct {
         const char* What;
         std::string Serial;
         std::vector<TDeviceInfo> Devices;
+        const TOpenResult& Opening;
         std::vector<std::string> Says;
     } cases[] = {
         {"two adapters, no serial number",
          "",
          {first, second},
+         notFound,
          {"несколько адаптеров", "FT00A1", "FT00B2", "--serial"}},
         {"a serial number that no adapter has",
          "FT00C3",
          {first, second},
+         notFound,
          {"«FT00C3» не найден", "FT00A1, FT00B2"}},
+        {"no adapter plugged in",
+         "",
+         {},
+         notFound,
+         {"не найден", "Подключите адаптер", "no adapter found"}},
+        {"the adapter held by another program", "", {first}, inUse, {"закройте", "in use"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
         TAdapterChoice choice;
         choice.Serial = c.Serial;
-        choice.Hardware = {FakeRow(c.Devices, FT_DEVICE_NOT_FOUND, "")};
+        choice.Hardware = {FakeRow(c.Devices, c.Opening.Status, c.Opening.Reason)};
         TWindows w(choice);
         EXPECT_TRUE(w.Skin.Errors.empty()) << "nothing said at start";
         w.Program(false);

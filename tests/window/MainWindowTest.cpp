@@ -62,9 +62,9 @@ TEST_F(MainWindowTest, OpensWithItsTextsAndControls) {
     EXPECT_EQ(Form->BoardsLabel->text(), QStringLiteral("  Поддерживаемые версии плат: V14,V17"));
     EXPECT_TRUE(Form->PercentLabel->text().isEmpty());
     EXPECT_TRUE(Form->Log->toPlainText().isEmpty());
-    EXPECT_FALSE(Form->Log->isReadOnly());
+    EXPECT_TRUE(Form->Log->isReadOnly());
 
-    EXPECT_TRUE(Form->ChangeLogButton->isHidden());
+    EXPECT_FALSE(Form->ChangeLogButton->isHidden());
     EXPECT_EQ(Form->ChangeLogButton->text(), QStringLiteral("Изменения"));
     EXPECT_EQ(Form->ProgressBar->minimum(), 0);
     EXPECT_EQ(Form->ProgressBar->maximum(), 49152);
@@ -74,25 +74,30 @@ TEST_F(MainWindowTest, OpensWithItsTextsAndControls) {
     EXPECT_TRUE(Boxes.empty()) << "nothing is said about the adapter at start";
 }
 
-TEST_F(MainWindowTest, TheLogAndTheStatusLineStayDockedToTheBottomEdge) {
+TEST_F(MainWindowTest, TheLogAndTheBarTakeTheExtraWidthAndHeight) {
     Form->show();  // a hidden window learns of its new size only when shown
-    Form->resize(500, 400);
-    EXPECT_EQ(Form->Log->geometry(), QRect(0, 318, 500, 65));
-    EXPECT_EQ(Form->BoardsLabel->geometry(), QRect(0, 383, 500, 17));
+    Form->resize(700, 500);
+    EXPECT_EQ(Form->ProgressBar->geometry(), QRect(0, 81, 700, 33));
+    EXPECT_EQ(Form->Log->geometry(), QRect(0, 189, 700, 294));
+    EXPECT_EQ(Form->BoardsLabel->geometry(), QRect(0, 483, 700, 17));
     EXPECT_EQ(Form->StartButton->geometry(), QRect(0, 0, 177, 57));
+
+    Form->resize(355, 271);  // back at the window's own size, everything in its place
+    EXPECT_EQ(Form->ProgressBar->geometry(), QRect(0, 81, 355, 33));
+    EXPECT_EQ(Form->Log->geometry(), QRect(0, 189, 355, 65));
 }
 
-TEST_F(MainWindowTest, EscapeOnTheStartButtonGoesToTheStopQuestion) {
-    PressEscape(Form->ModeQueryButton);
-    PressEscape(Form->Log);
-    EXPECT_TRUE(Boxes.empty());
-
+TEST_F(MainWindowTest, EscapeAnywhereInTheWindowDuringARunAsksToStop) {
+    Form->show();
     Answers = {true};
-    PressEscape(Form->StartButton);
+    AtNextEvents([&] { PressEscape(Form->Log); });
+    Form->StartButton->click();
+    Dialog->OkButton->click();  // returns when the run has ended
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_EQ(Boxes[0].Text, QStringLiteral("Остановить программирование"));
     EXPECT_TRUE(Boxes[0].WithCancel);
     EXPECT_TRUE(Logic->IsStopRequested());
+    EXPECT_TRUE(LogLines().last().startsWith(QStringLiteral("Программирование остановлено.")));
 }
 
 TEST_F(MainWindowTest, LogLinesAppendInBlack) {
@@ -104,10 +109,56 @@ TEST_F(MainWindowTest, LogLinesAppendInBlack) {
     EXPECT_TRUE(Form->Log->toPlainText().isEmpty());
 }
 
-TEST_F(MainWindowTest, ClosingTheWindowGoesToTheLogic) {
+TEST_F(MainWindowTest, ClosingTheWindowDuringARunAsksAndCancelKeepsIt) {
     Form->show();
-    EXPECT_TRUE(Form->close());
-    EXPECT_TRUE(Logic->IsStopRequested());
+    Answers = {false};
+    bool closed = true;
+    AtNextEvents([&] { closed = Form->close(); });
+    Form->StartButton->click();
+    Dialog->OkButton->click();
+    EXPECT_EQ(Boxes.size(), 1u);
+    EXPECT_FALSE(closed);
+    EXPECT_TRUE(Form->isVisible());
+    EXPECT_TRUE(LogLines().last().startsWith(QStringLiteral("Программирование закончено")));
+    EXPECT_TRUE(Form->close()) << "nothing runs: it closes without a question";
+    EXPECT_EQ(Boxes.size(), 1u);
+}
+
+TEST_F(MainWindowTest, TheLogIsReadOnlyAndItsTextCanBeSelected) {
+    Form->show();
+    Form->AddLogLine("строка журнала");
+    const QString before = Form->Log->toPlainText();
+    Form->Log->setFocus();
+    const struct {
+        int Key;
+        Qt::KeyboardModifiers Modifiers;
+        QString Text;
+    } keys[] = {{Qt::Key_X, Qt::NoModifier, QStringLiteral("x")},
+                {Qt::Key_A, Qt::ControlModifier, QString()},
+                {Qt::Key_Delete, Qt::NoModifier, QString()},
+                {Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b")}};
+    for (const auto& k : keys) {
+        QKeyEvent press(QEvent::KeyPress, k.Key, k.Modifiers, k.Text);
+        QCoreApplication::sendEvent(Form->Log, &press);
+    }
+    EXPECT_EQ(Form->Log->toPlainText(), before);
+    EXPECT_TRUE(Form->Log->textCursor().hasSelection()) << "Ctrl+A still selects";
+}
+
+TEST_F(MainWindowTest, TheChangeLogButtonShowsTheChangeLog) {
+    Form->show();
+    EXPECT_TRUE(Form->ChangeLogButton->isVisibleTo(Form.get()));
+    QString shown;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            shown = modal->windowTitle();
+            modal->close();
+        }
+    });
+    closer.start(10);
+    Form->ChangeLogButton->click();  // returns when the window has closed
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Изменения"))) << shown.toStdString();
 }
 
 TEST_F(MainWindowTest, TheModeQueryReportsTheModuleInTheLog) {
@@ -161,25 +212,20 @@ protected:
 };
 
 TEST_F(MessageBoxTest, EveryBoxOpensInFrontOfEveryWindowOfTheProgram) {
-    World->Unplug();  // the mode query then has to say that nothing answers
+    World->Unplug();  // the mode query then has to say that the adapter is gone
     TMainWindow& window = *Form;
     TWarningDialog& dialog = *Dialog;
     window.ErrorBox = [&window](const QString& text, bool withCancel) {
         return ShowErrorBox(BoxParent(&window), text, withCancel);
     };
     window.show();
-    const auto escape = [&] {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QCoreApplication::sendEvent(window.StartButton, &press);
-    };
 
     const struct {
         const char* When;
         bool DialogShown;
         std::function<void()> Ask;
     } cases[] = {
-        {"Escape on the start button, no dialog", false, escape},
-        {"Escape on the start button behind the warning dialog", true, escape},
+        {"the mode query, no dialog", false, [&] { window.ModeQueryButton->click(); }},
         {"the mode query behind the warning dialog", true,
          [&] { window.ModeQueryButton->click(); }},
     };

@@ -15,13 +15,17 @@ namespace {
 
 class WarningDialogTest : public WindowFixture {
 protected:
-    // With the adapter unplugged a run ends right after clearing the log, so a cleared log
-    // shows that OK started one.
+    // With the adapter unplugged a start ends at the box that says so, which OK then closes:
+    // that box shows that OK started one.
     void UnplugAndMarkTheLog() {
         World->Unplug();
-        Form->AddLogLine("before");
+        Answers = {true, true};
     }
-    bool RunStarted() const { return Form->Log->toPlainText().isEmpty(); }
+    bool RunStarted() {
+        const bool started = !Boxes.empty();
+        Boxes.clear();
+        return started;
+    }
 };
 
 TEST_F(WarningDialogTest, IsACreamFixedDialogOnTopWithTheWarning) {
@@ -35,8 +39,6 @@ TEST_F(WarningDialogTest, IsACreamFixedDialogOnTopWithTheWarning) {
 
     EXPECT_EQ(Dialog->AttentionLabel->text(), QStringLiteral("Внимание!!!"));
     EXPECT_TRUE(Dialog->AttentionLabel->font().bold());
-    EXPECT_EQ(Dialog->WarningLabel->text(),
-              QStringLiteral("Конфигурация входов/выходов не сохранится!"));
     EXPECT_EQ(Dialog->FactoryOutputsBox->text(), QStringLiteral("Выходы по умолчанию"));
     EXPECT_EQ(Dialog->FactoryOutputsBox->geometry(), QRect(48, 59, 337, 25));
     EXPECT_EQ(Dialog->OutputsFrame->geometry(), QRect(32, 53, 448, 41));
@@ -59,6 +61,23 @@ TEST_F(WarningDialogTest, TheHintAppearsOnceThePointerHasMovedOverTheCheckBox) {
               QStringLiteral("Конфигурация выходов будет приведена к заводской"));
 }
 
+TEST_F(WarningDialogTest, TheWarningFollowsTheBoxAndANoteSaysWhatTheBoxDoes) {
+    EXPECT_EQ(Dialog->WarningLabel->text(),
+              QStringLiteral("Конфигурация входов/выходов сохранится."));
+    Dialog->FactoryOutputsBox->setChecked(true);
+    EXPECT_EQ(Dialog->WarningLabel->text(),
+              QStringLiteral("Конфигурация входов/выходов не сохранится!"));
+    EXPECT_TRUE(Dialog->rect().contains(Dialog->WarningLabel->geometry()));
+    ASSERT_NE(Dialog->OutputsNote, nullptr);
+    EXPECT_TRUE(Dialog->OutputsNote->isVisibleTo(Dialog));
+    EXPECT_EQ(Dialog->OutputsNote->text(),
+              QStringLiteral("Отметьте, чтобы конфигурация выходов была приведена к заводской"));
+    const QRect note = Dialog->OutputsNote->geometry();
+    EXPECT_TRUE(Dialog->rect().contains(note));
+    EXPECT_FALSE(note.intersects(Dialog->WarningLabel->geometry()));
+    EXPECT_FALSE(note.intersects(Dialog->OutputsFrame->geometry()));
+}
+
 TEST_F(WarningDialogTest, CancelEscapeAndClosingOnlyHide) {
     const struct {
         const char* How;
@@ -73,6 +92,7 @@ TEST_F(WarningDialogTest, CancelEscapeAndClosingOnlyHide) {
         {"closing", [](TWarningDialog& d) { d.close(); }},
     };
     UnplugAndMarkTheLog();
+    Answers.clear();
     for (const auto& way : ways) {
         SCOPED_TRACE(way.How);
         Form->StartButton->click();
@@ -95,7 +115,6 @@ TEST_F(WarningDialogTest, OkRecordsTheCheckBoxThenRunsAndTheBoxKeepsItsState) {
     EXPECT_FALSE(Dialog->isVisible());
 
     // Shown again, the box is still ticked; cleared, OK records false.
-    Form->AddLogLine("before");
     Form->StartButton->click();
     EXPECT_TRUE(Dialog->FactoryOutputsBox->isChecked());
     Dialog->FactoryOutputsBox->setChecked(false);

@@ -33,6 +33,8 @@ constexpr int ClientWidth = 355;
 constexpr int ClientHeight = 271;
 constexpr int LogHeight = 65;
 constexpr int StatusHeight = 17;
+// The log's top edge at the window's own size; a taller window gives the log the extra height.
+constexpr int LogTop = ClientHeight - StatusHeight - LogHeight;
 
 QPushButton* MakeButton(QWidget* parent, const char* name, const char* text, QRect place) {
     auto* button = new QPushButton(QString::fromUtf8(text), parent);
@@ -86,11 +88,13 @@ void TMainWindow::CreateControls() {
 
     ChangeLogButton =
         MakeButton(this, "ChangeLogButton", texts::ChangeLogButton, {275, 158, 75, 25});
-    ChangeLogButton->hide();
 
     Log = new QPlainTextEdit(this);
     Log->setObjectName(QStringLiteral("Log"));
     Log->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // What the procedures write stays as they wrote it; it can still be selected and copied.
+    Log->setReadOnly(true);
+    Log->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     BoardsLabel = MakeLabel(this, "BoardsLabel", "", {0, 0});
     DockToBottom();
 
@@ -101,7 +105,6 @@ void TMainWindow::CreateControls() {
     Log->setTabChangesFocus(true);
 
     StartButton->setFocus();
-    StartButton->installEventFilter(this);
 }
 
 void TMainWindow::Attach(front::TWindowLogic& logic) {
@@ -127,21 +130,27 @@ void TMainWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
 }
 
+void TMainWindow::keyPressEvent(QKeyEvent* event) {
+    // Escape wherever the focus is in the window: the buttons and the log pass it on to here.
+    if (Logic && event->key() == Qt::Key_Escape)
+        Logic->EscapePressed();
+    else
+        QWidget::keyPressEvent(event);
+}
+
 void TMainWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     DockToBottom();
 }
 
 void TMainWindow::DockToBottom() {
-    BoardsLabel->setGeometry(0, height() - StatusHeight, width(), StatusHeight);
-    Log->setGeometry(0, height() - StatusHeight - LogHeight, width(), LogHeight);
-}
-
-bool TMainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (Logic && watched == StartButton && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
-        Logic->EscapePressed();
-    return QWidget::eventFilter(watched, event);  // the key goes on to the button
+    // The bar and the log take what the window has beyond its own size; the status line stays at
+    // the bottom edge, and a shorter window keeps the log's own height above it.
+    ProgressBar->resize(width(), ProgressBar->height());
+    const int logBottom = height() - StatusHeight;
+    const int logTop = std::min(LogTop, logBottom - LogHeight);
+    BoardsLabel->setGeometry(0, logBottom, width(), StatusHeight);
+    Log->setGeometry(0, logTop, width(), logBottom - logTop);
 }
 
 void TMainWindow::ClearLog() {

@@ -43,6 +43,10 @@ TWarningDialog::TWarningDialog(QWidget& mainWindow)
     AttentionLabel->adjustSize();
     WarningLabel = new QLabel(this);
     WarningLabel->move(136, 15);
+    OutputsNote = new QLabel(QString::fromUtf8(texts::FactoryOutputsNote), this);
+    OutputsNote->setFont(WindowFont(11));
+    OutputsNote->move(136, 36);
+    OutputsNote->adjustSize();
 
     OutputsFrame = new QFrame(this);
     OutputsFrame->setFrameStyle(QFrame::Box | QFrame::Sunken);

@@ -29,6 +29,7 @@ public:
     QLabel* AttentionLabel = nullptr;
     QLabel* WarningLabel = nullptr;
     QFrame* OutputsFrame = nullptr;
+    QLabel* OutputsNote = nullptr;  // what the box does, under the warning
     QCheckBox* FactoryOutputsBox = nullptr;
     QPushButton* OkButton = nullptr;
     QPushButton* CancelButton = nullptr;
