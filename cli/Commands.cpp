@@ -6,6 +6,7 @@
 #include "cli/LossWatch.h"
 #include "cli/Monitor.h"
 #include "cli/OutputFile.h"
+#include "cli/Translation.h"
 #include "front/DeviceList.h"
 #include "front/WindowTexts.h"
 #include "link/uAdapter.h"
@@ -21,6 +22,13 @@ using front::SomeDeviceUnreadable;
 
 namespace {
 
+// value in capital hex digits, at least digits of them.
+std::string Hex(unsigned value, int digits) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%0*X", digits, value);
+    return text;
+}
+
 void NoteDevices(const std::vector<TListedDevice>& devices, TConsoleView& view) {
     for (const TListedDevice& device : devices) view.Note("  " + DeviceLine(device));
 }
@@ -35,24 +43,27 @@ int OpenAdapter(front::TAdapterSession& session, const TBackendChoice& backend,
         case front::TOpenKind::Opened:
             return ExitCompleted;
         case front::TOpenKind::SeveralAdapters:
-            view.Note(
-                "nalvik-flash: several adapters are plugged in; choose one with --serial SN (or "
-                "--port PATH):");
+            view.Note("nalvik-flash: " + Tr("several adapters are plugged in; choose one with "
+                                            "--serial SN (or --port PATH):"));
             NoteDevices(outcome.Adapters, view);
             return ExitUsage;
         case front::TOpenKind::UnknownSerial:
             // With none plugged in, no adapter could be opened; among others, the number is a
             // mistake in the command.
             view.Note(
-                "nalvik-flash: no adapter has the serial number \"" + backend.Serial + "\"" +
-                (outcome.Adapters.empty() ? "; no adapter is plugged in" : "; the adapters are:"));
+                "nalvik-flash: " +
+                (outcome.Adapters.empty()
+                     ? Tr("no adapter has the serial number \"{1}\"; no adapter is plugged in",
+                          {backend.Serial})
+                     : Tr("no adapter has the serial number \"{1}\"; the adapters are:",
+                          {backend.Serial})));
             NoteDevices(outcome.Adapters, view);
             return outcome.Adapters.empty() ? ExitNoAdapter : ExitUsage;
         case front::TOpenKind::NotFound:
         case front::TOpenKind::CannotOpen:
             break;
     }
-    view.Note("nalvik-flash: cannot open the adapter: " + outcome.Reason);
+    view.Note("nalvik-flash: " + Tr("cannot open the adapter: {1}", {outcome.Reason}));
     return ExitNoAdapter;
 }
 
@@ -68,21 +79,21 @@ int RunQuery(const TBackendChoice& backend, TConsoleView& view) {
 
 int RunProgram(const TBackendChoice& backend, const TProgramArgs& args, TConsoleView& view) {
     if (RefusesToProgram(backend.Simulate, args.AllowTestImages, UsesStandInImages())) {
-        view.Note(
-            "nalvik-flash: this build carries stand-in firmware images, which would ruin a real "
-            "module; it programs only the simulated one (--simulate). Build with the real "
-            "images (see firmware/README.md), or give --allow-test-images to write the "
-            "stand-ins anyway, e.g. into a module on a test bench.");
+        view.Note("nalvik-flash: " +
+                  Tr("this build carries stand-in firmware images, which would ruin a real "
+                     "module; it programs only the simulated one (--simulate). Build with the "
+                     "real images (see firmware/README.md), or give --allow-test-images to write "
+                     "the stand-ins anyway, e.g. into a module on a test bench."));
         return ExitUsage;
     }
     front::TAdapterSession session(AdapterChoice(backend));
-    WatchForLoss(session.Adapter(), [&view] { view.PostNote(AdapterLostNote); });
+    WatchForLoss(session.Adapter(), [&view] { view.PostNote(AdapterLostNote()); });
     if (const int status = OpenAdapter(session, backend, view)) return status;
 
     if (args.Yes) {
         view.Note(front::texts::OutputsNotKept);
     } else if (!view.AskOkCancel(front::texts::OutputsNotKept)) {
-        view.Note("nalvik-flash: programming not started");
+        view.Note("nalvik-flash: " + Tr("programming not started"));
         return ExitNotCompleted;
     }
     TFirmwareUpdate update(session.Adapter(), view);
@@ -94,7 +105,7 @@ int RunProgram(const TBackendChoice& backend, const TProgramArgs& args, TConsole
 
 int RunVerify(const TBackendChoice& backend, bool factoryOutputs, TConsoleView& view) {
     front::TAdapterSession session(AdapterChoice(backend));
-    WatchForLoss(session.Adapter(), [&view] { view.PostNote(AdapterLostNote); });
+    WatchForLoss(session.Adapter(), [&view] { view.PostNote(AdapterLostNote()); });
     if (const int status = OpenAdapter(session, backend, view)) return status;
     TFirmwareUpdate update(session.Adapter(), view);
     view.FactoryOutputs = factoryOutputs;
@@ -103,30 +114,26 @@ int RunVerify(const TBackendChoice& backend, bool factoryOutputs, TConsoleView& 
     view.FinishProgress();
 
     const std::vector<TAddressRange> differences = update.Differences();
-    char line[96];
-    for (const TAddressRange& range : differences) {
-        std::snprintf(line, sizeof line, "%04X-%04X differs", static_cast<unsigned>(range.First),
-                      static_cast<unsigned>(range.Last));
-        view.AddLogLine(line);
-    }
+    for (const TAddressRange& range : differences)
+        view.AddLogLine(Tr("{1}-{2} differs", {Hex(range.First, 4), Hex(range.Last, 4)}));
     const bool completed = update.Outcome() == TRunOutcome::Completed;
+    const std::string board = Hex(update.BoardCode, 2);
     if (!completed) {
-        std::snprintf(line, sizeof line, "verify ended before the end (%s)",
-                      RunOutcomeName(update.Outcome()));
+        view.AddLogLine(
+            Tr("verify ended before the end ({1})", {RunOutcomeName(update.Outcome())}));
     } else if (differences.empty()) {
-        std::snprintf(line, sizeof line, "the module matches the image for V%02X",
-                      static_cast<unsigned>(update.BoardCode));
+        view.AddLogLine(Tr("the module matches the image for V{1}", {board}));
     } else {
-        std::snprintf(line, sizeof line, "%zu range(s) differ from the image for V%02X",
-                      differences.size(), static_cast<unsigned>(update.BoardCode));
+        view.AddLogLine(Tr("ranges that differ from the image for V{1}: {2}",
+                           {board, std::to_string(differences.size())}));
     }
-    view.AddLogLine(line);
     return completed && differences.empty() ? ExitCompleted : ExitNotCompleted;
 }
 
 int RunRead(const TBackendChoice& backend, const TReadArgs& args, TConsoleView& view) {
     if (args.From > args.To || args.To > 0xFFFF) {
-        view.Note("nalvik-flash: --from must not lie above --to, and both within 0000 to FFFF");
+        view.Note("nalvik-flash: " +
+                  Tr("--from must not lie above --to, and both within 0000 to FFFF"));
         return ExitUsage;
     }
     if (const std::string problem = OutputFileProblem(args.Output, args.Force); !problem.empty()) {
@@ -134,7 +141,7 @@ int RunRead(const TBackendChoice& backend, const TReadArgs& args, TConsoleView& 
         return ExitUsage;
     }
     front::TAdapterSession session(AdapterChoice(backend));
-    WatchForLoss(session.Adapter(), [&view] { view.PostNote(AdapterLostNote); });
+    WatchForLoss(session.Adapter(), [&view] { view.PostNote(AdapterLostNote()); });
     if (const int status = OpenAdapter(session, backend, view)) return status;
     TFirmwareUpdate update(session.Adapter(), view);
     view.SetProgressPlace([from = args.From](int position, int) {
@@ -143,11 +150,9 @@ int RunRead(const TBackendChoice& backend, const TReadArgs& args, TConsoleView& 
     update.ReadMemory(args.From, args.To);
     view.FinishProgress();
 
-    char line[160];
     if (update.Outcome() != TRunOutcome::Completed) {
-        std::snprintf(line, sizeof line, "read ended before the end (%s); no file written",
-                      RunOutcomeName(update.Outcome()));
-        view.AddLogLine(line);
+        view.AddLogLine(Tr("read ended before the end ({1}); no file written",
+                           {RunOutcomeName(update.Outcome())}));
         return ExitNotCompleted;
     }
     std::string whyNot;
@@ -156,10 +161,9 @@ int RunRead(const TBackendChoice& backend, const TReadArgs& args, TConsoleView& 
         view.Note("nalvik-flash: " + whyNot);
         return ExitNotCompleted;
     }
-    std::snprintf(line, sizeof line, "%04X-%04X of the V%02X module read into ",
-                  static_cast<unsigned>(args.From), static_cast<unsigned>(args.To),
-                  static_cast<unsigned>(update.BoardCode));
-    view.AddLogLine(line + args.Output);
+    view.AddLogLine(
+        Tr("{1}-{2} of the V{3} module read into {4}",
+           {Hex(args.From, 4), Hex(args.To, 4), Hex(update.BoardCode, 2), args.Output}));
     return ExitCompleted;
 }
 
@@ -167,7 +171,7 @@ int RunMonitor(const TBackendChoice& backend, TConsoleView& view) {
     front::TAdapterSession session(AdapterChoice(backend));
     TMonitor monitor(session.Adapter(), stdout, view);
     if (const int status = OpenAdapter(session, backend, view)) return status;
-    view.Note("nalvik-flash: monitoring the bus; press Ctrl-C to stop");
+    view.Note("nalvik-flash: " + Tr("monitoring the bus; press Ctrl-C to stop"));
     monitor.Run(InterruptRequested);
     return ExitCompleted;
 }
@@ -176,12 +180,12 @@ int RunList(const TBackendChoice& backend, TConsoleView& view) {
     const front::TAdapterSession session(AdapterChoice(backend));
     const std::vector<TListedDevice> devices = session.Candidates();
     for (const TListedDevice& device : devices) view.AddLogLine(DeviceLine(device));
-    if (devices.empty()) view.Note("nalvik-flash: no adapter found; is it plugged in?");
+    if (devices.empty()) view.Note("nalvik-flash: " + Tr("no adapter found; is it plugged in?"));
     if (SomeDeviceUnreadable(devices)) {
-        view.Note(
-            "nalvik-flash: a device without a description could not be read, for want of "
-            "permission most often; it may be the adapter: install the udev rule (see README), "
-            "then unplug the adapter and plug it in again");
+        view.Note("nalvik-flash: " +
+                  Tr("a device without a description could not be read, for want of permission "
+                     "most often; it may be the adapter: install the udev rule (see README), then "
+                     "unplug the adapter and plug it in again"));
     }
     return ExitCompleted;
 }

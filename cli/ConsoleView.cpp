@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "cli/Interrupt.h"
+#include "cli/Translation.h"
 #include "platform/NotifyWindow.h"
 #include "platform/Tone.h"
 
@@ -48,14 +49,15 @@ bool TConsoleView::AskOkCancel(const std::string& text) {
     else
         std::fprintf(Err, "%s\n", text.c_str());
     if (Terminal && !Json)
-        std::fputs("Type OK and Enter to continue; anything else cancels: ", Err);
+        std::fputs(Translate("Type OK and Enter to continue; anything else cancels: "), Err);
     std::fflush(Err);
     char line[256];
     const bool answered = std::fgets(line, sizeof line, In) != nullptr;
     std::clearerr(In);  // an interrupted read is a Cancel, not the end of all questions
     NoteInterrupt();
     const bool ok = answered && IsOkAnswer(line);
-    if (!Terminal && !Json) std::fprintf(Err, "answer: %s\n", ok ? "OK" : "Cancel");
+    if (!Terminal && !Json)
+        std::fprintf(Err, "%s\n", ok ? Translate("answer: OK") : Translate("answer: Cancel"));
     Progress.Show();
     return ok;
 }
@@ -127,7 +129,8 @@ void TConsoleView::ProcessEvents() {
 void TConsoleView::NoteInterrupt() {
     if (!InterruptRequested() || InterruptNoted) return;
     InterruptNoted = true;
-    WriteNote("nalvik-flash: stopping at the next safe point (press Ctrl-C again to quit now)");
+    WriteNote("nalvik-flash: " +
+              Tr("stopping at the next safe point (press Ctrl-C again to quit now)"));
 }
 
 void TConsoleView::Beep(unsigned frequencyHz, unsigned durationMs) {

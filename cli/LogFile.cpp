@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "cli/SafeFiles.h"
+#include "cli/Translation.h"
 
 namespace nalvik::cli {
 
@@ -17,8 +18,10 @@ bool TLogFile::Open(const std::string& path, const std::string& command, std::st
     std::string reason;
     File = OpenForAppending(path, reason);
     if (!File) {
-        whyNot = "cannot open the log file " + path + ": " + reason +
-                 "; give a file in a folder that exists and that you may write to";
+        whyNot =
+            Tr("cannot open the log file {1}: {2}; give a file in a folder that exists and "
+               "that you may write to",
+               {path, reason});
         return false;
     }
     Path = path;
@@ -38,9 +41,10 @@ void TLogFile::Write(const std::string& text) {
         std::fflush(File) == 0;
     if (written || Failed) return;
     Failed = true;
-    Failure = "cannot write the log file " + Path + ": " +
-              (errno ? std::strerror(errno) : "write error") +
-              "; the run goes on, but its lines are missing from that file";
+    Failure =
+        Tr("cannot write the log file {1}: {2}; the run goes on, but its lines are missing "
+           "from that file",
+           {Path, errno ? std::strerror(errno) : "write error"});
 }
 
 std::string TLogFile::TakeFailure() {

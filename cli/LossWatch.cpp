@@ -3,11 +3,17 @@
 #include <atomic>
 #include <memory>
 
+#include "cli/Translation.h"
 #include "link/StatusTexts.h"
 #include "link/uAdapter.h"
 #include "log/Logger.h"
 
 namespace nalvik::cli {
+
+std::string AdapterLostNote() {
+    return "nalvik-flash: " + Tr("the adapter stopped answering or was lost (I/O error on its "
+                                 "device); check its USB cable");
+}
 
 void WatchForLoss(TAdapter& adapter, std::function<void()> onLoss, RecordFn each) {
     adapter.EventLog()->OnRecord = [lost = std::make_shared<std::atomic<bool>>(false),

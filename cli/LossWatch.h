@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "log/LogData.h"
 
@@ -13,10 +14,8 @@ class TAdapter;
 
 namespace nalvik::cli {
 
-// What the person reads when the adapter is lost.
-inline constexpr const char* AdapterLostNote =
-    "nalvik-flash: the adapter stopped answering or was lost (I/O error on its device); check "
-    "its USB cable";
+// What the person reads when the adapter is lost, in the user's language.
+std::string AdapterLostNote();
 
 using RecordFn = std::function<void(const TLogData& record)>;
 

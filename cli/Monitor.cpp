@@ -1,5 +1,7 @@
 #include "cli/Monitor.h"
 
+#include "cli/Translation.h"
+
 #include "cli/LossWatch.h"
 #include "link/uAdapter.h"
 #include "log/LogLine.h"
@@ -39,7 +41,7 @@ void TMonitor::Run(const std::function<bool()>& stop) {
         Wake.Reset();
         DispatchPostedNotifications();
         if (Lost.exchange(false) && !Missing) {
-            View.Note(std::string(AdapterLostNote) + "; opening it again every second");
+            View.Note(AdapterLostNote() + "; " + Tr("opening it again every second"));
             Adapter.Disconnect();
             Missing = true;
             SaidWhyNot = false;
@@ -53,13 +55,14 @@ void TMonitor::Run(const std::function<bool()>& stop) {
 void TMonitor::TryToReopen() {
     if (Adapter.Connect()) {  // its status line says "адаптер обнаружен"
         Missing = false;
-        View.Note("nalvik-flash: the adapter is back; monitoring goes on");
+        View.Note("nalvik-flash: " + Tr("the adapter is back; monitoring goes on"));
         return;
     }
     NextTry = std::chrono::steady_clock::now() + ReopenInterval;
     if (SaidWhyNot) return;
     SaidWhyNot = true;
-    View.Note("nalvik-flash: the adapter cannot be opened yet: " + Adapter.LastOpenFailure());
+    View.Note("nalvik-flash: " +
+              Tr("the adapter cannot be opened yet: {1}", {Adapter.LastOpenFailure()}));
 }
 
 }  // namespace nalvik::cli

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "cli/SafeFiles.h"
+#include "cli/Translation.h"
 
 namespace nalvik::cli {
 
@@ -29,15 +30,16 @@ std::string OutputFileProblem(const std::string& path, bool overwrite) {
     const fs::path file(path);
     const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
     if (!fs::is_directory(folder, error))
-        return "the folder " + folder.string() + " does not exist; create it or give another file";
+        return Tr("the folder {1} does not exist; create it or give another file",
+                  {folder.string()});
     // The name itself, a link not followed: only a regular file is ever replaced.
     const fs::file_status status = fs::symlink_status(file, error);
     if (!fs::exists(status)) return {};
-    if (fs::is_directory(status)) return path + " is a folder; give the name of a file";
+    if (fs::is_directory(status)) return Tr("{1} is a folder; give the name of a file", {path});
     if (!fs::is_regular_file(status))
-        return path +
-               " is not a regular file (a link, a device or a pipe); give the name of a file";
-    if (!overwrite) return path + " exists; give --force to overwrite it, or another name";
+        return Tr("{1} is not a regular file (a link, a device or a pipe); give the name of a file",
+                  {path});
+    if (!overwrite) return Tr("{1} exists; give --force to overwrite it, or another name", {path});
     return {};
 }
 
@@ -52,14 +54,14 @@ bool WriteWholeFile(const std::string& path, const std::string& text, bool overw
         error = CreateNewFile(temporary, text);
     }
     if (error) {
-        whyNot = "cannot write " + temporary.string() + ": " + error.message() +
-                 "; check the disk and the folder's permissions";
+        whyNot = Tr("cannot write {1}: {2}; check the disk and the folder's permissions",
+                    {temporary.string(), error.message()});
         return false;
     }
     // What the name holds now, not what it held when the read began.
     if (const std::string problem = OutputFileProblem(path, overwrite); !problem.empty()) {
-        whyNot = problem + " (it changed during the read; what was read is kept in " +
-                 temporary.string() + ")";
+        whyNot = Tr("{1} (it changed during the read; what was read is kept in {2})",
+                    {problem, temporary.string()});
         return false;
     }
     if (overwrite)
@@ -67,8 +69,8 @@ bool WriteWholeFile(const std::string& path, const std::string& text, bool overw
     else
         error = RenameNoReplace(temporary, file);
     if (error) {
-        whyNot = "cannot rename " + temporary.string() + " to " + path + ": " + error.message() +
-                 " (what was read is kept in " + temporary.string() + ")";
+        whyNot = Tr("cannot rename {1} to {2}: {3} (what was read is kept in {1})",
+                    {temporary.string(), path, error.message()});
         return false;
     }
     return true;

@@ -1,5 +1,7 @@
 #include "cli/ProgressLine.h"
 
+#include "cli/Translation.h"
+
 namespace nalvik::cli {
 
 namespace {
@@ -28,7 +30,7 @@ void TProgressLine::Update(int position, int maximum, const std::string& percent
     const int tenth = static_cast<int>(10LL * Position / Maximum);
     if (tenth == LastTenth) return;
     LastTenth = tenth;
-    std::fprintf(Out, "progress %s\n", Text.c_str());
+    std::fprintf(Out, "%s\n", Tr("progress {1}", {Text}).c_str());
     std::fflush(Out);
 }
 

@@ -11,6 +11,7 @@
 #include "cli/Commands.h"
 #include "cli/Interrupt.h"
 #include "cli/OutputFile.h"
+#include "cli/Translation.h"
 #include "front/AdapterOptions.h"
 #include "platform/Processor.h"
 #include "platform/StandardStreams.h"
@@ -127,8 +128,9 @@ std::string UnknownCommand(const CLI::App& app, int argc, char** argv) {
         std::string names;
         for (const CLI::App* command : app.get_subcommands({}))
             names += (names.empty() ? "" : ", ") + command->get_name();
-        return "nalvik-flash: unknown command '" + std::string(argument) + "'; the commands are " +
-               names + " (nalvik-flash --help tells more)";
+        return "nalvik-flash: " +
+               Tr("unknown command '{1}'; the commands are {2} (nalvik-flash --help tells more)",
+                  {argument, names});
     }
     return {};
 }
@@ -159,6 +161,7 @@ int EndWithUsageError(TConsoleView& view, const std::string& text) {
 int main(int argc, char** argv) {
     nalvik::SecureStandardStreams();  // before anything opens a file
     nalvik::KeepToOneProcessor();     // before any thread exists, so that all of them inherit it
+    ChooseTranslation();
 
     CLI::App app(Description, "nalvik-flash");
     app.require_subcommand(1);
@@ -224,8 +227,10 @@ int main(int argc, char** argv) {
     TLogFile logFile;
     if (!output.LogPath.empty()) {
         if (read->parsed() && NamesTheSameFile(output.LogPath, readArgs.Output)) {
-            return EndWithUsageError(view, "nalvik-flash: the log file " + output.LogPath +
-                                               " is also the output file; give --log another file");
+            return EndWithUsageError(
+                view, "nalvik-flash: " + Tr("the log file {1} is also the output file; give --log "
+                                            "another file",
+                                            {output.LogPath}));
         }
         std::string whyNot;
         if (!logFile.Open(output.LogPath, command->get_name(), whyNot))
@@ -233,7 +238,7 @@ int main(int argc, char** argv) {
         view.CopyLogTo(&logFile);
     }
     if (nalvik::UsesStandInImages() && command != monitor && command != list)
-        view.Note("nalvik-flash: test build with stand-in firmware images");
+        view.Note("nalvik-flash: " + Tr("test build with stand-in firmware images"));
     InstallInterruptHandler(json ? EndEvent(ExitQuit) + "\n" : "");
 
     const int status = query->parsed()     ? RunQuery(backend, view)

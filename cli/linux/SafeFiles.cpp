@@ -1,4 +1,5 @@
 #include "cli/SafeFiles.h"
+#include "cli/Translation.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -52,7 +53,8 @@ std::FILE* OpenForAppending(const std::filesystem::path& path, std::string& whyN
     const int fd =
         open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0) {
-        whyNot = errno == ENXIO ? "it is a pipe that no program reads" : std::strerror(errno);
+        whyNot =
+            errno == ENXIO ? Translate("it is a pipe that no program reads") : std::strerror(errno);
         return nullptr;
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);  // each line is written whole

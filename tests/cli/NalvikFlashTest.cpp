@@ -179,7 +179,7 @@ TEST(NalvikFlash, VerifyAndReadNalvikSimThroughASerialDevice) {
 
     TChildProcess verify(NALVIK_FLASH, {"verify", "--port", port});
     EXPECT_EQ(verify.Wait(RunLimit), 1) << verify.Err;
-    EXPECT_EQ(verify.Out, "1A08-1A0F differs\n1 range(s) differ from the image for V17\n");
+    EXPECT_EQ(verify.Out, "1A08-1A0F differs\nranges that differ from the image for V17: 1\n");
 
     TChildProcess read(NALVIK_FLASH, {"read", "--port", port, "--output", hexFile.string()});
     EXPECT_EQ(read.Wait(RunLimit), 0) << read.Err;
@@ -221,6 +221,52 @@ TEST(NalvikFlash, LogFileKeepsARecordOfEveryRun) {
     EXPECT_EQ(lines[1].substr(27), "PCB: V17; Текущая версия: 05.30  от 23.09.2020;");
     EXPECT_EQ(lines[3].substr(27), "exit 0");
     EXPECT_EQ(lines[7].substr(27), "exit 0");
+}
+
+TEST(NalvikFlash, ItsOwnMessagesSpeakTheUsersLanguage) {
+    // Through env, which sets the locale of the run alone.
+    const struct {
+        const char* Locale;
+        std::vector<std::string> Arguments;
+        std::string Input;
+        std::string Out;  // a text stdout holds ("" : not looked at)
+        std::vector<std::string> Err;
+    } cases[] = {
+        {"ru_RU.UTF-8",
+         {"program", "--simulate"},
+         "нет\n",
+         "",
+         {"Конфигурация входов/выходов не сохранится!", "ответ: Отмена",
+          "nalvik-flash: программирование не начато"}},
+        {"ru_RU.UTF-8",
+         {"verify", "--simulate", "--programmed", "--change-block", "2F40"},
+         "",
+         "2F40-2F47 отличается\nучастков, отличных от прошивки для V17: 1\n",
+         {"выполнено 100,0%"}},
+        {"ru_RU.UTF-8",
+         {"read", "--simulate", "-o", "/nonexistent/dir/x.hex"},
+         "",
+         "",
+         {"папки /nonexistent/dir нет"}},
+        {"C.UTF-8",
+         {"program", "--simulate"},
+         "no\n",
+         "",
+         {"answer: Cancel", "nalvik-flash: programming not started"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Arguments.front() + " in " + c.Locale);
+        std::vector<std::string> arguments = {"LANGUAGE=", std::string("LC_ALL=") + c.Locale,
+                                              NALVIK_FLASH};
+        arguments.insert(arguments.end(), c.Arguments.begin(), c.Arguments.end());
+        TChildProcess run("/usr/bin/env", arguments, c.Input);
+        run.Wait(RunLimit);
+        if (!c.Out.empty()) {
+            EXPECT_EQ(run.Out, c.Out);
+        }
+        for (const std::string& text : c.Err)
+            EXPECT_NE(run.Err.find(text), std::string::npos) << text << "\n" << run.Err;
+    }
 }
 
 TEST(NalvikFlash, ALogFileThatFailsIsToldOnceAndNeverBlocks) {
