@@ -1,7 +1,6 @@
 #include "cli/ConsoleView.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "cli/Interrupt.h"
 #include "cli/Translation.h"
@@ -138,16 +137,23 @@ void TConsoleView::Beep(unsigned frequencyHz, unsigned durationMs) {
 }
 
 bool IsOkAnswer(const std::string& line) {
-    const auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
+    // Bytes alone, whatever the locale: the answer may come in another encoding than the
+    // locale's.
+    const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
     const auto first = std::find_if_not(line.begin(), line.end(), blank);
     const auto last = std::find_if_not(line.rbegin(), line.rend(), blank).base();
     std::string word = first < last ? std::string(first, last) : std::string();
     std::transform(word.begin(), word.end(), word.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    // The Latin word, or the Cyrillic one that a Russian keyboard layout gives.
-    static const std::string Cyrillic[] = {"ок", "ОК", "Ок", "оК"};
-    return word == "ok" ||
-           std::find(std::begin(Cyrillic), std::end(Cyrillic), word) != std::end(Cyrillic);
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
+    if (word == "ok") return true;
+    // The Cyrillic word that a Russian keyboard layout gives, each letter in either case as UTF-8,
+    // the Windows console's code page 866 and the Windows code page 1251 spell it.
+    static const std::string CyrillicO[] = {"о", "О", "\xAE", "\x8E", "\xEE", "\xCE"};
+    static const std::string CyrillicK[] = {"к", "К", "\xAA", "\x8A", "\xEA", "\xCA"};
+    for (const std::string& o : CyrillicO)
+        for (const std::string& k : CyrillicK)
+            if (word == o + k) return true;
+    return false;
 }
 
 }  // namespace nalvik::cli

@@ -11,6 +11,7 @@
 #include "cli/Commands.h"
 #include "cli/Interrupt.h"
 #include "cli/OutputFile.h"
+#include "cli/SystemTexts.h"
 #include "cli/Translation.h"
 #include "front/AdapterOptions.h"
 #include "platform/Processor.h"
@@ -21,6 +22,7 @@ using namespace nalvik::cli;
 
 namespace {
 
+// {1}: how this system looks for the adapter; {2}: a serial device of this system.
 constexpr const char* Description =
     R"(nalvik-flash: puts new firmware into the main module of the Nalvik vehicle security
 system through the system's USB bus adapter.
@@ -39,9 +41,10 @@ Commands:
   list      print every device that the search for the adapter looks at, one per line:
             backend, description, serial number, path (tab-separated, "-" where unknown)
 
-The adapter is found by its USB description "Tavrin USB adapter" (through libusb first, then
-the kernel's serial driver), unless --serial names its USB serial number, --port names a
-serial device or --simulate uses the simulated module built into this program. With several
+The adapter is found by its USB description "Tavrin USB adapter"
+({1}),
+unless --serial names its USB serial number, --port names a serial device (e.g. {2}) or
+--simulate uses the simulated module built into this program. With several
 adapters plugged in and neither --serial nor --port, a command refuses to guess and lists them.
 
 Every command takes --log FILE (each log line is appended to FILE with the date, the time and
@@ -88,11 +91,12 @@ void AddBackendOptions(CLI::App& command, TBackendChoice& backend, bool withAddr
                                       "Use the simulated adapter and main module in this program");
     for (CLI::Option* option : AddSimulatorOptions(command, backend.Sim)) option->needs(simulate);
     if (!withAddress) return;
-    auto* port = command
-                     .add_option("--port", backend.Port,
-                                 "Serial device of the adapter (e.g. /dev/ttyUSB0), whatever "
-                                 "its description")
-                     ->check(nalvik::front::DevicePath());
+    auto* port =
+        command
+            .add_option("--port", backend.Port,
+                        Fill("Serial device of the adapter (e.g. {1}), whatever its description",
+                             {SerialDeviceExample}))
+            ->check(nalvik::front::DevicePath());
     auto* serial = command
                        .add_option("--serial", backend.Serial,
                                    "USB serial number of the adapter to use (see list)")
@@ -163,7 +167,7 @@ int main(int argc, char** argv) {
     nalvik::KeepToOneProcessor();     // before any thread exists, so that all of them inherit it
     ChooseTranslation();
 
-    CLI::App app(Description, "nalvik-flash");
+    CLI::App app(Fill(Description, {AdapterSearchText, SerialDeviceExample}), "nalvik-flash");
     app.require_subcommand(1);
     app.get_formatter()->column_width(34);
 

@@ -12,9 +12,24 @@ TEST(ConsoleView, OnlyOkInAnyCaseIsOk) {
     const struct {
         const char* Line;
         bool Ok;
-    } cases[] = {{"ok\n", true}, {"OK", true},     {"  Ok \r\n", true}, {"ок\n", true},
-                 {"ОК", true},   {"o k\n", false}, {"okay\n", false},   {"yes\n", false},
-                 {"\n", false},  {"", false},      {"cancel\n", false}};
+    } cases[] = {{"ok\n", true},
+                 {"OK", true},
+                 {"  Ok \r\n", true},
+                 {"ок\n", true},
+                 {"ОК", true},
+                 {"o k\n", false},
+                 {"okay\n", false},
+                 {"yes\n", false},
+                 {"\n", false},
+                 {"", false},
+                 {"cancel\n", false},
+                 // The Cyrillic word as a Windows console (866) and Windows (1251) encode it.
+                 {"\xAE\xAA\r\n", true},
+                 {"\x8E\x8A", true},
+                 {"\xEE\xEA\n", true},
+                 {"\xCE\xCA", true},
+                 {"\xAE\xAA\xAA", false},
+                 {"\xD0\xBE", false}};
     for (const auto& c : cases) EXPECT_EQ(IsOkAnswer(c.Line), c.Ok) << '"' << c.Line << '"';
 }
 

@@ -152,6 +152,8 @@ TEST(NalvikFlash, ExitStatusAndOutputTellTheOutcome) {
         {"read into a missing folder", {"read", "--simulate", "-o", "/nonexistent/dir/x.hex"},
          "", 2, "", "the folder /nonexistent/dir does not exist"},
         {"help", {"--help"}, "", 0, "Exit status", ""},
+        {"help with this system's examples", {"query", "--help"}, "", 0,
+         "(e.g. /dev/ttyUSB0)", ""},
     };
     // clang-format on
     for (const auto& c : cases) {
