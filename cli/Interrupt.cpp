@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "cli/Console.h"
 #include "cli/SignalHandler.h"
 
 namespace nalvik::cli {
@@ -22,6 +23,7 @@ void OnInterrupt(int) {
     if (QuitLineSize > 0) {
         [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, QuitLine, QuitLineSize);
     }
+    RestoreConsole();
     _exit(ExitQuit);
 }
 

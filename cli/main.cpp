@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "cli/Commands.h"
+#include "cli/Console.h"
 #include "cli/Interrupt.h"
 #include "cli/OutputFile.h"
 #include "cli/SystemTexts.h"
@@ -166,6 +167,17 @@ int main(int argc, char** argv) {
     nalvik::SecureStandardStreams();  // before anything opens a file
     nalvik::KeepToOneProcessor();     // before any thread exists, so that all of them inherit it
     ChooseTranslation();
+    const bool drawsInPlace = PrepareConsole();
+    if (argc == 1 && AloneOnItsConsole()) {  // started by a double-click: the window would vanish
+        std::fprintf(stderr, "%s\n\n%s\n",
+                     Translate("nalvik-flash is a command-line program. Open a command prompt in "
+                               "this folder (type cmd into the address bar of Explorer and press "
+                               "Enter) and type, for example, nalvik-flash query; nalvik-flash "
+                               "--help lists every command."),
+                     Translate("Press any key to close this window."));
+        WaitForAKey();
+        return ExitUsage;
+    }
 
     CLI::App app(Fill(Description, {AdapterSearchText, SerialDeviceExample}), "nalvik-flash");
     app.require_subcommand(1);
@@ -210,7 +222,7 @@ int main(int argc, char** argv) {
 
     for (CLI::App* command : app.get_subcommands({})) AddOutputOptions(*command, output);
 
-    const bool terminal = isatty(STDIN_FILENO) && isatty(STDERR_FILENO);
+    const bool terminal = isatty(STDIN_FILENO) && drawsInPlace;
     TConsoleView view(stdin, stdout, stderr, terminal);
     const bool json = AsksForJson(argc, argv);
     if (json) view.UseJsonEvents();
