@@ -1,5 +1,6 @@
 #include "cli/Commands.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "cli/Interrupt.h"
@@ -9,6 +10,7 @@
 #include "cli/Translation.h"
 #include "front/DeviceList.h"
 #include "front/WindowTexts.h"
+#include "link/AdapterDescription.h"
 #include "link/uAdapter.h"
 #include "update/FirmwareImages.h"
 #include "update/FirmwareUpdate.h"
@@ -180,6 +182,18 @@ int RunList(const TBackendChoice& backend, TConsoleView& view) {
     const front::TAdapterSession session(AdapterChoice(backend));
     const std::vector<TListedDevice> devices = session.Candidates();
     for (const TListedDevice& device : devices) view.AddLogLine(DeviceLine(device));
+    // Which of them a command without --serial or --port would take: the first adapter in the
+    // search's order, unless there are several.
+    const auto taken = std::find_if(devices.begin(), devices.end(), [](const TListedDevice& d) {
+        return d.Device.Description == AdapterDescription;
+    });
+    if (front::AdapterCount(devices, AdapterDescription) > 1) {
+        view.Note("nalvik-flash: " + Tr("several adapters: a command without --serial or --port "
+                                        "refuses to guess between them"));
+    } else if (taken != devices.end()) {
+        view.Note("nalvik-flash: " +
+                  Tr("a command without --serial or --port takes: {1}", {DeviceLine(*taken)}));
+    }
     if (devices.empty()) view.Note("nalvik-flash: " + Tr("no adapter found; is it plugged in?"));
     if (SomeDeviceUnreadable(devices)) {
         view.Note("nalvik-flash: " +

@@ -84,6 +84,10 @@ TEST_F(AdapterChoice, ListShowsTheAdapterOnItsSerialDevice) {
     const TRun run = RunCommand([&](TConsoleView& view) { return RunList(Choice(), view); });
     EXPECT_EQ(run.Status, ExitCompleted);
     EXPECT_EQ(run.Out, "tty\tTavrin USB adapter\tFT00A1\t" + Tree.Dev("ttyUSB0").string() + "\n");
+    EXPECT_NE(run.Err.find("a command without --serial or --port takes: tty\tTavrin USB "
+                           "adapter\tFT00A1"),
+              std::string::npos)
+        << run.Err;
 
     const TRun none = RunCommand([](TConsoleView& view) {
         TBackendChoice empty;
@@ -106,6 +110,8 @@ TEST_F(AdapterChoice, SeveralAdaptersAreRefusedAndASerialNumberChoosesOne) {
     EXPECT_NE(refused.Err.find("several adapters"), std::string::npos) << refused.Err;
     EXPECT_NE(refused.Err.find("FT00A1"), std::string::npos);
     EXPECT_NE(refused.Err.find("FT00B2"), std::string::npos);
+    const TRun listed = RunCommand([&](TConsoleView& view) { return RunList(Choice(), view); });
+    EXPECT_NE(listed.Err.find("refuses to guess"), std::string::npos) << listed.Err;
 
     auto chosen = Choice();
     chosen.Serial = "FT00B2";
