@@ -1,45 +1,40 @@
 // A window skin that records what the window logic shows and answers its questions from a
-// script, so that the logic is tested without a toolkit.
+// script, so that the logic is tested without a toolkit. The log, the bar, the boxes and the
+// event rounds are the update procedures' recording view's.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "front/WindowSkin.h"
-#include "platform/NotifyWindow.h"
+#include "tests/support/RecordingView.h"
 
 namespace nalvik::test {
 
 class TRecordingSkin : public front::TWindowSkin {
 public:
-    void ClearLog() override { Log.clear(); }
-    void AddLogLine(const std::string& text) override { Log.push_back(text); }
-    void RefreshLog() override {}
-    void SetProgress(int position, int maximum) override {
-        Position = position;
-        Maximum = maximum;
+    TRecordingSkin() {
+        // The user's action inside the run, once, at its first handling of events.
+        View.OnProcessEvents = [this] {
+            if (DuringRun) std::exchange(DuringRun, nullptr)();
+        };
     }
+
+    void ClearLog() override { View.ClearLog(); }
+    void AddLogLine(const std::string& text) override { View.AddLogLine(text); }
+    void RefreshLog() override { View.RefreshLog(); }
+    void SetProgress(int position, int maximum) override { View.SetProgress(position, maximum); }
     void SetText(front::TTextField field, const std::string& text) override { Texts[field] = text; }
     void SetEnabled(front::TControl control, bool enabled) override {
         Enabled[control] = enabled;
         if (!enabled) Disabled[control] = true;
     }
-    bool AskOkCancel(const std::string& text) override {
-        Questions.push_back(text);
-        if (Answers.empty()) {
-            ADD_FAILURE() << "unexpected question: " << text;
-            return false;
-        }
-        const bool ok = Answers.front();
-        Answers.pop_front();
-        return ok;
-    }
-    void ShowError(const std::string& text) override { Errors.push_back(text); }
+    bool AskOkCancel(const std::string& text) override { return View.AskOkCancel(text); }
+    void ShowError(const std::string& text) override { View.ShowError(text); }
     void ShowWarningDialog() override {
         if (DialogShown) ++DialogRaised;
         DialogShown = true;
@@ -47,11 +42,7 @@ public:
     void HideWarningDialog() override { DialogShown = false; }
     bool WarningDialogShown() const override { return DialogShown; }
     void ShowChangeLog() override { ++ChangeLogsShown; }
-    void ProcessEvents() override {
-        DispatchPostedNotifications();
-        // The user's action inside the run, once, at its first handling of events.
-        if (DuringRun) std::exchange(DuringRun, nullptr)();
-    }
+    void ProcessEvents() override { View.ProcessEvents(); }
     void Beep(unsigned frequencyHz, unsigned) override { Beeps.push_back(frequencyHz); }
 
     std::string Text(front::TTextField field) const {
@@ -63,14 +54,16 @@ public:
         return it == Enabled.end() || it->second;
     }
 
-    std::vector<std::string> Log;
-    int Position = -1, Maximum = -1;
+    TRecordingView View;
+    std::vector<std::string>& Log = View.Log;
+    int& Position = View.Position;
+    int& Maximum = View.Maximum;
     std::map<front::TTextField, std::string> Texts;
     std::map<front::TControl, bool> Enabled;
     std::map<front::TControl, bool> Disabled;  // at some moment
-    std::deque<bool> Answers;  // OK (true) or Cancel, in the order the questions come
-    std::vector<std::string> Questions;
-    std::vector<std::string> Errors;
+    std::deque<bool>& Answers = View.Answers;
+    std::vector<std::string>& Questions = View.Questions;
+    std::vector<std::string>& Errors = View.Errors;
     bool DialogShown = false;
     int DialogRaised = 0;  // shown again while shown: brought to the front
     int ChangeLogsShown = 0;
