@@ -33,7 +33,8 @@ void TAdapter::HandOverOrQueue(const TLanMsg& message) {
             return;
         }
     }
-    if (message.IsReply) Unclaimed[message.Cmd & 0x7F].fetch_add(1, std::memory_order_acq_rel);
+    if (message.IsReply)
+        Unclaimed[message.Src & 0x1F][message.Cmd & 0x7F].fetch_add(1, std::memory_order_acq_rel);
     if (Received->IsFull()) return;  // dropped: the receive thread never waits for the dispatcher
     Received->Items(Received->WriteIndex()).AssignFrom(message);
     Received->AdvanceWrite();

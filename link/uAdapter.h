@@ -87,11 +87,12 @@ public:
     virtual bool IsReplyTo(const TLanMsg& message);
     // False right after Transact exactly when its answer came.
     bool AwaitingReply() const { return AwaitingReplyFlag.load(std::memory_order_acquire); }
-    // Answers with this command that no transaction took (late, repeated, or for a request that
-    // had given up), counted over the connection's life. Answers carry no address, so a caller
-    // that must know an answer belongs to its own request watches this count across it.
-    std::uint32_t UnclaimedAnswers(std::uint8_t cmd) const {
-        return Unclaimed[cmd & 0x7F].load(std::memory_order_acquire);
+    // Answers from this node with this command that no transaction took (late, repeated, or
+    // for a request that had given up), counted over the connection's life. Answers carry no
+    // address, so a caller that must know an answer belongs to its own request watches this
+    // count across it; another node's answers never count for or against it.
+    std::uint32_t UnclaimedAnswers(std::uint8_t src, std::uint8_t cmd) const {
+        return Unclaimed[src & 0x1F][cmd & 0x7F].load(std::memory_order_acquire);
     }
 
     // Dispatch of unsolicited messages, on the user-interface thread.
@@ -166,7 +167,7 @@ private:
     bool Armed = false;
     std::atomic<bool> AwaitingReplyFlag{false};
     std::unique_ptr<TLanMsg> Pending;
-    std::array<std::atomic<std::uint32_t>, 128> Unclaimed{};
+    std::array<std::array<std::atomic<std::uint32_t>, 128>, 32> Unclaimed{};  // [sender][command]
     std::function<void()> AfterReplyWait;
 };
 

@@ -37,7 +37,7 @@ void TSimMainModule::Write(std::uint16_t address, const std::uint8_t* bytes, int
 }
 
 bool TSimMainModule::Answerable(const TLanMsg& request, std::vector<std::uint8_t>& answer,
-                                bool notDone) {
+                                TReaction::Kind reaction) {
     const auto& d = request.Data;
     switch (request.Cmd) {
         case CmdQuery:
@@ -63,18 +63,20 @@ bool TSimMainModule::Answerable(const TLanMsg& request, std::vector<std::uint8_t
         case CmdMemoryWrite: {
             if (request.DataLen < 3) return false;
             const std::uint16_t address = static_cast<std::uint16_t>(d[0] | (d[1] << 8));
-            if (notDone) {
+            if (reaction == TReaction::NotDone) {
                 answer = {WriteNotDone};
                 return true;
             }
+            ++BlockWrites;
+            answer = {WriteAcknowledged};
+            if (reaction == TReaction::Unstored) return true;
             const int count = request.DataLen - 2;
             Write(address, &d[2], count);
             const std::size_t block = address / 8;
             const bool first = !Written[block];
             Written[block] = true;
-            if (CorruptWrite && CorruptWrite(address, first)) Flash[address] ^= 0x5A;
-            ++BlockWrites;
-            answer = {WriteAcknowledged};
+            const int wrong = CorruptWrite ? CorruptWrite(address, first) : NoCorruption;
+            if (wrong != NoCorruption) Flash[(address + (wrong & 7)) & 0xFFFF] ^= 0x5A;
             return true;
         }
         default:
@@ -95,7 +97,7 @@ void TSimMainModule::OnBusMessage(const TLanMsg& message, TimePoint t, TSimBus& 
     if (reaction.What == TReaction::Silent) return;
 
     std::vector<std::uint8_t> data;
-    if (!Answerable(message, data, reaction.What == TReaction::NotDone)) return;
+    if (!Answerable(message, data, reaction.What)) return;
     TLanMsg answer;
     answer.Src = MainModuleNode;
     answer.Dst = message.Src;
@@ -105,9 +107,13 @@ void TSimMainModule::OnBusMessage(const TLanMsg& message, TimePoint t, TSimBus& 
     answer.DataLen = static_cast<std::uint8_t>(data.size());
     std::copy(data.begin(), data.end(), answer.Data.begin());
 
-    auto send = [this, answer, &bus](TimePoint when) {
+    auto send = [this, answer, reaction, &bus](TimePoint when) {
         if (OnAnswer) OnAnswer(answer, bus, when);
         bus.Send(answer, when, this);
+        if (reaction.CopyAfter.count() <= 0 || !Later) return;
+        for (int copy = 1; copy <= reaction.Copies; ++copy)
+            Later(when + copy * reaction.CopyAfter,
+                  [this, answer, &bus](TimePoint t) { bus.Send(answer, t, this); });
     };
     if (reaction.Delay.count() > 0 && Later)
         Later(t + reaction.Delay, send);

@@ -28,9 +28,13 @@ struct TModuleIdentity {
 // How the module reacts to one request; the fault hooks choose it.
 struct TReaction {
     // NotDone: a write answered with 7 and not carried out. Short: an answer with only the first
-    // half of its data bytes.
-    enum Kind { Answer, Silent, NotDone, Short } What = Answer;
+    // half of its data bytes. Unstored: a write answered "written" that the flash did not take.
+    enum Kind { Answer, Silent, NotDone, Short, Unstored } What = Answer;
     std::chrono::microseconds Delay{0};  // answer this much later
+    // Copies of the answer go on the bus, each this much after the one before, as a bus or
+    // adapter that repeats a message would send them.
+    std::chrono::microseconds CopyAfter{0};
+    int Copies = 1;
 };
 
 class TSimMainModule : public ISimNode {
@@ -52,10 +56,11 @@ public:
     void BroadcastStatus(std::uint8_t status, TimePoint t, TSimBus& bus);
 
     // Fault hooks. OnRequest decides each answerable request's fate (default: answer at once);
-    // CorruptWrite, given a block's address and whether this is its first write, returns true to
-    // store a wrong first byte.
+    // CorruptWrite, given a block's address and whether this is its first write, returns the
+    // offset in the block (0 to 7) of a byte to store wrongly, or NoCorruption.
+    static constexpr int NoCorruption = -1;
     std::function<TReaction(const TLanMsg& request)> OnRequest;
-    std::function<bool(std::uint16_t address, bool firstWrite)> CorruptWrite;
+    std::function<int(std::uint16_t address, bool firstWrite)> CorruptWrite;
     // Called with each answer just before it goes on the bus (after any delay); it may put
     // messages of its own on the bus first.
     std::function<void(const TLanMsg& answer, TSimBus& bus, TimePoint t)> OnAnswer;
@@ -72,7 +77,8 @@ public:
     std::function<void(TimePoint, std::function<void(TimePoint)>)> Later;
 
 private:
-    bool Answerable(const TLanMsg& request, std::vector<std::uint8_t>& answer, bool notDone);
+    bool Answerable(const TLanMsg& request, std::vector<std::uint8_t>& answer,
+                    TReaction::Kind reaction);
     void Write(std::uint16_t address, const std::uint8_t* bytes, int count);
 };
 

@@ -72,8 +72,14 @@ public:
     static constexpr int RewritesPerBlock = 5;
     static constexpr int NotWrittenAnswers = 5;  // per block, and for the marker and the commit
     static constexpr int DoubtfulReads = 5;      // of one block, or of the blocks since a check
+    // Requests a walk may make for each block it reads, rereads and checks included, over the
+    // whole walk: no check resets it.
+    static constexpr std::uint32_t RequestsPerBlock = 3;
     // The verify pass confirms its reads by reading the update marker after this many blocks.
     static constexpr std::uint32_t BlocksBetweenChecks = 128;
+    // How long after a read's request ended its own answer may still come: an answer nobody
+    // took within this time after a read puts that read in doubt.
+    static constexpr std::uint32_t AnswerWindowMs = 200;  // twice the reads' answer time-out
 
 private:
     // One request to the main module; the answer, or nothing when none came. A closed
@@ -96,6 +102,8 @@ private:
     bool VerifyPass();
     std::optional<TAnswer> WriteBlock(std::uint32_t address, std::uint32_t timeoutMs);
     bool BlockMatches(const TAnswer& answer, std::uint32_t address) const;
+    // The image holds the same bytes in the blocks at a and b.
+    bool SameImage(std::uint32_t a, std::uint32_t b) const;
     // Steps over the protected range at address unless the run writes factory outputs, and
     // shows where it got to; true when it did.
     bool SkipProtected(std::uint32_t& address, const ProgressFn& progress);
@@ -128,8 +136,19 @@ private:
         std::function<void(std::uint32_t start)> OnRestart;  // blocks from start are read again
         std::function<TReadStep()> OnSilence;                // a read went unanswered
         std::function<TReadStep(std::uint32_t address, const TAnswer& answer)> OnBlock;
+        // Blocks read twice, the answers to agree: those for which a copy of the answer to the
+        // read before (at previous, if any) could stand in unnoticed if their own were lost.
+        std::function<bool(std::uint32_t address, std::optional<std::uint32_t> previous)> ReadTwice;
     };
     bool ReadBack(const TReadBack& walk);
+    // One read whose answer is surely the module's own: made after the line has fallen quiet,
+    // and counted only when no answer nobody took came within a whole answer window after it.
+    enum class TSettled { Read, Unanswered, Doubtful };
+    TSettled ReadSettled(std::uint32_t address, std::uint8_t length, TAnswer& answer);
+    // The update marker reads "update begun" (0xFF), or the information block reads what the
+    // commit wrote; read back, not taken from the write's answer.
+    enum class TStored { Yes, No, Unanswered };
+    TStored InfoBlockReads(const std::uint8_t* expected, std::uint8_t length);
     // Identification before a read-only walk: no adapter or a module a run would refuse ends it.
     bool IdentifyForReading();
     // A read-only walk's answer to silence: the user's OK and an identification of the same
@@ -144,7 +163,12 @@ private:
     enum class TReadCheck { Clean, Doubtful, Stray };
     enum class TMarkerCheck { Confirmed, Doubtful, Unanswered, NotMarked };
     TReadCheck CheckRead(const TAnswer& answer, std::uint8_t length) const;
+    // Waits until a whole answer time-out passes without an answer of cmd that nobody took
+    // (bounded).
     void LetLineFallQuiet(std::uint8_t cmd);
+    // The same for read answers; true when any read answer nobody took came since the last look.
+    bool ReadsFallQuiet();
+    std::uint32_t StrayAnswers(std::uint8_t cmd) const;
     TMarkerCheck CheckMarker();
 
     std::string Stamped(const std::string& text) const { return text + TimeText(); }

@@ -82,13 +82,18 @@ bool TFirmwareUpdate::IdentifySameBoard() {
 
 bool TFirmwareUpdate::MarkUpdateStarted() {
     static constexpr std::uint8_t StartMarker[] = {0xC0, 0xFF, 0xFF};
-    // No block may be written before the module confirms the marker: a run cut off later must
-    // leave it reading "update begun".
-    for (int notWritten = 0; notWritten < NotWrittenAnswers;) {
+    static constexpr std::uint8_t Begun[] = {0xFF};
+    // No block may be written before the marker reads "update begun": a run cut off later must
+    // leave it so. The write's answer alone proves nothing (the flash may not have taken it, or
+    // the answer was an earlier write's copy), so the marker is read back.
+    for (int notStored = 0; notStored < NotWrittenAnswers;) {
         const auto answer = Request(CmdMemoryWrite, StartMarker, sizeof StartMarker, LongTimeoutMs);
-        if (answer && Written(*answer)) return true;
-        if (answer) {
-            ++notWritten;
+        const TStored stored = !answer            ? TStored::Unanswered
+                               : Written(*answer) ? InfoBlockReads(Begun, sizeof Begun)
+                                                  : TStored::No;
+        if (stored == TStored::Yes) return true;
+        if (stored == TStored::No) {
+            ++notStored;
             continue;
         }
         if (!AskConnection()) return Ends(TRunOutcome::Cancelled);
@@ -146,6 +151,12 @@ bool TFirmwareUpdate::BlockMatches(const TAnswer& answer, std::uint32_t address)
     return true;
 }
 
+bool TFirmwareUpdate::SameImage(std::uint32_t a, std::uint32_t b) const {
+    for (std::uint32_t i = 0; i < BlockSize; ++i)
+        if (ImageByte(a + i) != ImageByte(b + i)) return false;
+    return true;
+}
+
 bool TFirmwareUpdate::SkipProtected(std::uint32_t& address, const ProgressFn& progress) {
     if (!IsProtectedAddress(address) || View.FactoryOutputs) return false;
     address += ProtectedStep;
@@ -172,13 +183,19 @@ bool TFirmwareUpdate::Commit() {
     std::uint8_t info[2 + BlockSize] = {0xC0, 0xFF};
     const auto committed = CommittedInfoBlock();
     std::copy(committed.begin(), committed.end(), info + 2);
-    for (int notWritten = 0; notWritten < NotWrittenAnswers; ++notWritten) {
+    // The commit counts only when the information block then reads what was written: a "written"
+    // may be a late copy of an earlier write's answer, or the flash may not have taken it.
+    for (int notStored = 0; notStored < NotWrittenAnswers; ++notStored) {
+        LetLineFallQuiet(CmdMemoryWrite);  // no earlier write's answer is still under way
         const auto answer = Request(CmdMemoryWrite, info, sizeof info, LongTimeoutMs);
-        if (!answer) {
+        const TStored stored = !answer            ? TStored::Unanswered
+                               : Written(*answer) ? InfoBlockReads(committed.data(), BlockSize)
+                                                  : TStored::No;
+        if (stored == TStored::Yes) return true;
+        if (stored == TStored::Unanswered) {
             View.AskOkCancel(texts::CommitUnanswered);
             return Ends(TRunOutcome::NoAnswer);
         }
-        if (Written(*answer)) return true;
     }
     return RunFailed();
 }

@@ -32,6 +32,9 @@ bool TFirmwareUpdate::ReadModule(std::uint32_t first, std::uint32_t last) {
     };
     walk.Fail = [this] { return Ends(TRunOutcome::Failed); };
     walk.OnSilence = [this] { return AskAndIdentify(); };
+    // Nothing tells what a block should hold: a copy of any earlier answer standing in for a
+    // lost one would go unnoticed, so every block is read twice.
+    walk.ReadTwice = [](std::uint32_t, std::optional<std::uint32_t>) { return true; };
     walk.OnBlock = [&](std::uint32_t address, const TAnswer& answer) {
         const std::uint32_t count = std::min<std::uint32_t>(8, last + 1 - address);
         std::copy_n(answer.Data.begin(), count, MemoryBytes.begin() + (address - first));

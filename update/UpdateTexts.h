@@ -33,4 +33,9 @@ inline constexpr const char* MarkerLost =
     "Модуль больше не находится в режиме обновления ПО. Программирование прервано: проверьте "
     "подключение модуля и начните программирование заново";
 
+// Answers that cannot be told from another read's kept coming until the walk's bound ran out.
+inline constexpr const char* BusTooBusy =
+    "Шина слишком загружена или зашумлена: ответы модуля не удаётся проверить. Отключите от шины "
+    "лишние устройства, проверьте провода и начните программирование заново";
+
 }  // namespace nalvik::texts

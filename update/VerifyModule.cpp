@@ -28,7 +28,8 @@ bool TFirmwareUpdate::IdentifyForReading() {
 
 TFirmwareUpdate::TReadStep TFirmwareUpdate::AskAndIdentify() {
     if (!AskConnection()) return Ends(TRunOutcome::Cancelled), TReadStep::End;
-    return IdentifyModule() ? TReadStep::Again : TReadStep::End;
+    // Another unit of the same board may answer now: nothing read from the first one counts.
+    return IdentifyModule() ? TReadStep::FromStart : TReadStep::End;
 }
 
 bool TFirmwareUpdate::CheckModule() {
@@ -51,25 +52,37 @@ bool TFirmwareUpdate::CheckModule() {
         Differing.erase(Differing.lower_bound(start), Differing.end());
     };
     walk.OnSilence = [this] { return AskAndIdentify(); };
+    walk.ReadTwice = [this](std::uint32_t a, std::optional<std::uint32_t> before) {
+        return before && SameImage(a, *before);
+    };
     walk.OnBlock = [this](std::uint32_t address, const TAnswer& answer) {
         if (!BlockMatches(answer, address)) Differing[address] = address + BlockSize - 1;
         return TReadStep::Next;
     };
-    if (!ReadBack(walk)) return false;
 
-    walk.First = InfoBlockAddress;
-    walk.End = InfoBlockAddress + BlockSize;
-    walk.SkipsProtected = false;
-    walk.Progress = [&](std::uint32_t address) {
+    TReadBack info = walk;
+    info.First = InfoBlockAddress;
+    info.End = InfoBlockAddress + BlockSize;
+    info.SkipsProtected = false;
+    info.Progress = [&](std::uint32_t address) {
         show(span + static_cast<int>(address - InfoBlockAddress));
     };
-    walk.OnBlock = [this](std::uint32_t address, const TAnswer& answer) {
+    info.OnBlock = [this](std::uint32_t address, const TAnswer& answer) {
         const auto committed = CommittedInfoBlock();
         if (!std::equal(committed.begin(), committed.end(), answer.Data.begin()))
             Differing[address] = address + BlockSize - 1;
         return TReadStep::Next;
     };
-    return ReadBack(walk);
+    // A question may have let another unit of the same board onto the bus: the walk it came in
+    // starts again from its first block, and one in the information block's walk sends both back
+    // to the start, so that what is reported comes from one unit.
+    for (;;) {
+        Differing.clear();
+        if (!ReadBack(walk)) return false;
+        const int asked = Questions;
+        if (!ReadBack(info)) return false;
+        if (Questions == asked) return true;
+    }
 }
 
 std::vector<TAddressRange> TFirmwareUpdate::Differences() const {

@@ -6,13 +6,20 @@
 // delivered twice) is taken by whichever read waits at the time, and the shift goes on from
 // there. In firmware full of equal blocks (erased runs) such an answer can match the image of a
 // block that was never read. So a read answer counts only when it surely answers its own read:
-// it was sent once, it carries exactly the bytes asked for, and no read answer came that no read
-// was waiting for. A doubtful read is made again after the line has fallen quiet; an answer
-// nobody waited for puts every block since the last check in doubt, and they are read again.
+// it was sent once, it carries exactly the bytes asked for, and no read answer of the module's
+// came that no read was waiting for. A doubtful read is made again after the line has fallen
+// quiet; any other doubt sends the walk back to the last confirmed block.
+//
 // The checks read the update marker, a one-byte read that a shifted eight-byte answer cannot
 // pass, and that also proves, in the verify pass, that the unit still reads "update begun"
-// before anything is rewritten; a walk that writes nothing counts only that the answer is clean.
+// before anything is rewritten. A displaced read's own answer may come up to an answer window
+// after it, and may be taken unnoticed by a later read on the far side of a check: so a check
+// confirms only the reads whose window had closed when it began, and only once its own window
+// has closed without doubt. A walk ends when its last read and its last check are so confirmed.
 #include <algorithm>
+#include <chrono>
+#include <deque>
+#include <optional>
 
 #include "link/uAdapter.h"
 #include "platform/Sleep.h"
@@ -26,14 +33,27 @@ using namespace module;
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr std::uint8_t MarkerBegun = 0xFF;
+constexpr auto AnswerWindow = std::chrono::milliseconds(TFirmwareUpdate::AnswerWindowMs);
+
+void SleepUntil(Clock::time_point when) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(when - Clock::now());
+    if (left.count() > 0) SleepMs(static_cast<unsigned>(left.count()));
+}
 
 }  // namespace
 
+std::uint32_t TFirmwareUpdate::StrayAnswers(std::uint8_t cmd) const {
+    return Adapter.UnclaimedAnswers(MainModuleNode, cmd);
+}
+
 TFirmwareUpdate::TReadCheck TFirmwareUpdate::CheckRead(const TAnswer& answer,
                                                        std::uint8_t length) const {
-    if (Adapter.UnclaimedAnswers(CmdMemoryRead) != ReadStrays) return TReadCheck::Stray;
-    if (answer.Resent || answer.Length != length) return TReadCheck::Doubtful;
+    if (StrayAnswers(CmdMemoryRead) != ReadStrays) return TReadCheck::Stray;
+    if (answer.Length != length) return TReadCheck::Stray;  // another read's answer was taken
+    if (answer.Resent) return TReadCheck::Doubtful;
     return TReadCheck::Clean;
 }
 
@@ -41,11 +61,18 @@ void TFirmwareUpdate::LetLineFallQuiet(std::uint8_t cmd) {
     // Until a whole answer time-out passes without an answer of this command that nobody asked
     // for, so that every answer still under way has come and been set aside; bounded.
     for (int round = 0; round < DoubtfulReads; ++round) {
-        const std::uint32_t before = Adapter.UnclaimedAnswers(cmd);
+        const std::uint32_t before = StrayAnswers(cmd);
         SleepMs(ShortTimeoutMs);
-        if (Adapter.UnclaimedAnswers(cmd) == before) break;
+        if (StrayAnswers(cmd) == before) break;
     }
-    ReadStrays = Adapter.UnclaimedAnswers(CmdMemoryRead);
+}
+
+bool TFirmwareUpdate::ReadsFallQuiet() {
+    LetLineFallQuiet(CmdMemoryRead);
+    const std::uint32_t strays = StrayAnswers(CmdMemoryRead);
+    const bool came = strays != ReadStrays;
+    ReadStrays = strays;
+    return came;
 }
 
 TFirmwareUpdate::TMarkerCheck TFirmwareUpdate::CheckMarker() {
@@ -57,58 +84,100 @@ TFirmwareUpdate::TMarkerCheck TFirmwareUpdate::CheckMarker() {
 }
 
 bool TFirmwareUpdate::ReadBack(const TReadBack& walk) {
+    struct TOpenRead {
+        std::uint32_t Address;
+        Clock::time_point Ended;
+    };
+    struct TPendingCheck {
+        std::uint32_t ConfirmsBelow;  // the reads below it had closed their windows
+        Clock::time_point Ended;
+    };
     std::uint32_t address = walk.First;
-    std::uint32_t checked = walk.First;  // every block below it was read cleanly
-    std::uint32_t blocks = 0;            // blocks read since the last check
+    std::uint32_t checked = walk.First;    // every read below it is confirmed
+    std::deque<TOpenRead> open;            // reads not yet confirmed, oldest first
+    std::optional<TPendingCheck> pending;  // the last clean check, until its window closes
+    std::uint32_t blocks = 0;              // blocks read since the last check
     bool checkDue = true;  // before the first read: nothing is rewritten into an unmarked unit
     int doubts = 0;        // doubtful reads of the block at address
-    int rereads = 0;       // times the blocks since the last check were read again
+    int rereads = 0;       // times the walk went back since the confirmed blocks last grew
+    std::uint32_t furthest = walk.First;    // the most that was ever confirmed
+    std::optional<std::uint32_t> lastRead;  // the block read last, if any since the restart
+    // Every request of the walk counts against one bound over the whole walk; only a question,
+    // after which the user decides, starts it afresh.
+    const std::uint32_t budget = RequestsPerBlock * ((walk.End - walk.First) / BlockSize + 16);
+    std::uint32_t requests = 0;
 
     auto from = [&](std::uint32_t start) {
         address = start;
         checked = start;
+        open.clear();
+        pending.reset();
+        lastRead.reset();
         blocks = 0;
         doubts = 0;
         checkDue = true;
         if (walk.OnRestart) walk.OnRestart(start);
         walk.Progress(address);
     };
-    // An answer nobody waited for: the reads since the last check may have taken it.
-    auto readAgainSinceCheck = [&] {
-        LetLineFallQuiet(CmdMemoryRead);
-        if (++rereads > DoubtfulReads) return walk.Fail();
+    auto busTooBusy = [&] {
+        View.ShowError(texts::BusTooBusy);
+        return walk.Fail();
+    };
+    // A doubtful answer: every read since the last confirmed block may have been displaced.
+    auto readAgainSinceConfirmed = [&] {
+        ReadsFallQuiet();
+        if (++rereads > DoubtfulReads) return busTooBusy();
         from(checked);
         return true;
     };
     // What the walk's owner chose after a block or a silence; false when the walk ends.
     auto follow = [&](TReadStep step) {
-        if (step == TReadStep::FromStart) from(walk.First);
+        if (step == TReadStep::FromStart) {
+            from(walk.First);
+            requests = 0;
+            rereads = 0;
+            furthest = walk.First;
+        }
         return step != TReadStep::End;
     };
 
-    ReadStrays = Adapter.UnclaimedAnswers(CmdMemoryRead);
+    ReadStrays = StrayAnswers(CmdMemoryRead);
     from(walk.First);
     for (;;) {
         if (View.StopRequested) return Ends(TRunOutcome::Stopped);
-        if (checkDue || blocks == BlocksBetweenChecks || address >= walk.End) {
+        if (++requests > budget) return busTooBusy();
+        const bool atEnd = address >= walk.End;
+        if (checkDue || blocks == BlocksBetweenChecks || atEnd) {
+            // At the end, the last reads' and the last check's own answers have had time to come.
+            if (atEnd)
+                SleepUntil(std::max(open.empty() ? Clock::time_point{} : open.back().Ended,
+                                    pending ? pending->Ended : Clock::time_point{}) +
+                           AnswerWindow);
+            const auto began = Clock::now();
             const TMarkerCheck marker = CheckMarker();
             if (marker == TMarkerCheck::NotMarked && walk.CheckpointMarked) {
                 View.ShowError(texts::MarkerLost);
                 return walk.Fail();
             }
             if (marker == TMarkerCheck::Doubtful) {
-                if (!readAgainSinceCheck()) return false;
+                if (!readAgainSinceConfirmed()) return false;
                 continue;
             }
             if (marker == TMarkerCheck::Unanswered) {
                 if (!follow(walk.OnSilence())) return false;
                 continue;
             }
-            checked = address;
+            if (pending && pending->Ended + AnswerWindow <= began) checked = pending->ConfirmsBelow;
+            if (checked > furthest) {
+                furthest = checked;
+                rereads = 0;
+            }
+            while (!open.empty() && open.front().Ended + AnswerWindow <= began) open.pop_front();
+            pending = TPendingCheck{open.empty() ? address : open.front().Address, Clock::now()};
             blocks = 0;
-            rereads = 0;
             checkDue = false;
-            if (address >= walk.End) return true;
+            if (atEnd && checked >= walk.End) return true;
+            continue;
         }
         if (walk.SkipsProtected && SkipProtected(address, walk.Progress)) continue;
 
@@ -120,14 +189,33 @@ bool TFirmwareUpdate::ReadBack(const TReadBack& walk) {
             if (!follow(walk.OnSilence())) return false;
             continue;
         }
-        const TReadCheck check = CheckRead(*answer, length);
+        TReadCheck check = CheckRead(*answer, length);
+        if (check == TReadCheck::Clean && walk.ReadTwice && walk.ReadTwice(address, lastRead)) {
+            // A copy of the last answer taking the place of a lost one would look right here.
+            const auto again = Request(CmdMemoryRead, read, sizeof read, ShortTimeoutMs);
+            ++requests;
+            if (!again) {
+                if (!follow(walk.OnSilence())) return false;
+                continue;
+            }
+            check = CheckRead(*again, length);
+            if (check == TReadCheck::Clean &&
+                !std::equal(answer->Data.begin(), answer->Data.begin() + length,
+                            again->Data.begin()))
+                check = TReadCheck::Stray;
+        }
         if (check == TReadCheck::Stray) {
-            if (!readAgainSinceCheck()) return false;
+            if (!readAgainSinceConfirmed()) return false;
             continue;
         }
         if (check == TReadCheck::Doubtful) {
-            LetLineFallQuiet(CmdMemoryRead);
-            if (++doubts > DoubtfulReads) return walk.Fail();
+            // Sent twice: the first send's answer may still come. Read the block again once it
+            // has, unless something else came meanwhile.
+            if (ReadsFallQuiet()) {
+                if (!readAgainSinceConfirmed()) return false;
+            } else if (++doubts > DoubtfulReads) {
+                return busTooBusy();
+            }
             continue;
         }
         doubts = 0;
@@ -137,11 +225,45 @@ bool TFirmwareUpdate::ReadBack(const TReadBack& walk) {
             if (!follow(step)) return false;
             continue;
         }
+        open.push_back({address, Clock::now()});
+        lastRead = address;
         address += length;
         ++blocks;
         walk.Progress(address);
         View.ProcessEvents();
     }
+}
+
+TFirmwareUpdate::TSettled TFirmwareUpdate::ReadSettled(std::uint32_t address, std::uint8_t length,
+                                                       TAnswer& answer) {
+    const std::uint8_t read[] = {length, static_cast<std::uint8_t>(address & 0xFF),
+                                 static_cast<std::uint8_t>(address >> 8)};
+    for (int attempt = 0; attempt < DoubtfulReads; ++attempt) {
+        ReadsFallQuiet();
+        const auto got = Request(CmdMemoryRead, read, sizeof read, ShortTimeoutMs);
+        if (!got) return TSettled::Unanswered;
+        SleepMs(AnswerWindowMs);
+        if (CheckRead(*got, length) == TReadCheck::Clean) {
+            answer = *got;
+            return TSettled::Read;
+        }
+    }
+    return TSettled::Doubtful;
+}
+
+TFirmwareUpdate::TStored TFirmwareUpdate::InfoBlockReads(const std::uint8_t* expected,
+                                                         std::uint8_t length) {
+    TAnswer answer;
+    switch (ReadSettled(InfoBlockAddress, length, answer)) {
+        case TSettled::Unanswered:
+            return TStored::Unanswered;
+        case TSettled::Doubtful:
+            return TStored::No;
+        case TSettled::Read:
+            break;
+    }
+    return std::equal(expected, expected + length, answer.Data.begin()) ? TStored::Yes
+                                                                        : TStored::No;
 }
 
 bool TFirmwareUpdate::VerifyPass() {
@@ -158,6 +280,9 @@ bool TFirmwareUpdate::VerifyPass() {
     walk.Fail = [this] { return RunFailed(); };
     walk.OnRestart = [&](std::uint32_t) { rewrites = 0; };
     walk.OnSilence = resume;
+    walk.ReadTwice = [this](std::uint32_t a, std::optional<std::uint32_t> before) {
+        return before && SameImage(a, *before);
+    };
     walk.OnBlock = [&](std::uint32_t address, const TAnswer& answer) {
         if (BlockMatches(answer, address)) {
             rewrites = 0;

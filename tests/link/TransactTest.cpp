@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "tests/support/MessageBuilder.h"
 #include "tests/support/SimFixture.h"
 #include "update/ModuleCommands.h"
 
@@ -120,7 +121,7 @@ TEST_F(TransactTest, AnswerHandedOverAfterTheLastWaitTimedOutCountsWithItsData) 
     EXPECT_TRUE(Statuses().empty()) << "no report that the module does not answer";
 }
 
-TEST_F(TransactTest, AnswersNobodyTookAreCountedByCommand) {
+TEST_F(TransactTest, AnswersNobodyTookAreCountedBySenderAndCommand) {
     ReactWith([](int n) {
         if (n == 1) return sim::TReaction{sim::TReaction::Answer, std::chrono::milliseconds(150)};
         return sim::TReaction{sim::TReaction::Answer};
@@ -130,8 +131,16 @@ TEST_F(TransactTest, AnswersNobodyTookAreCountedByCommand) {
     EXPECT_TRUE(exchange.Answered);
     EXPECT_EQ(exchange.Sends, 2);
     // The first send's late answer arrives after the second's was taken.
-    EXPECT_TRUE(WaitUntil([&] { return Adapter->UnclaimedAnswers(CmdQuery) == 1; }));
-    EXPECT_EQ(Adapter->UnclaimedAnswers(CmdMemoryRead), 0u);
+    EXPECT_TRUE(
+        WaitUntil([&] { return Adapter->UnclaimedAnswers(MainModuleNode, CmdQuery) == 1; }));
+    EXPECT_EQ(Adapter->UnclaimedAnswers(MainModuleNode, CmdMemoryRead), 0u);
+
+    // Another node's answer is no answer of the module's, for or against.
+    TLanMsg foreign = Msg(5, PcNode, CmdQuery, {0x00});
+    foreign.IsReply = 1;
+    World->InjectBusMessage(foreign);
+    EXPECT_TRUE(WaitUntil([&] { return Adapter->UnclaimedAnswers(5, CmdQuery) == 1; }));
+    EXPECT_EQ(Adapter->UnclaimedAnswers(MainModuleNode, CmdQuery), 1u);
 }
 
 TEST_F(TransactTest, NonMatchingAnswersAreQueuedAndDoNotEndTheTransaction) {

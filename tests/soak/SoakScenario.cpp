@@ -247,12 +247,13 @@ private:
 
     // Block writes of the passes only: the marker and the information block are not read back
     // by the procedure, so a module that garbles them is beyond what it can notice.
-    bool CorruptWrite(std::uint16_t address, bool first) {
-        if (address >= EndAddress) return false;
+    int CorruptWrite(std::uint16_t address, bool first) {
+        if (address >= EndAddress) return sim::TSimMainModule::NoCorruption;
         const bool wrong = (Scenario.StuckBlock != 0 && address == Scenario.StuckBlock) ||
                            (first && State.Chance(Scenario.WrongByteChance));
-        if (wrong) State.Count(TFault::WrongByte);
-        return wrong;
+        if (!wrong) return sim::TSimMainModule::NoCorruption;
+        State.Count(TFault::WrongByte);
+        return std::uniform_int_distribution<int>(0, static_cast<int>(BlockSize) - 1)(State.Random);
     }
 
     // Another unit takes the bus while the user is asked: a committed module of either board,

@@ -105,3 +105,23 @@ TEST_F(HeldBoardTest, UnitThatNoLongerReadsUpdateBegunEndsTheVerifyPass) {
     });
     EXPECT_EQ(reads, 0) << "found at the next check, within its number of blocks";
 }
+
+TEST_F(HeldBoardTest, SameBoardAtTheQuestionBeforeTheCommitIsMarkedAndReadAgain) {
+    // The identification after the verify pass goes unanswered once.
+    bool verified = false;
+    int silent = 2;
+    OnRequest([&](const TLanMsg& m) {
+        if (IsBlockRead(m, 0xFF78)) verified = true;
+        if (verified && silent > 0 && m.Cmd == CmdQuery && m.Data[0] == QueryIdentify) {
+            --silent;
+            return sim::TReaction{sim::TReaction::Silent};
+        }
+        return sim::TReaction{};
+    });
+    SwapUnitAtTheQuestion(BoardV17);  // its flash erased, its marker 0x00
+    Update->ProgramModule();
+    EXPECT_TRUE(Done());
+    EXPECT_TRUE(FlashDifferences(false).empty()) << "the new unit was read and mended";
+    EXPECT_EQ(FlashAt(InfoBlockAddress), 0x00);
+    EXPECT_EQ(Count(CmdMemoryWrite, IsStartMarker), 2) << "the new unit was marked first";
+}

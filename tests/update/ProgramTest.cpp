@@ -50,7 +50,9 @@ TEST_F(ProgramTest, WholeRunWritesVerifiesAndCommitsTheBoardsImage) {
     const auto first = Requests(CmdMemoryWrite)[1];  // after the start marker
     for (int i = 0; i < 8; ++i) EXPECT_EQ(first.Data[2 + i], ImageByte(BoardV17, 0x1100 + i));
     EXPECT_EQ(first.Data[2], 0x12);
-    EXPECT_EQ(ReadBlocks().size(), 7480u);
+    const auto reads = ReadBlocks();
+    EXPECT_EQ(reads.size(), 7480u + 1);
+    EXPECT_EQ(reads.back(), InfoBlockAddress) << "the commit read back";
 
     const auto commit = Requests(CmdMemoryWrite).back();
     EXPECT_EQ(
@@ -127,7 +129,8 @@ TEST_F(ProgramTest, NeverAnsweredBlockFailsAfterFiveAttemptsWithTheirPauses) {
     EXPECT_EQ(View.Log.back(), Stamp(texts::ProgrammingFailed));
     EXPECT_EQ(View.ModeQuery.back(), true);
     EXPECT_EQ(FlashAt(InfoBlockAddress), 0xFF) << "not committed";
-    EXPECT_TRUE(Requests(CmdMemoryRead).empty());
+    EXPECT_EQ(Count(CmdMemoryRead, [](const TLanMsg& m) { return m.Data[0] == BlockSize; }), 0)
+        << "no verify pass";
 }
 
 TEST_F(ProgramTest, StopDuringTheWritePassEndsBeforeTheNextBlock) {
@@ -156,7 +159,7 @@ TEST_F(ProgramTest, UnansweredBlockReadIsReadAgainAfterOkAndIdentification) {
     // The block's flash is damaged after it was written: only a real comparison finds it.
     World->Locked([](auto& w) {
         w.MainModule.CorruptWrite = [](std::uint16_t address, bool first) {
-            return address == 0x4000 && first;
+            return address == 0x4000 && first ? 0 : sim::TSimMainModule::NoCorruption;
         };
     });
     View.Answers = {true};
@@ -171,7 +174,9 @@ TEST_F(ProgramTest, UnansweredBlockReadIsReadAgainAfterOkAndIdentification) {
 
 TEST_F(ProgramTest, BlockThatWillNotTakeTheImageFailsTheRunWithoutCommit) {
     World->Locked([](auto& w) {
-        w.MainModule.CorruptWrite = [](std::uint16_t address, bool) { return address == 0x5008; };
+        w.MainModule.CorruptWrite = [](std::uint16_t address, bool) {
+            return address == 0x5008 ? 7 : sim::TSimMainModule::NoCorruption;
+        };
     });
     Update->ProgramModule();
     int writes = 0;
@@ -231,4 +236,25 @@ TEST_F(ProgramTest, MissingAdapterEndsSilentlyAfterClearing) {
     EXPECT_EQ(View.PercentText, "");
     EXPECT_TRUE(View.Questions.empty());
     EXPECT_TRUE(View.ModeQuery.empty());
+}
+
+TEST_F(ProgramTest, AWrongByteAtAnyOffsetOfABlockIsFoundAndMended) {
+    for (int offset = 0; offset < static_cast<int>(BlockSize); ++offset) {
+        SCOPED_TRACE(offset);
+        World->Locked([offset](auto& w) {
+            w.MainModule.Flash.fill(0xFF);
+            w.MainModule.Flash[InfoBlockAddress] = 0x00;
+            std::fill(w.MainModule.Written.begin(), w.MainModule.Written.end(), false);
+            w.MainModule.Requests.clear();
+            w.MainModule.CorruptWrite = [offset](std::uint16_t address, bool first) {
+                return address == 0x7000 && first ? offset : sim::TSimMainModule::NoCorruption;
+            };
+        });
+        Update->ProgramModule();
+        EXPECT_TRUE(Done());
+        EXPECT_TRUE(FlashDifferences(false).empty());
+        EXPECT_EQ(Count(CmdMemoryWrite, [](const TLanMsg& m) { return IsBlockWrite(m, 0x7000); }),
+                  2)
+            << "written, found to differ, written again";
+    }
 }

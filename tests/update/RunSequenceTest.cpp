@@ -35,8 +35,11 @@ struct TSequenceCase {
     std::vector<unsigned> Pauses;
 };
 
-const std::vector<std::string> Opening = {"start marker", "control 29:17 to all", "control 119:1"};
-const std::vector<std::string> Closing = {"commit", "control 119:2", "control 29:16 to all",
+// The marker and the commit are each read back before they count.
+const std::vector<std::string> Opening = {"start marker", "reads", "control 29:17 to all",
+                                          "control 119:1"};
+const std::vector<std::string> Closing = {"commit",        "reads",
+                                          "control 119:2", "control 29:16 to all",
                                           "control 0:128", "closing query 18"};
 
 std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts) {

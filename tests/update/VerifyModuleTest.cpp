@@ -65,10 +65,17 @@ TEST_P(VerifyCases, NamesExactlyTheBlocksThatDiffer) {
     EXPECT_TRUE(View.Log.empty()) << "the log is the command's to write";
     EXPECT_EQ(View.PercentText, "100.0%");
     const int blockReads = Count(CmdMemoryRead, [](const TLanMsg& m) { return m.Data[0] == 8; });
-    int blocks = 1;  // the information block
-    for (std::uint32_t a = FirstAddress; a < EndAddress; a += BlockSize)
-        blocks += c.FactoryOutputs || !IsProtectedAddress(a);
-    EXPECT_EQ(blockReads, blocks) << "each block once, and the information block";
+    int reads = 1;  // the information block
+    std::optional<std::uint32_t> before;
+    for (std::uint32_t a = FirstAddress; a < EndAddress; a += BlockSize) {
+        if (!c.FactoryOutputs && IsProtectedAddress(a)) continue;
+        const auto image = ImageV17.begin();
+        reads += 1 + (before && std::equal(image + a, image + a + BlockSize, image + *before));
+        before = a;
+    }
+    EXPECT_EQ(blockReads, reads)
+        << "each block once, twice where the block before holds the same image bytes, and the "
+           "information block";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, VerifyCases, ::testing::ValuesIn(Cases),
@@ -92,7 +99,7 @@ TEST_F(VerifyModuleTest, AnAnswerThatMayBelongToAnotherReadIsNeverCompared) {
     ExpectNothingWritten();
 }
 
-TEST_F(VerifyModuleTest, SilenceAsksIdentifiesAndReadsTheSameBlockAgain) {
+TEST_F(VerifyModuleTest, SilenceAsksIdentifiesAndReadsFromTheStartAgain) {
     constexpr std::uint32_t Block = 0x2000;
     Change(Block);
     int reads = 0;
@@ -105,8 +112,8 @@ TEST_F(VerifyModuleTest, SilenceAsksIdentifiesAndReadsTheSameBlockAgain) {
     EXPECT_EQ(View.Questions, std::vector<std::string>{texts::CheckConnection});
     EXPECT_EQ(Update->Outcome(), TRunOutcome::Completed);
     EXPECT_EQ(Update->Differences(), (std::vector<TAddressRange>{{Block, Block + 7}}));
-    EXPECT_EQ(Count(CmdMemoryRead, [](const TLanMsg& m) { return IsBlockRead(m, 0x1100); }), 1)
-        << "not from the start again";
+    EXPECT_EQ(Count(CmdMemoryRead, [](const TLanMsg& m) { return IsBlockRead(m, 0x1100); }), 2)
+        << "from the start again: the unit that answers now may be another one";
     EXPECT_EQ(Count(CmdQuery, [](const TLanMsg& m) { return m.Data[0] == QueryIdentify; }), 2);
     ExpectNothingWritten();
 
