@@ -29,6 +29,13 @@ TSimWorld::TSimWorld(TSimOptions options)
     MainModule.Later = [this](TimePoint when, std::function<void(TimePoint)> action) {
         Scheduler.At(when, std::move(action));
     };
+    if (Options.Usb)
+        Usb.emplace(
+            *Options.Usb, Clock::now(),
+            [this](TimePoint when, std::function<void(TimePoint)> action) {
+                Scheduler.At(when, std::move(action));
+            },
+            [this](const std::uint8_t* bytes, int count) { Deliver(bytes, count); });
     if (Options.NodeInterval.count() > 0) Ticker = std::thread([this] { TickerLoop(); });
 }
 
@@ -136,6 +143,7 @@ void TSimWorld::FromPc(const std::uint8_t* bytes, int count) {
     const int n = ApplyByteFaults(bytes, std::min(count, FrameBufferSize), line);
     BytesToAdapter += static_cast<std::uint64_t>(count);
     TimePoint arrival = Clock::now();
+    if (Usb) arrival = Usb->WriteLeaves(arrival);
     if (Options.LineDelay) {
         // The frame is decoded at the moment its last byte would reach the adapter; what the
         // adapter sends back is timed from there.
@@ -151,10 +159,17 @@ void TSimWorld::ToPc(const std::uint8_t* bytes, int count, TimePoint t) {
     BytesToPc += static_cast<std::uint64_t>(count);
     if (!Port && !ExternalPc) return;  // nobody listens: the bytes are lost, as on a real line
     if (!Options.LineDelay) {
-        Deliver(line, n);
+        if (Usb)
+            Usb->FromLine(line, n, t);
+        else
+            Deliver(line, n);
         return;
     }
     RxBusyUntil = std::max(t, RxBusyUntil) + ByteTime * count;
+    if (Usb) {
+        Usb->FromLine(line, n, RxBusyUntil);
+        return;
+    }
     std::vector<std::uint8_t> chunk(line, line + n);
     Scheduler.At(RxBusyUntil, [this, chunk = std::move(chunk)](TimePoint) {
         Deliver(chunk.data(), static_cast<int>(chunk.size()));

@@ -20,6 +20,7 @@
 #include "sim/SimMainModule.h"
 #include "sim/SimPeerNode.h"
 #include "sim/SimScheduler.h"
+#include "sim/SimUsbLink.h"
 
 namespace nalvik::sim {
 
@@ -35,6 +36,8 @@ struct TSimOptions {
     // The serial line: false delivers every byte at once; true takes 11 bit times a byte at
     // 115200 baud (8 data bits, 2 stop bits, a start bit) in each direction.
     bool LineDelay = false;
+    // The adapter's USB side timed as a real chip's (see SimUsbLink.h); none: bytes cross at once.
+    std::optional<TUsbTiming> Usb;
     std::uint64_t Seed = 1;
     // Byte faults on the line, each direction, as a chance per byte.
     double DropRate = 0.0;
@@ -125,6 +128,7 @@ private:
     TimePoint TxBusyUntil{};
     TimePoint RxBusyUntil{};
     unsigned Ticks = 0;
+    std::optional<TSimUsbLink> Usb;  // before the scheduler, whose actions use it
     TSimScheduler Scheduler;
 
     std::mutex TickerLock;
