@@ -3,12 +3,13 @@
 //
 // Without a line delay the time per transaction is the software's own cost (PC side and
 // simulator). With the 115200-baud 8N2 line model the time is set against the line's limit: the
-// bytes that crossed it, both directions, at 11 bits a byte.
+// bytes that crossed it, both directions, at 11 bits a byte. The third row adds the model of the
+// adapter's USB side (1 ms frames, 5 ms latency timer, 62-byte buffer): what a real adapter takes.
 //
 // The program keeps its threads on one processor, as the front ends do; --any-processor lets the
 // system place them, to show what that choice is worth.
 //
-// Usage: nalvik-bench-full-run [--runs N] [--line-runs N] [--any-processor]
+// Usage: nalvik-bench-full-run [--runs N] [--line-runs N] [--usb-runs N] [--any-processor]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -103,9 +104,10 @@ bool FlashHoldsImage(sim::TSimWorld& world) {
     });
 }
 
-TRun RunOnce(bool lineDelay) {
+TRun RunOnce(bool lineDelay, bool usbModel) {
     sim::TSimOptions options;
     options.LineDelay = lineDelay;
+    if (usbModel) options.Usb = sim::TUsbTiming{};
     sim::TSimWorld world(options);
     SetDeviceOpener(world.Opener());
     TRun run;
@@ -175,6 +177,7 @@ int Count(int argc, char** argv, int& i) {
 int main(int argc, char** argv) {
     int runs = 5;
     int lineRuns = 3;
+    int usbRuns = 1;
     bool anyProcessor = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -182,10 +185,13 @@ int main(int argc, char** argv) {
             runs = Count(argc, argv, i);
         } else if (arg == "--line-runs") {
             lineRuns = Count(argc, argv, i);
+        } else if (arg == "--usb-runs") {
+            usbRuns = Count(argc, argv, i);
         } else if (arg == "--any-processor") {
             anyProcessor = true;
         } else {
-            std::fprintf(stderr, "usage: %s [--runs N] [--line-runs N] [--any-processor]\n",
+            std::fprintf(stderr,
+                         "usage: %s [--runs N] [--line-runs N] [--usb-runs N] [--any-processor]\n",
                          argv[0]);
             return 2;
         }
@@ -209,13 +215,16 @@ int main(int argc, char** argv) {
     const struct {
         const char* Name;
         bool LineDelay;
+        bool UsbModel;
         int Runs;
-    } modes[] = {{"no delay", false, runs}, {"115200 8N2", true, lineRuns}};
+    } modes[] = {{"no delay", false, false, runs},
+                 {"115200 8N2", true, false, lineRuns},
+                 {"8N2 + USB", true, true, usbRuns}};
     for (const auto& mode : modes) {
         if (mode.Runs == 0) continue;
         std::vector<TRun> all;
         for (int i = 0; i < mode.Runs; ++i) {
-            all.push_back(RunOnce(mode.LineDelay));
+            all.push_back(RunOnce(mode.LineDelay, mode.UsbModel));
             const std::string label = std::string(mode.Name) + " #" + std::to_string(i + 1);
             PrintRow(label.c_str(), all.back(), mode.LineDelay);
             std::fflush(stdout);
@@ -226,9 +235,12 @@ int main(int argc, char** argv) {
     std::printf(
         "\nus/transact: time of the two passes per block write or read. line s: the passes' bytes "
         "at\n11 bits a byte, 115200 baud; ratio: line s / passes s; whole: the same for the "
-        "whole run,\nits set pauses added to the line time.\n"
+        "whole run,\nits set pauses added to the line time. 8N2 + USB: the line model and the "
+        "adapter's USB\n"
+        "side (1 ms frames, 5 ms latency timer, 62-byte buffer), the line's limit alone beside "
+        "it.\n"
         "Reproduce (RelWithDebInfo build): cmake --build BUILD --target nalvik-bench-full-run && "
-        "%s --runs %d --line-runs %d%s\n",
-        argv[0], runs, lineRuns, anyProcessor ? " --any-processor" : "");
+        "%s --runs %d --line-runs %d --usb-runs %d%s\n",
+        argv[0], runs, lineRuns, usbRuns, anyProcessor ? " --any-processor" : "");
     return 0;
 }

@@ -103,6 +103,9 @@ std::vector<CLI::Option*> AddSimulatorOptions(CLI::App& app, TSimArgs& args) {
             ->capture_default_str(),
         group->add_flag("--line-model", args.LineModel,
                         "Time the line like a real one: 115200 baud, 11 bits a byte"),
+        group->add_flag("--usb-model", args.UsbModel,
+                        "Time the adapter's USB side like a real chip's: 1 ms frames, 5 ms "
+                        "latency timer, 62-byte buffer"),
         group->add_option("--drop-rate", args.DropRate, "Chance that a byte on the line is lost")
             ->check(Chance())
             ->capture_default_str(),
@@ -147,6 +150,7 @@ sim::TSimOptions MakeSimOptions(const TSimArgs& args) {
     options.Module.Marker = *HexByte(args.Marker);
     options.Module.BoardCheck = *HexByte(args.BoardCheck);
     options.LineDelay = args.LineModel;
+    if (args.UsbModel) options.Usb = sim::TUsbTiming{};
     options.DropRate = args.DropRate;
     options.CorruptRate = args.CorruptRate;
     options.Seed = args.Seed;

@@ -24,6 +24,7 @@ struct TSimArgs {
     std::string Marker = "00";
     std::string BoardCheck = "02";
     bool LineModel = false;
+    bool UsbModel = false;
     double DropRate = 0.0;
     double CorruptRate = 0.0;
     std::uint64_t Seed = 1;
