@@ -1,0 +1,454 @@
+// Drives nalvik-programmer.exe from another process through its windows, as a user would: it
+// finds the windows by class and control identifier, presses buttons and keys by posting their
+// messages, and reads texts and the progress bar back. Each scenario starts the program afresh
+// with the arguments given and waits on the windows' state with generous bounds.
+//
+// Usage: nalvik-window-scenarios SCENARIO PROGRAM [ARGUMENTS...]; exit 0 when every check holds.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <cstdio>
+#include <functional>
+#include <regex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "front/WindowTexts.h"
+#include "ui/win32/WindowIds.h"
+
+using namespace nalvik::win32;
+namespace texts = nalvik::front::texts;
+
+namespace {
+
+constexpr DWORD Bound = 120'000;  // ms for anything the program must do on its own
+constexpr int ProgressMaximum = 122112;
+
+struct TFailure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+std::string Utf8(const std::wstring& text) {
+    if (text.empty()) return {};
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                         nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size,
+                        nullptr, nullptr);
+    return out;
+}
+
+void Check(bool condition, const std::string& what) {
+    if (!condition) throw TFailure(what);
+}
+
+// Waits until condition holds, looking every 20 ms; fails with what after the bound.
+void WaitFor(const std::function<bool()>& condition, const std::string& what,
+             DWORD boundMs = Bound) {
+    const ULONGLONG end = GetTickCount64() + boundMs;
+    while (!condition()) {
+        if (GetTickCount64() > end) throw TFailure("timed out waiting for " + what);
+        Sleep(20);
+    }
+}
+
+// The program under test, ended when the scenario ends.
+class TProgram {
+public:
+    TProgram(const std::wstring& path, const std::vector<std::wstring>& arguments) {
+        std::wstring line = L"\"" + path + L"\"";
+        for (const std::wstring& argument : arguments) line += L" " + argument;
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        if (!CreateProcessW(path.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                            &startup, &Process))
+            throw TFailure("cannot start the program");
+    }
+    ~TProgram() {
+        if (WaitForSingleObject(Process.hProcess, 0) == WAIT_TIMEOUT)
+            TerminateProcess(Process.hProcess, 99);
+        CloseHandle(Process.hThread);
+        CloseHandle(Process.hProcess);
+    }
+    TProgram(const TProgram&) = delete;
+    TProgram& operator=(const TProgram&) = delete;
+
+    // The program's visible top-level window of the class, or null.
+    HWND Find(const wchar_t* className) const {
+        struct TSearch {
+            DWORD Id;
+            const wchar_t* Class;
+            HWND Found;
+        } search{Process.dwProcessId, className, nullptr};
+        EnumWindows(
+            [](HWND window, LPARAM data) -> BOOL {
+                auto& s = *reinterpret_cast<TSearch*>(data);
+                DWORD id = 0;
+                GetWindowThreadProcessId(window, &id);
+                wchar_t name[64] = {};
+                GetClassNameW(window, name, 64);
+                if (id != s.Id || !IsWindowVisible(window) || lstrcmpW(name, s.Class) != 0)
+                    return TRUE;
+                s.Found = window;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        return search.Found;
+    }
+    HWND WaitFor(const wchar_t* className, const std::string& what) const {
+        HWND found = nullptr;
+        ::WaitFor([&] { return (found = Find(className)) != nullptr; }, what);
+        return found;
+    }
+    bool Ended() const { return WaitForSingleObject(Process.hProcess, 0) == WAIT_OBJECT_0; }
+    DWORD ExitCode() const {
+        DWORD code = 0;
+        GetExitCodeProcess(Process.hProcess, &code);
+        return code;
+    }
+
+private:
+    PROCESS_INFORMATION Process{};
+};
+
+LRESULT Send(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutW(window, message, wParam, lParam, SMTO_NORMAL, Bound, &result))
+        throw TFailure("the program does not answer its window's messages");
+    return static_cast<LRESULT>(result);
+}
+
+std::string Text(HWND window) {
+    std::wstring text(static_cast<std::size_t>(Send(window, WM_GETTEXTLENGTH)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(
+        Send(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()))));
+    return Utf8(text);
+}
+
+// The log's lines; the rich edit may end them with CR or CR LF.
+std::vector<std::string> LogLines(HWND main) {
+    const std::string text = Text(GetDlgItem(main, LogId));
+    std::vector<std::string> lines;
+    if (text.empty()) return lines;
+    std::string line;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            lines.push_back(line);
+            line.clear();
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else {
+            line += text[i];
+        }
+    }
+    lines.push_back(line);
+    return lines;
+}
+
+void Click(HWND parent, int id) {
+    PostMessageW(parent, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(parent, id)));
+}
+
+void PressEscape(HWND control) {
+    PostMessageW(control, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
+    PostMessageW(control, WM_KEYUP, VK_ESCAPE, static_cast<LPARAM>(0xC0010001));
+}
+
+int Position(HWND main) {
+    return static_cast<int>(Send(GetDlgItem(main, ProgressBarId), PBM_GETPOS));
+}
+int Maximum(HWND main) {
+    return static_cast<int>(Send(GetDlgItem(main, ProgressBarId), PBM_GETRANGE, FALSE));
+}
+
+// The program's message box (the system's dialog class), or null.
+HWND FindBox(const TProgram& program) {
+    return program.Find(L"#32770");
+}
+std::string BoxText(HWND box) {
+    return Text(GetDlgItem(box, 0xFFFF));  // the system's message box keeps its text here
+}
+
+bool StartsWith(const std::string& text, const std::string& start) {
+    return text.rfind(start, 0) == 0;
+}
+
+void ExpectLine(const std::vector<std::string>& lines, std::size_t i, const std::string& start,
+                bool stamped) {
+    Check(i < lines.size(), "log line " + std::to_string(i + 1) + " missing");
+    Check(StartsWith(lines[i], start),
+          "log line " + std::to_string(i + 1) + " is \"" + lines[i] + "\"");
+    if (stamped)
+        Check(std::regex_search(lines[i], std::regex("[0-9]{1,2}:[0-9]{2}:[0-9]{2}")),
+              "log line " + std::to_string(i + 1) + " has no time: \"" + lines[i] + "\"");
+}
+
+// The start button, then OK in the warning dialog; returns the main window.
+HWND StartRun(const TProgram& program) {
+    HWND main = program.WaitFor(MainWindowClass, "the main window");
+    Click(main, StartButtonId);
+    HWND dialog = program.WaitFor(WarningDialogClass, "the warning dialog");
+    Click(dialog, IDOK);
+    WaitFor([&] { return program.Find(WarningDialogClass) == nullptr; }, "the dialog to hide");
+    return main;
+}
+
+// The start refused while a run goes on: the dialog showing after the start button proves that
+// the run has ended. Cancel hides it again.
+void WaitForIdle(const TProgram& program, HWND main) {
+    WaitFor(
+        [&] {
+            Click(main, StartButtonId);
+            Sleep(200);
+            return program.Find(WarningDialogClass) != nullptr;
+        },
+        "the start button to open the dialog again after the run");
+    Click(program.Find(WarningDialogClass), IDCANCEL);
+    WaitFor([&] { return program.Find(WarningDialogClass) == nullptr; }, "the dialog to hide");
+}
+
+void ExpectStartTexts(HWND main) {
+    Check(Text(GetDlgItem(main, StartButtonId)) == "Начать программирование", "start caption");
+    Check(Text(GetDlgItem(main, ModeQueryButtonId)) == "Запрос режима работы",
+          "mode query caption");
+    Check(Text(GetDlgItem(main, VersionsLabelId)) ==
+              "Обновление PCB: V14,V17 Ver: 05.30\r\n"
+              "        Обновление доступно для версий:\r\n"
+              "        - PCB: V14,V17; Ver: 05.23 - 05.30\r\n",
+          "the versions text");
+    Check(Text(GetDlgItem(main, StatusLineId)) == "  Поддерживаемые версии плат: V14,V17",
+          "the status line");
+}
+
+// A whole run: the log's lines, the progress bar's range and position, the percentage and the
+// mode query enabled again.
+void WholeRun(const TProgram& program) {
+    HWND main = program.WaitFor(MainWindowClass, "the main window");
+    ExpectStartTexts(main);
+    Check(Maximum(main) == 49152, "the progress bar's range before a run");
+    StartRun(program);
+    WaitFor([&] { return Position(main) > 0; }, "the progress bar to move");
+    Check(!IsWindowEnabled(GetDlgItem(main, ModeQueryButtonId)),
+          "the mode query is disabled during the run");
+    // A whole run over a COM port mapped in Wine takes two minutes.
+    WaitFor([&] { return LogLines(main).size() == 4; }, "the run's last log line", 600'000);
+    const std::vector<std::string> lines = LogLines(main);
+    ExpectLine(lines, 0, "Начало программирования ", true);
+    ExpectLine(lines, 1, "Проверка", false);
+    ExpectLine(lines, 2, "Запись завершена. Ожидайте... ", false);
+    ExpectLine(lines, 3, "Программирование закончено ", true);
+    WaitFor([&] { return IsWindowEnabled(GetDlgItem(main, ModeQueryButtonId)) != FALSE; },
+            "the mode query enabled after the run");
+    Check(Maximum(main) == ProgressMaximum, "the progress bar's range after the run");
+    Check(Position(main) == ProgressMaximum, "the progress bar's position after the run");
+    const std::string percent = Text(GetDlgItem(main, PercentTextId));
+    Check(percent == "100.0%" || percent == "100,0%", "the percentage is \"" + percent + "\"");
+    Check(FindBox(program) == nullptr, "no message box after a good run");
+}
+
+void ModeQuery(const TProgram& program) {
+    HWND main = program.WaitFor(MainWindowClass, "the main window");
+    Click(main, ModeQueryButtonId);
+    WaitFor([&] { return LogLines(main).size() == 3; }, "the mode query's three lines");
+    const std::vector<std::string> lines = LogLines(main);
+    ExpectLine(lines, 0, "Процесс обновления ПО ещё не начат;", false);
+    Check(std::regex_match(lines[1], std::regex("PCB: V17; Текущая версия: 05\\.30  от "
+                                                "[0-9]{2}\\.[0-9]{2}\\.20[0-9]{2};")),
+          "the version line is \"" + lines[1] + "\"");
+    ExpectLine(lines, 2, "Разрешено обновление ПО", false);
+}
+
+// Escape during a run: the question, and OK stops the run cleanly, saying so in the log.
+void EscapeStopsRun(const TProgram& program) {
+    HWND main = StartRun(program);
+    WaitFor([&] { return Position(main) > 0; }, "the progress bar to move");
+    PressEscape(GetDlgItem(main, StartButtonId));
+    HWND box = program.WaitFor(L"#32770", "the stop question");
+    Check(BoxText(box) == texts::StopQuestion, "the question is \"" + BoxText(box) + "\"");
+    Check(GetWindow(box, GW_OWNER) == main, "the question is owned by the main window");
+    Click(box, IDOK);
+    WaitForIdle(program, main);
+    const std::vector<std::string> lines = LogLines(main);
+    Check(lines.size() == 2, "a stopped run writes its first line and how it ended, not " +
+                                 std::to_string(lines.size()) + " lines");
+    ExpectLine(lines, 0, "Начало программирования ", true);
+    Check(lines[1] == std::string(texts::RunStopped) + texts::ModuleAwaitsRun,
+          "the stopped run's last line is \"" + lines[1] + "\"");
+    Check(Position(main) == 0 && Text(GetDlgItem(main, PercentTextId)).empty(),
+          "the bar and the percentage are reset after the stop");
+    Check(IsWindowEnabled(GetDlgItem(main, ModeQueryButtonId)) != FALSE,
+          "the confirmed stop enables the mode query");
+    Check(FindBox(program) == nullptr, "no message box after the stop");
+}
+
+// Closing the main window during a run asks the stop question; OK ends the run at its next
+// check and the program with it.
+void CloseDuringRun(const TProgram& program) {
+    HWND main = StartRun(program);
+    WaitFor([&] { return Position(main) > 0; }, "the progress bar to move");
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    HWND box = program.WaitFor(L"#32770", "the stop question");
+    Check(BoxText(box) == texts::StopQuestion, "the question is \"" + BoxText(box) + "\"");
+    Click(box, IDOK);
+    WaitFor([&] { return program.Ended(); }, "the program to end", 20'000);
+    Check(program.ExitCode() == 0, "exit code " + std::to_string(program.ExitCode()));
+}
+
+// A message box opened while the warning dialog shows (here: the mode query finds no adapter) is
+// in front of the dialog, which stays on top of other windows.
+void BoxAboveDialog(const TProgram& program) {
+    HWND main = program.WaitFor(MainWindowClass, "the main window");
+    Click(main, StartButtonId);
+    HWND dialog = program.WaitFor(WarningDialogClass, "the warning dialog");
+    Check((GetWindowLongPtrW(dialog, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0, "the dialog stays on top");
+    Click(main, ModeQueryButtonId);
+    HWND box = program.WaitFor(L"#32770", "the message that no adapter was found");
+    Check(GetWindow(box, GW_OWNER) == dialog, "the message is owned by the dialog");
+    Check((GetWindowLongPtrW(box, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0,
+          "the message stays on top as the dialog does");
+    bool dialogBelow = false;
+    for (HWND next = GetWindow(box, GW_HWNDNEXT); next != nullptr;
+         next = GetWindow(next, GW_HWNDNEXT))
+        dialogBelow = dialogBelow || next == dialog;
+    Check(dialogBelow, "the message is above the dialog");
+    Click(box, IDOK);
+    WaitFor([&] { return FindBox(program) == nullptr; }, "the message to close");
+    Check(program.Find(WarningDialogClass) == dialog, "the dialog still shows");
+    Click(dialog, IDCANCEL);
+    WaitFor([&] { return program.Find(WarningDialogClass) == nullptr; }, "the dialog to hide");
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    WaitFor([&] { return program.Ended(); }, "the program to end");
+}
+
+// The program opens its main window with the texts of its start, and ends when it is closed.
+void StartsAndCloses(const TProgram& program) {
+    HWND main = program.WaitFor(MainWindowClass, "the main window");
+    ExpectStartTexts(main);
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    WaitFor([&] { return program.Ended(); }, "the program to end");
+    Check(program.ExitCode() == 0, "exit code " + std::to_string(program.ExitCode()));
+}
+
+// The change-log window: modal over the main window, the change log loaded from the program's
+// resources, gone when closed.
+void ChangeLog(const TProgram& program) {
+    HWND main = program.WaitFor(MainWindowClass, "the main window");
+    Click(main, ChangesButtonId);  // the button is hidden: its click comes as the window's would
+    HWND changes = program.WaitFor(ChangeLogWindowClass, "the change-log window");
+    Check(Text(changes) == "Изменения", "the change-log window's title");
+    Check(!IsWindowEnabled(main), "the main window waits while the change log shows");
+    const std::string text = Text(GetDlgItem(changes, ChangeLogViewId));
+    Check(StartsWith(text, "Программатор для Nalvik") &&
+              text.find("История изменений") != std::string::npos,
+          "the change log begins \"" + text.substr(0, 80) + "\"");
+    PostMessageW(changes, WM_CLOSE, 0, 0);
+    WaitFor([&] { return IsWindowEnabled(main) != FALSE; }, "the main window enabled again");
+    Check(program.Find(ChangeLogWindowClass) == nullptr, "the change-log window is gone");
+}
+
+// Saves what the screen shows of the window, its frame included, as a 24-bit BMP file.
+void Shot(HWND window, const std::string& name) {
+    Sleep(500);  // the window has painted what it was last told
+    RECT place{};
+    GetWindowRect(window, &place);
+    const int width = place.right - place.left;
+    const int height = place.bottom - place.top;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    const HGDIOBJ previous = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, place.left, place.top, SRCCOPY);
+    SelectObject(memory, previous);
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof header;
+    header.biWidth = width;
+    header.biHeight = height;
+    header.biPlanes = 1;
+    header.biBitCount = 24;
+    const DWORD row = (static_cast<DWORD>(width) * 3 + 3) & ~3u;
+    std::vector<char> pixels(row * static_cast<DWORD>(height));
+    GetDIBits(memory, bitmap, 0, static_cast<UINT>(height), pixels.data(),
+              reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    BITMAPFILEHEADER file{};
+    file.bfType = 0x4D42;  // "BM"
+    file.bfOffBits = sizeof file + sizeof header;
+    file.bfSize = file.bfOffBits + static_cast<DWORD>(pixels.size());
+    FILE* out = std::fopen((name + ".bmp").c_str(), "wb");
+    Check(out != nullptr, "cannot write " + name + ".bmp");
+    std::fwrite(&file, sizeof file, 1, out);
+    std::fwrite(&header, sizeof header, 1, out);
+    std::fwrite(pixels.data(), 1, pixels.size(), out);
+    std::fclose(out);
+}
+
+// Pictures of the windows for the user guide, in the current folder: the main window at rest,
+// the warning dialog, the main window during a run with the stop question, the main window after
+// the run, and the change-log window.
+void Screenshots(const TProgram& program) {
+    HWND main = program.WaitFor(MainWindowClass, "the main window");
+    Shot(main, "main-window");
+    Click(main, StartButtonId);
+    HWND dialog = program.WaitFor(WarningDialogClass, "the warning dialog");
+    Shot(dialog, "warning-dialog");
+    Click(dialog, IDOK);
+    WaitFor([&] { return Position(main) > ProgressMaximum / 3; }, "a third of the run");
+    PressEscape(GetDlgItem(main, StartButtonId));
+    HWND box = program.WaitFor(L"#32770", "the stop question");
+    Shot(main, "main-window-during-run");
+    Click(box, IDCANCEL);
+    WaitFor([&] { return LogLines(main).size() == 4; }, "the run's last log line");
+    Shot(main, "main-window-after-run");
+    Click(main, ChangesButtonId);
+    HWND changes = program.WaitFor(ChangeLogWindowClass, "the change-log window");
+    Shot(changes, "change-log");
+    PostMessageW(changes, WM_CLOSE, 0, 0);
+    WaitFor([&] { return IsWindowEnabled(main) != FALSE; }, "the main window enabled again");
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    WaitFor([&] { return program.Ended(); }, "the program to end");
+}
+
+struct TScenario {
+    const wchar_t* Name;
+    void (*Run)(const TProgram&);
+};
+constexpr TScenario Scenarios[] = {
+    // clang-format off
+    {L"starts",           &StartsAndCloses},
+    {L"run",              &WholeRun},
+    {L"mode-query",       &ModeQuery},
+    {L"escape",           &EscapeStopsRun},
+    {L"close",            &CloseDuringRun},
+    {L"box-above-dialog", &BoxAboveDialog},
+    {L"change-log",       &ChangeLog},
+    {L"screenshots",      &Screenshots},
+    // clang-format on
+};
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc < 3) {
+        std::fputs("usage: nalvik-window-scenarios SCENARIO PROGRAM [ARGUMENTS...]\n", stderr);
+        return 2;
+    }
+    for (const TScenario& scenario : Scenarios) {
+        if (lstrcmpW(scenario.Name, argv[1]) != 0) continue;
+        try {
+            const TProgram program(argv[2], std::vector<std::wstring>(argv + 3, argv + argc));
+            scenario.Run(program);
+        } catch (const TFailure& failure) {
+            std::fprintf(stderr, "window scenario %s: FAILED: %s\n", Utf8(argv[1]).c_str(),
+                         failure.what());
+            return 1;
+        }
+        std::printf("window scenario %s: ok\n", Utf8(argv[1]).c_str());
+        return 0;
+    }
+    std::fprintf(stderr, "nalvik-window-scenarios: no scenario %s\n", Utf8(argv[1]).c_str());
+    return 2;
+}

@@ -1,0 +1,14 @@
+// The program's message boxes: the system's box of the error kind, owned by the window in front
+// so that it never opens behind it, and above the windows that stay on top when its owner does.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace nalvik::win32 {
+
+// Shows text with OK, and Cancel beside it when asked; true for OK.
+bool ShowErrorBox(HWND owner, const std::string& text, bool withCancel);
+
+}  // namespace nalvik::win32

@@ -1,0 +1,36 @@
+// The window classes and control identifiers of the Win32 window program: the program creates
+// its windows with them, and the test that drives the program under Wine finds them by them.
+#pragma once
+
+namespace nalvik::win32 {
+
+inline constexpr const wchar_t* MainWindowClass = L"NalvikProgrammerMainWindow";
+inline constexpr const wchar_t* WarningDialogClass = L"NalvikProgrammerWarningDialog";
+inline constexpr const wchar_t* ChangeLogWindowClass = L"NalvikProgrammerChangeLogWindow";
+
+// Controls of the main window, in the tab order.
+enum TMainWindowControl : int {
+    StartButtonId = 101,
+    ModeQueryButtonId,
+    ProgressLabelId,
+    ProgressBarId,
+    VersionsLabelId,
+    PercentTextId,
+    ChangesButtonId,
+    LogId,
+    StatusLineId,
+};
+
+// Controls of the warning dialog. OK and Cancel carry the system's own identifiers, so that
+// Enter and Escape press them.
+enum TWarningDialogControl : int {
+    AttentionLabelId = 201,
+    WarningLabelId,
+    OutputsNoteId,
+    OutputsFrameId,
+    FactoryOutputsBoxId,
+};
+
+inline constexpr int ChangeLogViewId = 301;
+
+}  // namespace nalvik::win32
