@@ -74,7 +74,7 @@ public:
     static constexpr int DoubtfulReads = 5;      // of one block, or of the blocks since a check
     // Requests a walk may make for each block it reads, rereads and checks included, over the
     // whole walk: no check resets it.
-    static constexpr std::uint32_t RequestsPerBlock = 3;
+    static constexpr std::uint32_t RequestsPerBlock = 4;
     // The verify pass confirms its reads by reading the update marker after this many blocks.
     static constexpr std::uint32_t BlocksBetweenChecks = 128;
     // How long after a read's request ended its own answer may still come: an answer nobody

@@ -99,8 +99,8 @@ bool TFirmwareUpdate::ReadBack(const TReadBack& walk) {
     std::uint32_t blocks = 0;              // blocks read since the last check
     bool checkDue = true;  // before the first read: nothing is rewritten into an unmarked unit
     int doubts = 0;        // doubtful reads of the block at address
-    int rereads = 0;       // times the walk went back since the confirmed blocks last grew
-    std::uint32_t furthest = walk.First;    // the most that was ever confirmed
+    int rereads = 0;       // times the walk went back since it last got further than ever
+    std::uint32_t furthest = walk.First;    // the furthest block it got to
     std::optional<std::uint32_t> lastRead;  // the block read last, if any since the restart
     // Every request of the walk counts against one bound over the whole walk; only a question,
     // after which the user decides, starts it afresh.
@@ -168,10 +168,6 @@ bool TFirmwareUpdate::ReadBack(const TReadBack& walk) {
                 continue;
             }
             if (pending && pending->Ended + AnswerWindow <= began) checked = pending->ConfirmsBelow;
-            if (checked > furthest) {
-                furthest = checked;
-                rereads = 0;
-            }
             while (!open.empty() && open.front().Ended + AnswerWindow <= began) open.pop_front();
             pending = TPendingCheck{open.empty() ? address : open.front().Address, Clock::now()};
             blocks = 0;
@@ -228,6 +224,10 @@ bool TFirmwareUpdate::ReadBack(const TReadBack& walk) {
         open.push_back({address, Clock::now()});
         lastRead = address;
         address += length;
+        if (address > furthest) {
+            furthest = address;
+            rereads = 0;
+        }
         ++blocks;
         walk.Progress(address);
         View.ProcessEvents();

@@ -29,14 +29,16 @@ const char* FaultName(TFault fault) {
         "line noise: bytes dropped", "line noise: bytes corrupted", "late answers",
         "silent module: requests",   "unplug and replug",           "wrong byte stored",
         "commit never answered",     "adapter: answers twice",      "short read answers",
-        "hollow read answers",       "writes not written",          "unit swapped at a question"};
+        "hollow read answers",       "writes not written",          "unit swapped at a question",
+        "late copies of answers",    "writes not stored",           "another node's read answers"};
     return Names[static_cast<int>(fault)];
 }
 
 const char* OutcomeName(TOutcome outcome) {
     static constexpr const char* Names[OutcomeKinds] = {
-        "programmed, marker 0x00", "ended early, marker 0xFF", "ended, unit never written",
-        "committed, its answers lost", "INVARIANT BROKEN"};
+        "programmed, marker 0x00",     "ended early, marker 0xFF", "ended, unit never written",
+        "committed, its answers lost", "verify reported truly",    "read: every byte the module's",
+        "verify or read: no report",   "INVARIANT BROKEN"};
     return Names[static_cast<int>(outcome)];
 }
 
@@ -152,6 +154,9 @@ public:
             w.MainModule.CorruptWrite = [this](std::uint16_t address, bool first) {
                 return CorruptWrite(address, first);
             };
+            if (Scenario.Procedure != TProcedure::Program)
+                w.MainModule.HoldFirmware(Scenario.Board == BoardV14 ? ImageV14 : ImageV17);
+            if (Scenario.ChangedBlock != 0) w.MainModule.ChangeBlock(Scenario.ChangedBlock);
             Before = w.MainModule.Flash;
         });
         SetDeviceOpener(World.Opener());
@@ -169,7 +174,20 @@ public:
             TFirmwareUpdate update(adapter, View);
             update.TimeText = [] { return std::string("12:00:00"); };
             update.Pause = [this](unsigned) { AfterPause(); };
-            update.ProgramModule();
+            switch (Scenario.Procedure) {
+                case TProcedure::Program:
+                    update.ProgramModule();
+                    break;
+                case TProcedure::Verify:
+                    update.VerifyModule();
+                    Differences = update.Differences();
+                    break;
+                case TProcedure::Read:
+                    update.ReadMemory(ReadFirst, 0xFFFF);
+                    Memory = update.Memory();
+                    break;
+            }
+            Outcome = update.Outcome();
         }  // the adapter's threads end here: a hang in closing counts too
         TSoakResult result = Judge();
         result.Seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -223,12 +241,32 @@ private:
         } else if (write && State.Chance(s.NotWrittenChance)) {
             reaction.What = sim::TReaction::NotDone;
             State.Count(TFault::NotWritten);
+        } else if (write && State.Chance(s.NotStoredChance)) {
+            reaction.What = sim::TReaction::Unstored;
+            State.Count(TFault::NotStored);
+        } else if (State.Chance(s.CopyChance)) {
+            reaction.CopyAfter =
+                std::chrono::milliseconds(std::uniform_int_distribution<int>(5, 300)(State.Random));
+            State.Count(TFault::LateCopy);
         } else if (State.Chance(s.LateChance)) {
             reaction.Delay = std::chrono::milliseconds(
                 std::uniform_int_distribution<int>(20, 300)(State.Random));
             State.Count(TFault::LateAnswer);
         }
-        if (reaction.What == sim::TReaction::Silent || reaction.What == sim::TReaction::NotDone)
+        if (State.Chance(s.ForeignChance)) {
+            TLanMsg foreign;
+            foreign.Src = 5;
+            foreign.Dst = PcNode;
+            foreign.Cmd = CmdMemoryRead;
+            foreign.IsReply = 1;
+            foreign.DataLen = BlockSize;
+            for (std::uint32_t i = 0; i < BlockSize; ++i)
+                foreign.Data[i] = static_cast<std::uint8_t>(State.Random());
+            w.InjectBusMessage(foreign);
+            State.Count(TFault::ForeignAnswer);
+        }
+        if (reaction.What == sim::TReaction::Silent || reaction.What == sim::TReaction::NotDone ||
+            reaction.What == sim::TReaction::Unstored)
             return reaction;
 
         // The module carries the request out now (a late answer only comes late).
@@ -283,6 +321,44 @@ private:
         if (replug) View.Replug();
     }
 
+    // verify and read write nothing; verify reports a match only when every block it compares
+    // matches, and read keeps only bytes that are the unit's.
+    std::string JudgeReadOnly(const sim::TSimMainModule& module, TOutcome& outcome) const {
+        char text[128] = "";
+        if (State.WritesDone != 0) return "a read-only walk wrote into the module";
+        if (Outcome != TRunOutcome::Completed) {
+            outcome = TOutcome::ReportedNothing;
+            if (!Memory.empty()) return "an unfinished read kept bytes";
+            return "";
+        }
+        if (Scenario.Procedure == TProcedure::Read) {
+            if (Memory.size() != 0x10000 - ReadFirst) return "a read of the wrong size";
+            for (std::uint32_t a = ReadFirst; a <= 0xFFFF; ++a) {
+                if (Memory[a - ReadFirst] != module.Flash[a]) {
+                    std::snprintf(text, sizeof text,
+                                  "read kept 0x%02X at 0x%04X, the module holds 0x%02X",
+                                  Memory[a - ReadFirst], a, module.Flash[a]);
+                    return text;
+                }
+            }
+            outcome = TOutcome::ReadWhole;
+            return "";
+        }
+        outcome = TOutcome::Verified;
+        if (!Differences.empty()) return "";
+        const int board = module.Identity.Board;
+        for (std::uint32_t a = FirstAddress; a < InfoBlockAddress + BlockSize; ++a) {
+            if (a >= EndAddress && a < InfoBlockAddress) continue;
+            if (a < EndAddress && !InPasses(a, Scenario.FactoryOutputs)) continue;
+            const std::uint8_t expected = a == InfoBlockAddress ? 0x00 : ImageByte(board, a);
+            if (module.Flash[a] != expected) {
+                std::snprintf(text, sizeof text, "verify matched, but 0x%04X differs", a);
+                return text;
+            }
+        }
+        return "";
+    }
+
     TSoakResult Judge() {
         TSoakResult r;
         r.Scenario = Scenario;
@@ -303,6 +379,11 @@ private:
                     touched = a;
 
             char text[128] = "";
+            if (Scenario.Procedure != TProcedure::Program) {
+                r.Problem = JudgeReadOnly(module, r.Outcome);
+                if (!r.Problem.empty()) r.Outcome = TOutcome::Broken;
+                return;
+            }
             if (!State.CommitProblem.empty()) {
                 std::snprintf(text, sizeof text, "%s", State.CommitProblem.c_str());
             } else if (touched) {
@@ -329,11 +410,16 @@ private:
         return r;
     }
 
+    static constexpr std::uint32_t ReadFirst = 0x1000;
+
     TScenario Scenario;
     sim::TSimWorld World;
     TRunState State;
     TSoakView View;
     TFlashImage Before{};
+    TRunOutcome Outcome = TRunOutcome::None;
+    std::vector<TAddressRange> Differences;
+    std::vector<std::uint8_t> Memory;
 };
 
 }  // namespace
@@ -377,15 +463,25 @@ TScenario TScenario::FromSeed(std::uint64_t seed) {
     if (coin(0.3)) s.HollowChance = 1.0 / between(500, 5000);
     if (coin(0.3)) s.NotWrittenChance = 1.0 / between(200, 3000);
     if (coin(0.3)) s.SwapChance = 0.5;
+    if (coin(0.3)) s.CopyChance = 1.0 / between(200, 3000);
+    if (coin(0.3)) s.NotStoredChance = 1.0 / between(200, 3000);
+    if (coin(0.2)) s.ForeignChance = 1.0 / between(20, 500);
+    const std::uint32_t procedure = between(0, 3);  // programming runs half the time
+    s.Procedure = procedure == 2   ? TProcedure::Verify
+                  : procedure == 3 ? TProcedure::Read
+                                   : TProcedure::Program;
+    if (s.Procedure == TProcedure::Verify && coin(0.5))
+        s.ChangedBlock = FirstAddress + BlockSize * between(0, (0xF400 - FirstAddress) / 8 - 1);
     return s;
 }
 
 std::string TScenario::Describe() const {
-    char text[512];
+    char text[1024];
     int n = std::snprintf(text, sizeof text, "seed %llu: V%02X%s, %d OK",
                           static_cast<unsigned long long>(Seed), Board,
                           FactoryOutputs ? ", factory outputs" : "", OkAnswers);
     auto add = [&](const char* format, auto... values) {
+        if (n < 0 || static_cast<std::size_t>(n) >= sizeof text) return;
         n += std::snprintf(text + n, sizeof text - static_cast<std::size_t>(n), format, values...);
     };
     if (NoiseAt)
@@ -403,6 +499,12 @@ std::string TScenario::Describe() const {
     if (HollowChance > 0) add(", hollow reads 1/%.0f", 1 / HollowChance);
     if (NotWrittenChance > 0) add(", not written 1/%.0f", 1 / NotWrittenChance);
     if (SwapChance > 0) add(", unit swapped at questions 1/%.0f", 1 / SwapChance);
+    if (CopyChance > 0) add(", late copies 1/%.0f", 1 / CopyChance);
+    if (NotStoredChance > 0) add(", not stored 1/%.0f", 1 / NotStoredChance);
+    if (ForeignChance > 0) add(", another node's read answers 1/%.0f", 1 / ForeignChance);
+    if (Procedure == TProcedure::Verify)
+        add(", verify%s", ChangedBlock ? " (one block changed)" : "");
+    if (Procedure == TProcedure::Read) add(", read");
     return text;
 }
 

@@ -1,6 +1,7 @@
-// One seeded programming run against the simulator with random faults, and the check of what it
-// leaves behind. The seed chooses the faults; the run itself also depends on thread timing, so a
-// seed names a scenario rather than an exact replay.
+// One seeded run against the simulator with random faults (a programming run, or a verify or a
+// read of a programmed module), and the check of what it leaves behind or reports. The seed chooses
+// the faults; the run itself also depends on thread timing, so a seed names a scenario rather than
+// an exact replay.
 #pragma once
 
 #include <array>
@@ -22,8 +23,11 @@ enum class TFault {
     HollowFrame,       // a read answered by a frame that claims 8 data bytes and carries none
     NotWritten,        // a write (marker, block, commit) answered "not written"
     UnitSwapped,       // at a question another unit takes the bus, of either board
+    LateCopy,          // a copy of an answer comes 5 to 300 ms after it
+    NotStored,         // a write (marker, block, commit) answered "written" and not carried out
+    ForeignAnswer,     // another node sends the PC an answer to a read
 };
-constexpr int FaultKinds = 12;
+constexpr int FaultKinds = 15;
 const char* FaultName(TFault fault);
 
 enum class TOutcome {
@@ -31,9 +35,14 @@ enum class TOutcome {
     FailedMarkerSet,   // ended without that line, marker left 0xFF
     WroteNothing,      // ended without a write carried out in the unit on the bus
     CommitAnswerLost,  // the module committed the right image, its answers were lost
+    Verified,          // verify reported, truly: a match only when every block matches
+    ReadWhole,         // read kept its bytes, every one the module's
+    ReportedNothing,   // verify or read ended without a report
     Broken,            // the invariant does not hold: see TSoakResult::Problem
 };
-constexpr int OutcomeKinds = 5;
+constexpr int OutcomeKinds = 8;
+
+enum class TProcedure { Program, Verify, Read };
 const char* OutcomeName(TOutcome outcome);
 
 // The faults of one run, chosen from its seed. A request index counts the requests that reach
@@ -54,9 +63,14 @@ struct TScenario {
     std::uint32_t StuckBlock = 0;  // a block that never takes its image; 0: none
     bool CommitUnanswered = false;
     std::uint32_t TwiceAt = 0, TwiceRequests = 0;
-    double ShortChance = 0, HollowChance = 0;  // per read
-    double NotWrittenChance = 0;               // per write
-    double SwapChance = 0;                     // per question
+    double ShortChance = 0, HollowChance = 0;    // per read
+    double NotWrittenChance = 0;                 // per write
+    double SwapChance = 0;                       // per question
+    TProcedure Procedure = TProcedure::Program;  // verify and read start from a programmed unit
+    double CopyChance = 0;                       // per request
+    double NotStoredChance = 0;                  // per write
+    double ForeignChance = 0;                    // per request
+    std::uint32_t ChangedBlock = 0;              // verify: a block of the unit changed; 0: none
 
     static TScenario FromSeed(std::uint64_t seed);
     std::string Describe() const;
@@ -71,7 +85,7 @@ struct TSoakResult {
     double Seconds = 0;
 };
 
-// Runs one programming run through the real adapter connection and its threads. A run that
+// Runs one run through the real adapter connection and its threads. A run that
 // takes longer than RunLimitSeconds is a hang: the process stops with the seed on stderr.
 constexpr int RunLimitSeconds = 300;
 TSoakResult RunScenario(const TScenario& scenario);
