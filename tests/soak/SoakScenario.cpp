@@ -12,6 +12,7 @@
 #include "link/driver/DeviceOpener.h"
 #include "link/uAdapter.h"
 #include "sim/SimWorld.h"
+#include "tests/support/MessageBuilder.h"
 #include "tests/support/RecordingView.h"
 #include "update/FirmwareImages.h"
 #include "update/FirmwareUpdate.h"
@@ -254,15 +255,9 @@ private:
             State.Count(TFault::LateAnswer);
         }
         if (State.Chance(s.ForeignChance)) {
-            TLanMsg foreign;
-            foreign.Src = 5;
-            foreign.Dst = PcNode;
-            foreign.Cmd = CmdMemoryRead;
-            foreign.IsReply = 1;
-            foreign.DataLen = BlockSize;
-            for (std::uint32_t i = 0; i < BlockSize; ++i)
-                foreign.Data[i] = static_cast<std::uint8_t>(State.Random());
-            w.InjectBusMessage(foreign);
+            std::vector<std::uint8_t> bytes(BlockSize);
+            for (auto& b : bytes) b = static_cast<std::uint8_t>(State.Random());
+            w.InjectBusMessage(test::Answer(5, CmdMemoryRead, bytes));
             State.Count(TFault::ForeignAnswer);
         }
         if (reaction.What == sim::TReaction::Silent || reaction.What == sim::TReaction::NotDone ||

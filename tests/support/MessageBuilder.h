@@ -26,4 +26,11 @@ inline TLanMsg Msg(std::uint8_t src, std::uint8_t dst, std::uint8_t cmd,
     return m;
 }
 
+// An answer from src to the PC (node 1) to a request with command cmd, carrying the given bytes.
+inline TLanMsg Answer(std::uint8_t src, std::uint8_t cmd, const std::vector<std::uint8_t>& data) {
+    TLanMsg m = Msg(src, 1, cmd, data);
+    m.IsReply = 1;
+    return m;
+}
+
 }  // namespace nalvik::test

@@ -5,6 +5,7 @@
 // broke one of these through the real link threads.
 #include <algorithm>
 
+#include "tests/support/MessageBuilder.h"
 #include "tests/update/UpdateFixture.h"
 
 using namespace nalvik;
@@ -126,13 +127,9 @@ TEST_P(LateCopy, ThatStandsInForALastReadBeforeACheckIsNeverTrusted) {
         }
         if (armed == 0 || at != blockB) return sim::TReaction{};
         --armed;
-        TLanMsg copy = m;
-        copy.Src = MainModuleNode;
-        copy.Dst = PcNode;
-        copy.IsReply = 1;
-        copy.ReplyWanted = 0;
-        copy.DataLen = BlockSize;
-        std::copy_n(w.MainModule.Flash.begin() + blockA, BlockSize, copy.Data.begin());
+        const auto flashOfA = w.MainModule.Flash.begin() + blockA;
+        const TLanMsg copy =
+            Answer(MainModuleNode, CmdMemoryRead, {flashOfA, flashOfA + BlockSize});
         w.MainModule.Later(sim::Clock::now() + milliseconds(20),
                            [&w, copy](sim::TimePoint) { w.InjectBusMessage(copy); });
         return c.OwnOfB;
@@ -195,14 +192,7 @@ TEST_F(PromiseTest, CommitIsNotTakenFromAnEchoOfAnEarlierWrite) {
         OnRequest([&](const TLanMsg& m) {
             if (!IsCommit(m) || echoed) return sim::TReaction{};
             echoed = true;
-            TLanMsg echo = m;
-            echo.Src = MainModuleNode;
-            echo.Dst = PcNode;
-            echo.IsReply = 1;
-            echo.ReplyWanted = 0;
-            echo.DataLen = 1;
-            echo.Data[0] = WriteAcknowledged;
-            World->InjectBusMessage(echo);
+            World->InjectBusMessage(Answer(MainModuleNode, CmdMemoryWrite, {WriteAcknowledged}));
             return c.Commit;
         });
         View.Answers = {true};
@@ -265,13 +255,7 @@ TEST_F(PromiseTest, AnotherNodesReadAnswersNeitherCountNorStallThePass) {
     int requests = 0;
     OnRequest([&](const TLanMsg& m) {
         if (m.Cmd == CmdMemoryRead && ++requests % 40 == 0) {
-            TLanMsg foreign;
-            foreign.Src = 5;
-            foreign.Dst = PcNode;
-            foreign.Cmd = CmdMemoryRead;
-            foreign.IsReply = 1;
-            foreign.DataLen = BlockSize;
-            World->InjectBusMessage(foreign);
+            World->InjectBusMessage(Answer(5, CmdMemoryRead, std::vector<std::uint8_t>(BlockSize)));
         }
         return sim::TReaction{};
     });
