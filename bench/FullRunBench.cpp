@@ -123,7 +123,7 @@ TRun RunOnce(bool lineDelay, bool usbModel) {
             SleepMs(ms);
         };
         const TMark start = MarkNow(world);
-        update.ProgramModule();
+        update.ProgramModule({}, {});
         const TMark end = MarkNow(world);
 
         if (!view.LastLine.starts_with(texts::ProgrammingDone) || !FlashHoldsImage(world)) {

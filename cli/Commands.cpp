@@ -75,8 +75,7 @@ int RunQuery(const TBackendChoice& backend, TConsoleView& view) {
     front::TAdapterSession session(AdapterChoice(backend));
     if (const int status = OpenAdapter(session, backend, view)) return status;
     TFirmwareUpdate update(session.Adapter(), view);
-    update.QueryMode();
-    return update.Outcome() == TRunOutcome::Completed ? ExitCompleted : ExitNotCompleted;
+    return update.QueryMode() == TRunOutcome::Completed ? ExitCompleted : ExitNotCompleted;
 }
 
 int RunProgram(const TBackendChoice& backend, const TProgramArgs& args, TConsoleView& view) {
@@ -99,10 +98,10 @@ int RunProgram(const TBackendChoice& backend, const TProgramArgs& args, TConsole
         return ExitNotCompleted;
     }
     TFirmwareUpdate update(session.Adapter(), view);
-    view.FactoryOutputs = args.FactoryOutputs;
-    update.ProgramModule();
+    const TProgramResult result =
+        update.ProgramModule({.FactoryOutputs = args.FactoryOutputs}, view.StopToken());
     view.FinishProgress();
-    return update.Outcome() == TRunOutcome::Completed ? ExitCompleted : ExitNotCompleted;
+    return result.Outcome == TRunOutcome::Completed ? ExitCompleted : ExitNotCompleted;
 }
 
 int RunVerify(const TBackendChoice& backend, bool factoryOutputs, TConsoleView& view) {
@@ -110,19 +109,18 @@ int RunVerify(const TBackendChoice& backend, bool factoryOutputs, TConsoleView& 
     WatchForLoss(session.Adapter(), [&view] { view.PostNote(AdapterLostNote()); });
     if (const int status = OpenAdapter(session, backend, view)) return status;
     TFirmwareUpdate update(session.Adapter(), view);
-    view.FactoryOutputs = factoryOutputs;
     view.SetProgressPlace(VerifyPlace);
-    update.VerifyModule();
+    const TVerifyResult result =
+        update.VerifyModule({.FactoryOutputs = factoryOutputs}, view.StopToken());
     view.FinishProgress();
 
-    const std::vector<TAddressRange> differences = update.Differences();
+    const std::vector<TAddressRange>& differences = result.Differences;
     for (const TAddressRange& range : differences)
         view.AddLogLine(Tr("{1}-{2} differs", {Hex(range.First, 4), Hex(range.Last, 4)}));
-    const bool completed = update.Outcome() == TRunOutcome::Completed;
-    const std::string board = Hex(update.BoardCode, 2);
+    const bool completed = result.Outcome == TRunOutcome::Completed;
+    const std::string board = Hex(result.Board, 2);
     if (!completed) {
-        view.AddLogLine(
-            Tr("verify ended before the end ({1})", {RunOutcomeName(update.Outcome())}));
+        view.AddLogLine(Tr("verify ended before the end ({1})", {RunOutcomeName(result.Outcome)}));
     } else if (differences.empty()) {
         view.AddLogLine(Tr("the module matches the image for V{1}", {board}));
     } else {
@@ -149,23 +147,21 @@ int RunRead(const TBackendChoice& backend, const TReadArgs& args, TConsoleView& 
     view.SetProgressPlace([from = args.From](int position, int) {
         return TProgressPlace{"read", from + static_cast<std::uint32_t>(position)};
     });
-    update.ReadMemory(args.From, args.To);
+    const TReadResult result = update.ReadMemory(args.From, args.To, view.StopToken());
     view.FinishProgress();
 
-    if (update.Outcome() != TRunOutcome::Completed) {
+    if (result.Outcome != TRunOutcome::Completed) {
         view.AddLogLine(Tr("read ended before the end ({1}); no file written",
-                           {RunOutcomeName(update.Outcome())}));
+                           {RunOutcomeName(result.Outcome)}));
         return ExitNotCompleted;
     }
     std::string whyNot;
-    if (!WriteWholeFile(args.Output, WriteIntelHex(args.From, update.Memory()), args.Force,
-                        whyNot)) {
+    if (!WriteWholeFile(args.Output, WriteIntelHex(args.From, result.Bytes), args.Force, whyNot)) {
         view.Note("nalvik-flash: " + whyNot);
         return ExitNotCompleted;
     }
-    view.AddLogLine(
-        Tr("{1}-{2} of the V{3} module read into {4}",
-           {Hex(args.From, 4), Hex(args.To, 4), Hex(update.BoardCode, 2), args.Output}));
+    view.AddLogLine(Tr("{1}-{2} of the V{3} module read into {4}",
+                       {Hex(args.From, 4), Hex(args.To, 4), Hex(result.Board, 2), args.Output}));
     return ExitCompleted;
 }
 

@@ -122,7 +122,7 @@ void TConsoleView::ProcessEvents() {
     WritePostedNotes();
     DispatchPostedNotifications();
     NoteInterrupt();
-    if (InterruptRequested()) StopRequested = true;
+    if (InterruptRequested()) Stop.request_stop();
 }
 
 void TConsoleView::NoteInterrupt() {

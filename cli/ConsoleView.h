@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <mutex>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,9 @@ public:
     // --log FILE: every log line is also appended there.
     void CopyLogTo(TLogFile* file) { LogCopy = file; }
 
+    // Requested once the user interrupts (Ctrl-C): a run given it stops at its next safe point.
+    std::stop_token StopToken() const { return Stop.get_token(); }
+
     // Every line written to the log, in order.
     const std::vector<std::string>& LogLines() const { return Lines; }
 
@@ -69,6 +73,7 @@ private:
     TPlaceOf Place = ProgramRunPlace;
     TLogFile* LogCopy = nullptr;
     bool InterruptNoted = false;
+    std::stop_source Stop;
     int Position = 0;
     int Maximum = 0;
     std::vector<std::string> Lines;

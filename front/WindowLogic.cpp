@@ -5,7 +5,6 @@
 #include "link/uAdapter.h"
 #include "update/FirmwareImages.h"
 #include "update/FirmwareUpdate.h"
-#include "update/UpdateTexts.h"
 
 namespace nalvik::front {
 
@@ -52,11 +51,14 @@ void TWindowLogic::WarningAccepted(bool factoryOutputs) {
     // reads at every step nor start a second run inside it.
     if (IsRunning()) return;
     FactoryOutputs = factoryOutputs;
-    BlocksBegun = false;
-    Run(&TFirmwareUpdate::ProgramModule);
-    const TRunOutcome outcome = Procedures->Outcome();
-    if (outcome != TRunOutcome::Completed && outcome != TRunOutcome::None)
-        SayHowTheRunEnded(outcome);
+    Stop = std::stop_source();
+    TProgramResult result;
+    Run([&] {
+        result = Procedures->ProgramModule({.FactoryOutputs = factoryOutputs}, Stop.get_token());
+        return result.Outcome;
+    });
+    if (result.Outcome != TRunOutcome::Completed && result.Outcome != TRunOutcome::None)
+        SayHowTheRunEnded(result);
 }
 
 void TWindowLogic::WarningCancelled() {
@@ -78,13 +80,13 @@ bool TWindowLogic::CloseRequested() {
 
 bool TWindowLogic::AskToStop() {
     if (!Skin.AskOkCancel(texts::StopQuestion)) return false;
-    StopRequested = true;
+    Stop.request_stop();
     SetModeQueryEnabled(true);
     return true;
 }
 
 void TWindowLogic::ModeQueryClicked() {
-    if (!IsRunning()) Run(&TFirmwareUpdate::QueryMode);
+    if (!IsRunning()) Run([this] { return Procedures->QueryMode(); });
 }
 
 void TWindowLogic::ChangeLogClicked() {
@@ -98,19 +100,20 @@ bool TWindowLogic::OpenAdapter() {
     return false;
 }
 
-void TWindowLogic::Run(void (TFirmwareUpdate::*procedure)()) {
-    if (!OpenAdapter()) return;
+TRunOutcome TWindowLogic::Run(const std::function<TRunOutcome()>& procedure) {
+    if (!OpenAdapter()) return TRunOutcome::None;
     // A modal window opened inside a run would hold the run until it closed.
     Skin.SetEnabled(TControl::ChangeLogButton, false);
-    ((*Procedures).*procedure)();
+    const TRunOutcome outcome = procedure();
     Skin.SetEnabled(TControl::ChangeLogButton, true);
-    if (Procedures->Outcome() == TRunOutcome::NoAdapter)
+    if (outcome == TRunOutcome::NoAdapter)
         Skin.ShowError(OpenFailureText(AdapterSession.LastFailure()));
+    return outcome;
 }
 
-void TWindowLogic::SayHowTheRunEnded(TRunOutcome outcome) {
+void TWindowLogic::SayHowTheRunEnded(const TProgramResult& result) {
     const char* how = texts::RunFailed;
-    switch (outcome) {
+    switch (result.Outcome) {
         case TRunOutcome::Stopped:
             how = texts::RunStopped;
             break;
@@ -126,10 +129,8 @@ void TWindowLogic::SayHowTheRunEnded(TRunOutcome outcome) {
         default:
             break;
     }
-    // A stop is taken only once the update marker is set; blocks are written only after the
-    // run's first log line.
-    const bool marked = BlocksBegun || outcome == TRunOutcome::Stopped;
-    AddLogLine(std::string(how) + (marked ? texts::ModuleAwaitsRun : texts::ModuleUnchanged));
+    AddLogLine(std::string(how) +
+               (result.Marked ? texts::ModuleAwaitsRun : texts::ModuleUnchanged));
     SetProgress(0, BarMaximum);
     SetPercentText("");
 }
@@ -139,7 +140,6 @@ void TWindowLogic::ClearLog() {
 }
 
 void TWindowLogic::AddLogLine(const std::string& text) {
-    if (text.starts_with(nalvik::texts::ProgrammingStarted)) BlocksBegun = true;
     Skin.AddLogLine(text);
 }
 

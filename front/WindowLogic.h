@@ -5,11 +5,13 @@
 // a run's ProcessEvents lets the handlers run nested inside the run.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <stop_token>
 
 #include "front/AdapterSession.h"
 #include "front/WindowSkin.h"
-#include "update/RunOutcome.h"
+#include "update/RunResults.h"
 #include "update/UpdateView.h"
 
 namespace nalvik {
@@ -43,7 +45,7 @@ public:
     // True while the programming run or the mode query runs.
     bool IsRunning() const;
     // Set by a confirmed stop; cleared when a run starts.
-    bool IsStopRequested() const { return StopRequested; }
+    bool IsStopRequested() const { return Stop.stop_requested(); }
     // The choice of the last OK in the warning dialog.
     bool UsesFactoryOutputs() const { return FactoryOutputs; }
     TAdapterSession& Session() { return AdapterSession; }
@@ -65,16 +67,18 @@ private:
     // Opens the adapter before a procedure; false, having said why, when it cannot.
     bool OpenAdapter();
     // Runs a procedure with the change-log button off; the adapter's failure to open said.
-    void Run(void (TFirmwareUpdate::*procedure)());
+    // Its outcome; None when it did not run.
+    TRunOutcome Run(const std::function<TRunOutcome()>& procedure);
     // The log's last line and a reset bar after a programming run that did not complete.
-    void SayHowTheRunEnded(TRunOutcome outcome);
+    void SayHowTheRunEnded(const TProgramResult& result);
     bool AskToStop();
 
     TWindowSkin& Skin;
     TAdapterSession& AdapterSession;
     std::unique_ptr<TFirmwareUpdate> Procedures;
     int BarMaximum = 0;
-    bool BlocksBegun = false;  // this run has written "Начало программирования"
+    bool FactoryOutputs = false;  // the choice of the last OK in the warning dialog
+    std::stop_source Stop;        // of the programming run that runs or ran last
 };
 
 }  // namespace nalvik::front

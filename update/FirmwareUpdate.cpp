@@ -54,15 +54,19 @@ std::optional<TAnswer> TFirmwareUpdate::Request(std::uint8_t cmd, const std::uin
     return answer;
 }
 
-void TFirmwareUpdate::RunProcedure(const std::function<bool()>& steps) {
-    if (Running) return;
+TRunOutcome TFirmwareUpdate::RunProcedure(const TRunOptions& options, std::stop_token stop,
+                                          const std::function<bool()>& steps) {
     Running = true;
+    Options = options;
+    Stop = std::move(stop);
     LastOutcome = TRunOutcome::None;
+    Marked = false;
     View.SetPercentText("");
-    View.StopRequested = false;
     if (steps()) LastOutcome = TRunOutcome::Completed;
     HeldBoard = 0;
+    Stop = {};
     Running = false;
+    return LastOutcome;
 }
 
 void TFirmwareUpdate::Send(std::uint8_t dst, std::uint8_t cmd, std::uint8_t value) {

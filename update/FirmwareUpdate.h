@@ -1,7 +1,8 @@
 // The firmware update procedures of the main module: identification, the mode query, and the
 // programming run that writes the matching image, reads every block back, and commits only when
 // the whole image is in the module. They run on the user-interface thread and talk to the user
-// through UpdateView alone.
+// through UpdateView alone. Each takes the run's options and the user's stop as arguments and
+// returns what it found.
 #pragma once
 
 #include <array>
@@ -9,12 +10,15 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
 #include "messages/uMessages.h"
 #include "update/IntelHex.h"
+#include "update/RunOptions.h"
 #include "update/RunOutcome.h"
+#include "update/RunResults.h"
 #include "update/UpdateView.h"
 
 namespace nalvik {
@@ -41,26 +45,21 @@ public:
     TFirmwareUpdate(TAdapter& adapter, UpdateView& view);
 
     bool IdentifyModule();
-    void QueryMode();
-    void ProgramModule();
+    TRunOutcome QueryMode();
+    // A stop requested through stop is taken at the run's next safe point (before a block).
+    TProgramResult ProgramModule(const TRunOptions& options, std::stop_token stop);
     // Identifies the module as a run does, then reads every block a run would write and the
     // information block, and compares them with the image of its board. Writes nothing.
-    void VerifyModule();
-    // The blocks that differed in the last VerifyModule, merged into ranges, in address order.
-    std::vector<TAddressRange> Differences() const;
+    TVerifyResult VerifyModule(const TRunOptions& options, std::stop_token stop);
     // Identifies the module as a run does, then reads its memory from first to last (both
     // included, at most 0xFFFF) under the verify pass's rules. Writes nothing.
-    void ReadMemory(std::uint32_t first, std::uint32_t last);
-    // The bytes of the last ReadMemory that completed.
-    const std::vector<std::uint8_t>& Memory() const { return MemoryBytes; }
+    TReadResult ReadMemory(std::uint32_t first, std::uint32_t last, std::stop_token stop);
     void FinishUpdate();
     void ShowProgress(TPass pass, std::uint32_t address);
     std::uint8_t ImageByte(std::uint32_t address) const;
 
-    // True while QueryMode or ProgramModule runs; a second start meanwhile is refused.
+    // True while a procedure runs; a second start meanwhile is refused.
     bool IsRunning() const { return Running; }
-    // How the last QueryMode or ProgramModule ended.
-    TRunOutcome Outcome() const { return LastOutcome; }
 
     // 0 until the first successful identification, then 0x14 or 0x17.
     int BoardCode = 0;
@@ -154,10 +153,15 @@ private:
     // A read-only walk's answer to silence: the user's OK and an identification of the same
     // board read the same block again.
     TReadStep AskAndIdentify();
-    // Runs the steps of a procedure (a run, or one that only reads): refused while another runs,
-    // the progress text cleared, its outcome recorded (Completed when the steps return true).
-    void RunProcedure(const std::function<bool()>& steps);
+    // Runs the steps of a procedure (a run, or one that only reads) with its options and stop:
+    // refused while another runs (None), the progress text cleared; its outcome (Completed when
+    // the steps return true).
+    TRunOutcome RunProcedure(const TRunOptions& options, std::stop_token stop,
+                             const std::function<bool()>& steps);
+    bool StopRequested() const { return Stop.stop_requested(); }
     bool CheckModule();
+    // The differing blocks of the verify that ran, merged into ranges.
+    std::vector<TAddressRange> DifferingRanges() const;
     bool ReadModule(std::uint32_t first, std::uint32_t last);
 
     enum class TReadCheck { Clean, Doubtful, Stray };
@@ -176,12 +180,15 @@ private:
     TAdapter& Adapter;
     UpdateView& View;
     bool Running = false;
-    TRunOutcome LastOutcome = TRunOutcome::None;
+    TRunOptions Options;  // of the procedure that runs
+    std::stop_token Stop;
+    TRunOutcome LastOutcome = TRunOutcome::None;  // of the procedure that runs, once it ends
+    bool Marked = false;           // this run has seen the module read "update begun"
     int HeldBoard = 0;             // the board of this run, from its first identification
     int Questions = 0;             // connection questions asked, for seeing that one came
     std::uint32_t ReadStrays = 0;  // unclaimed read answers when the verify pass last looked
     std::map<std::uint32_t, std::uint32_t> Differing;  // first to last address of each block
-    std::vector<std::uint8_t> MemoryBytes;
+    std::vector<std::uint8_t> MemoryBytes;             // of the read that runs
 };
 
 // The percentage of a progress position, one decimal with the locale's separator: "50,0%".

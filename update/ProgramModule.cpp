@@ -29,10 +29,13 @@ bool Written(const TAnswer& answer) {
 
 }  // namespace
 
-void TFirmwareUpdate::ProgramModule() {
-    if (Running) return;  // a start from inside a run's event handling
+TProgramResult TFirmwareUpdate::ProgramModule(const TRunOptions& options, std::stop_token stop) {
+    if (Running) return {};  // a start from inside a run's event handling
     View.ClearLog();
-    RunProcedure([this] { return RunSteps(); });
+    TProgramResult result;
+    result.Outcome = RunProcedure(options, std::move(stop), [this] { return RunSteps(); });
+    result.Marked = Marked;
+    return result;
 }
 
 bool TFirmwareUpdate::RunSteps() {
@@ -42,7 +45,7 @@ bool TFirmwareUpdate::RunSteps() {
     if (!MarkUpdateStarted()) return false;
     Send(AllNodes, CmdControl, 17);
     Send(MainModuleNode, CmdControl119, 1);
-    if (View.StopRequested) return Ends(TRunOutcome::Stopped);
+    if (StopRequested()) return Ends(TRunOutcome::Stopped);
 
     View.AddLogLine(Stamped(texts::ProgrammingStarted));
     View.RefreshLog();
@@ -91,7 +94,7 @@ bool TFirmwareUpdate::MarkUpdateStarted() {
         const TStored stored = !answer            ? TStored::Unanswered
                                : Written(*answer) ? InfoBlockReads(Begun, sizeof Begun)
                                                   : TStored::No;
-        if (stored == TStored::Yes) return true;
+        if (stored == TStored::Yes) return Marked = true;
         if (stored == TStored::No) {
             ++notStored;
             continue;
@@ -123,7 +126,7 @@ bool TFirmwareUpdate::WritePass() {
     ShowProgress(TPass::Write, address);
     int notWritten = 0;  // answers "not written" for the block at address
     while (address < EndAddress) {
-        if (View.StopRequested) return Ends(TRunOutcome::Stopped);
+        if (StopRequested()) return Ends(TRunOutcome::Stopped);
         if (SkipProtected(address, [this](std::uint32_t a) { ShowProgress(TPass::Write, a); }))
             continue;
         std::optional<TAnswer> answer;
@@ -158,7 +161,7 @@ bool TFirmwareUpdate::SameImage(std::uint32_t a, std::uint32_t b) const {
 }
 
 bool TFirmwareUpdate::SkipProtected(std::uint32_t& address, const ProgressFn& progress) {
-    if (!IsProtectedAddress(address) || View.FactoryOutputs) return false;
+    if (!IsProtectedAddress(address) || Options.FactoryOutputs) return false;
     address += ProtectedStep;
     progress(address);
     View.ProcessEvents();

@@ -11,11 +11,12 @@ namespace nalvik {
 
 using namespace module;
 
-void TFirmwareUpdate::QueryMode() {
-    if (Running) return;
+TRunOutcome TFirmwareUpdate::QueryMode() {
+    if (Running) return TRunOutcome::None;
     Running = true;
-    LastOutcome = AskMode();
+    const TRunOutcome outcome = AskMode();
     Running = false;
+    return outcome;
 }
 
 TRunOutcome TFirmwareUpdate::AskMode() {

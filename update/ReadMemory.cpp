@@ -8,13 +8,19 @@
 
 namespace nalvik {
 
-void TFirmwareUpdate::ReadMemory(std::uint32_t first, std::uint32_t last) {
-    MemoryBytes.clear();
-    RunProcedure([&] {
-        if (ReadModule(first, last)) return true;
-        MemoryBytes.clear();  // no part of a read that did not come through
-        return false;
+TReadResult TFirmwareUpdate::ReadMemory(std::uint32_t first, std::uint32_t last,
+                                        std::stop_token stop) {
+    if (Running) return {};
+    TReadResult result;
+    result.Outcome = RunProcedure({}, std::move(stop), [&] {
+        const bool read = ReadModule(first, last);
+        result.Board = HeldBoard;
+        return read;
     });
+    // No part of a read that did not come through.
+    if (result.Outcome == TRunOutcome::Completed) result.Bytes = std::move(MemoryBytes);
+    MemoryBytes.clear();
+    return result;
 }
 
 bool TFirmwareUpdate::ReadModule(std::uint32_t first, std::uint32_t last) {

@@ -28,11 +28,6 @@ public:
     virtual void ProcessEvents() = 0;
     // A tone of the frequency in Hz for the duration in ms; returns when it has ended.
     virtual void Beep(unsigned frequencyHz, unsigned durationMs) = 0;
-
-    // Set when the user asks to stop a running update; cleared at the start of each run.
-    bool StopRequested = false;
-    // The user chose factory outputs in the warning dialog; read by the update.
-    bool FactoryOutputs = false;
 };
 
 }  // namespace nalvik

@@ -14,9 +14,18 @@ namespace nalvik {
 
 using namespace module;
 
-void TFirmwareUpdate::VerifyModule() {
+TVerifyResult TFirmwareUpdate::VerifyModule(const TRunOptions& options, std::stop_token stop) {
+    if (Running) return {};
     Differing.clear();
-    RunProcedure([this] { return CheckModule(); });
+    TVerifyResult result;
+    result.Outcome = RunProcedure(options, std::move(stop), [&] {
+        const bool checked = CheckModule();
+        result.Board = HeldBoard;
+        return checked;
+    });
+    result.Differences = DifferingRanges();
+    Differing.clear();
+    return result;
 }
 
 bool TFirmwareUpdate::IdentifyForReading() {
@@ -85,7 +94,7 @@ bool TFirmwareUpdate::CheckModule() {
     }
 }
 
-std::vector<TAddressRange> TFirmwareUpdate::Differences() const {
+std::vector<TAddressRange> TFirmwareUpdate::DifferingRanges() const {
     std::vector<TAddressRange> ranges;
     for (const auto& [first, last] : Differing) {
         if (!ranges.empty() && ranges.back().Last + 1 == first)

@@ -144,7 +144,7 @@ bool TFirmwareUpdate::ReadBack(const TReadBack& walk) {
     ReadStrays = StrayAnswers(CmdMemoryRead);
     from(walk.First);
     for (;;) {
-        if (View.StopRequested) return Ends(TRunOutcome::Stopped);
+        if (StopRequested()) return Ends(TRunOutcome::Stopped);
         if (++requests > budget) return busTooBusy();
         const bool atEnd = address >= walk.End;
         if (checkDue || blocks == BlocksBetweenChecks || atEnd) {

@@ -94,7 +94,7 @@ TEST(D2xxBackend, WholeProgrammingRunThroughTheLibrary) {
         ASSERT_TRUE(adapter.IsConnected()) << adapter.LastOpenFailure();
         TFirmwareUpdate update(adapter, view);
         update.Pause = [](unsigned) {};
-        update.ProgramModule();
+        update.ProgramModule({}, {});
     }
     ASSERT_FALSE(view.Log.empty());
     EXPECT_TRUE(view.Log.back().starts_with(texts::ProgrammingDone)) << view.Log.back();

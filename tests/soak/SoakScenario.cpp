@@ -161,7 +161,6 @@ public:
             Before = w.MainModule.Flash;
         });
         SetDeviceOpener(World.Opener());
-        View.FactoryOutputs = scenario.FactoryOutputs;
         View.OnAsk = [this](const std::string&) { MaybeSwapUnit(); };
     }
     ~TSoakRun() { SetDeviceOpener(nullptr); }
@@ -175,20 +174,24 @@ public:
             TFirmwareUpdate update(adapter, View);
             update.TimeText = [] { return std::string("12:00:00"); };
             update.Pause = [this](unsigned) { AfterPause(); };
+            const TRunOptions options{.FactoryOutputs = Scenario.FactoryOutputs};
             switch (Scenario.Procedure) {
                 case TProcedure::Program:
-                    update.ProgramModule();
+                    Outcome = update.ProgramModule(options, {}).Outcome;
                     break;
-                case TProcedure::Verify:
-                    update.VerifyModule();
-                    Differences = update.Differences();
+                case TProcedure::Verify: {
+                    TVerifyResult verified = update.VerifyModule(options, {});
+                    Outcome = verified.Outcome;
+                    Differences = std::move(verified.Differences);
                     break;
-                case TProcedure::Read:
-                    update.ReadMemory(ReadFirst, 0xFFFF);
-                    Memory = update.Memory();
+                }
+                case TProcedure::Read: {
+                    TReadResult read = update.ReadMemory(ReadFirst, 0xFFFF, {});
+                    Outcome = read.Outcome;
+                    Memory = std::move(read.Bytes);
                     break;
+                }
             }
-            Outcome = update.Outcome();
         }  // the adapter's threads end here: a hang in closing counts too
         TSoakResult result = Judge();
         result.Seconds = std::chrono::duration<double>(Clock::now() - start).count();

@@ -44,7 +44,7 @@ TEST_P(NotWrittenTest, CountsOnlyWhenWrittenAndIsBounded) {
         if (IsStartMarker(m)) markerConfirmed = true;
         return sim::TReaction{};
     });
-    Update->ProgramModule();
+    Program();
 
     EXPECT_FALSE(blockWrittenBeforeMarker);
     if (c.Completes) {
@@ -55,7 +55,7 @@ TEST_P(NotWrittenTest, CountsOnlyWhenWrittenAndIsBounded) {
     }
     EXPECT_EQ(refused, TFirmwareUpdate::NotWrittenAnswers) << "bounded";
     EXPECT_EQ(View.Log.back(), Stamp(texts::ProgrammingFailed));
-    EXPECT_EQ(Update->Outcome(), TRunOutcome::Failed);
+    EXPECT_EQ(Outcome, TRunOutcome::Failed);
     if (markerConfirmed) {
         EXPECT_EQ(FlashAt(InfoBlockAddress), 0xFF) << "never reads as committed";
     } else {

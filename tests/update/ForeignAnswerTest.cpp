@@ -84,17 +84,17 @@ TEST_P(ForeignAnswerTest, IsNeverComparedWithTheBlock) {
         if (IsBlockRead(m, BlockA) && readsOfA == 1) w.MainModule.Flash[BlockB + 5] = 0x00;
         return c.React(w, m, readsOfA, readsOfB);
     });
-    Update->ProgramModule();
+    Program();
 
     if (c.Completes) {
         EXPECT_TRUE(Done()) << View.Log.back();
-        EXPECT_EQ(Update->Outcome(), TRunOutcome::Completed);
+        EXPECT_EQ(Outcome, TRunOutcome::Completed);
         EXPECT_TRUE(FlashDifferences(false).empty()) << "B was never really read";
         EXPECT_EQ(FlashAt(InfoBlockAddress), 0x00);
     } else {
         EXPECT_FALSE(Done());
         EXPECT_EQ(View.Log.back(), Stamp(texts::ProgrammingFailed));
-        EXPECT_EQ(Update->Outcome(), TRunOutcome::Failed);
+        EXPECT_EQ(Outcome, TRunOutcome::Failed);
         EXPECT_EQ(FlashAt(InfoBlockAddress), 0xFF) << "not committed";
         EXPECT_EQ(Count(CmdMemoryWrite, IsCommit), 0);
     }

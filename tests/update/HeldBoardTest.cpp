@@ -34,7 +34,7 @@ protected:
     void ExpectEndedWithoutCommit() {
         EXPECT_FALSE(Done());
         EXPECT_EQ(Count(CmdMemoryWrite, IsCommit), 0);
-        EXPECT_EQ(Update->Outcome(), TRunOutcome::Failed);
+        EXPECT_EQ(Outcome, TRunOutcome::Failed);
         EXPECT_EQ(View.Log.back(), Stamp(texts::ProgrammingFailed));
         ASSERT_EQ(View.Errors.size(), 1u);
         EXPECT_NE(View.Errors[0].find("V14 вместо V17"), std::string::npos) << View.Errors[0];
@@ -45,7 +45,7 @@ protected:
 TEST_F(HeldBoardTest, OtherBoardAtTheStartMarkerQuestionGetsNoBlock) {
     SilentOnceAt(IsStartMarker);
     SwapUnitAtTheQuestion(BoardV14);
-    Update->ProgramModule();
+    Program();
     ExpectEndedWithoutCommit();
     EXPECT_EQ(Count(CmdMemoryWrite, [](const TLanMsg& m) { return m.DataLen == 10; }), 0);
 }
@@ -53,7 +53,7 @@ TEST_F(HeldBoardTest, OtherBoardAtTheStartMarkerQuestionGetsNoBlock) {
 TEST_F(HeldBoardTest, OtherBoardAtAVerifyQuestionEndsTheRun) {
     SilentOnceAt([](const TLanMsg& m) { return IsBlockRead(m, 0x6000); });
     SwapUnitAtTheQuestion(BoardV14);
-    Update->ProgramModule();
+    Program();
     ExpectEndedWithoutCommit();
 }
 
@@ -70,7 +70,7 @@ TEST_F(HeldBoardTest, OneGarbledIdentificationBeforeTheCommitEndsTheRun) {
         }
         return sim::TReaction{};
     });
-    Update->ProgramModule();
+    Program();
     ExpectEndedWithoutCommit();
     EXPECT_EQ(FlashAt(InfoBlockAddress), 0xFF);
 }
@@ -78,7 +78,7 @@ TEST_F(HeldBoardTest, OneGarbledIdentificationBeforeTheCommitEndsTheRun) {
 TEST_F(HeldBoardTest, SameBoardAfterAVerifyQuestionIsMarkedAndReadFromTheStart) {
     SilentOnceAt([](const TLanMsg& m) { return IsBlockRead(m, 0x6000); });
     SwapUnitAtTheQuestion(BoardV17);  // its flash erased, its marker 0x00
-    Update->ProgramModule();
+    Program();
     EXPECT_TRUE(Done());
     EXPECT_TRUE(FlashDifferences(false).empty())
         << "blocks read before the question were read again";
@@ -95,7 +95,7 @@ TEST_F(HeldBoardTest, UnitThatNoLongerReadsUpdateBegunEndsTheVerifyPass) {
         if (IsBlockRead(m, 0x6000)) World->MainModule.Flash[InfoBlockAddress] = 0x00;
         return sim::TReaction{};
     });
-    Update->ProgramModule();
+    Program();
     EXPECT_FALSE(Done());
     EXPECT_EQ(Count(CmdMemoryWrite, IsCommit), 0);
     EXPECT_EQ(View.Errors, (std::vector<std::string>{texts::MarkerLost}));
@@ -119,7 +119,7 @@ TEST_F(HeldBoardTest, SameBoardAtTheQuestionBeforeTheCommitIsMarkedAndReadAgain)
         return sim::TReaction{};
     });
     SwapUnitAtTheQuestion(BoardV17);  // its flash erased, its marker 0x00
-    Update->ProgramModule();
+    Program();
     EXPECT_TRUE(Done());
     EXPECT_TRUE(FlashDifferences(false).empty()) << "the new unit was read and mended";
     EXPECT_EQ(FlashAt(InfoBlockAddress), 0x00);

@@ -117,7 +117,7 @@ TEST_F(QueryModeTest, ReportsMarkerVersionAndVerdict) {
             w.MainModule.Flash[InfoBlockAddress] = c.Module.Marker;
         });
         View.Log.clear();
-        Update->QueryMode();
+        EXPECT_EQ(Update->QueryMode(), TRunOutcome::Completed);
         EXPECT_EQ(View.Log, c.Lines);
     }
     EXPECT_TRUE(View.Errors.empty());
@@ -129,13 +129,13 @@ TEST_F(QueryModeTest, UnansweredRequestsEndTheQuery) {
                                                   : sim::TReaction::Answer};
     });
     View.Answers = {false};
-    Update->QueryMode();
+    EXPECT_EQ(Update->QueryMode(), TRunOutcome::NoAnswer);
     EXPECT_EQ(View.Log, (std::vector<std::string>{texts::UpdateNotStarted}));
     EXPECT_EQ(View.Questions, (std::vector<std::string>{texts::CheckConnection}));
 
     OnRequest([](const TLanMsg&) { return sim::TReaction{sim::TReaction::Silent}; });
     View.Log.clear();
-    Update->QueryMode();
+    EXPECT_EQ(Update->QueryMode(), TRunOutcome::NoAnswer);
     EXPECT_TRUE(View.Log.empty());
     EXPECT_EQ(View.Errors, (std::vector<std::string>{texts::ConnectSystem}));
     EXPECT_TRUE(Requests(CmdVersion).size() == 2u) << "no version query after the failed read";
@@ -144,7 +144,7 @@ TEST_F(QueryModeTest, UnansweredRequestsEndTheQuery) {
 TEST_F(QueryModeTest, NoAdapterSendsNothingAndSaysSo) {
     Adapter->Disconnect();
     World->Unplug();
-    Update->QueryMode();
+    EXPECT_EQ(Update->QueryMode(), TRunOutcome::NoAdapter);
     EXPECT_EQ(View.Errors, (std::vector<std::string>{texts::ConnectSystem}));
     EXPECT_TRUE(View.Log.empty());
     EXPECT_TRUE(Requests(CmdVersion).empty());

@@ -32,7 +32,7 @@ TEST_F(ProgramTest, WholeRunWritesVerifiesAndCommitsTheBoardsImage) {
         if (IsBlockWrite(m, 0x8000)) markerDuringWrites = World->MainModule.Flash[InfoBlockAddress];
         return sim::TReaction{};
     });
-    Update->ProgramModule();
+    Program();
 
     EXPECT_EQ(View.Log,
               (std::vector<std::string>{Stamp(texts::ProgrammingStarted), texts::Verifying,
@@ -75,7 +75,7 @@ TEST_F(ProgramTest, WholeRunWritesVerifiesAndCommitsTheBoardsImage) {
 
 TEST_F(ProgramTest, BoardV14CommitsItsOwnImage) {
     SetModule({.Board = 0x14, .Minor = 0x23, .BoardCheck = 2});
-    Update->ProgramModule();
+    Program();
     ASSERT_EQ(View.Log.back(), Stamp(texts::ProgrammingDone));
     EXPECT_TRUE(FlashDifferences(false).empty());
     const auto commit = Requests(CmdMemoryWrite).back();
@@ -85,15 +85,15 @@ TEST_F(ProgramTest, BoardV14CommitsItsOwnImage) {
 }
 
 TEST_F(ProgramTest, ProtectedRangesAreSkippedUnlessFactoryOutputs) {
-    Update->ProgramModule();
+    Program();
     auto writes = WrittenBlocks();
     auto at = std::find(writes.begin(), writes.end(), 0xF3F8u);
     ASSERT_NE(at, writes.end());
     EXPECT_EQ(*(at + 1), 0xF440u) << "the 64 addresses after 0xF3FF are skipped in one step";
 
     World->Locked([](auto& w) { w.MainModule.Requests.clear(); });
-    View.FactoryOutputs = true;
-    Update->ProgramModule();
+    Options.FactoryOutputs = true;
+    Program();
     writes = WrittenBlocks();
     EXPECT_EQ(writes.size(), (EndAddress - FirstAddress) / BlockSize);
     EXPECT_TRUE(FlashDifferences(true).empty());
@@ -108,7 +108,7 @@ TEST_F(ProgramTest, BlockWriteAnsweredNotDoneIsSentAgainWithAFreshCount) {
         }
         return sim::TReaction{};
     });
-    Update->ProgramModule();
+    Program();
     int sends = 0;
     for (const auto& m : Requests(CmdMemoryWrite)) sends += IsBlockWrite(m, 0x2000);
     EXPECT_EQ(sends, 4);
@@ -120,7 +120,7 @@ TEST_F(ProgramTest, NeverAnsweredBlockFailsAfterFiveAttemptsWithTheirPauses) {
         return sim::TReaction{IsBlockWrite(m, 0x3000) ? sim::TReaction::Silent
                                                       : sim::TReaction::Answer};
     });
-    Update->ProgramModule();
+    Program();
     int frames = 0;
     for (const auto& m : Requests(CmdMemoryWrite)) frames += IsBlockWrite(m, 0x3000);
     EXPECT_EQ(frames, 10) << "five attempts, each sent twice by the transaction";
@@ -135,9 +135,9 @@ TEST_F(ProgramTest, NeverAnsweredBlockFailsAfterFiveAttemptsWithTheirPauses) {
 
 TEST_F(ProgramTest, StopDuringTheWritePassEndsBeforeTheNextBlock) {
     View.OnProcessEvents = [&] {
-        if (View.Position == 0x1000) View.StopRequested = true;
+        if (View.Position == 0x1000) Stop.request_stop();
     };
-    Update->ProgramModule();
+    Program();
     const auto writes = WrittenBlocks();
     ASSERT_FALSE(writes.empty());
     EXPECT_EQ(writes.back(), 0x1100u + 0x1000 - 8);
@@ -145,6 +145,8 @@ TEST_F(ProgramTest, StopDuringTheWritePassEndsBeforeTheNextBlock) {
     EXPECT_EQ(View.ModeQuery, (std::vector<bool>{false}));
     EXPECT_EQ(View.Position, 0x1000);
     EXPECT_EQ(FlashAt(InfoBlockAddress), 0xFF);
+    EXPECT_EQ(Outcome, TRunOutcome::Stopped);
+    EXPECT_TRUE(Programmed.Marked);
 }
 
 TEST_F(ProgramTest, UnansweredBlockReadIsReadAgainAfterOkAndIdentification) {
@@ -163,7 +165,7 @@ TEST_F(ProgramTest, UnansweredBlockReadIsReadAgainAfterOkAndIdentification) {
         };
     });
     View.Answers = {true};
-    Update->ProgramModule();
+    Program();
     EXPECT_EQ(View.Questions, (std::vector<std::string>{texts::CheckConnection}));
     int reads = 0;
     for (const auto& m : Requests(CmdMemoryRead)) reads += IsBlockRead(m, 0x4000);
@@ -178,7 +180,7 @@ TEST_F(ProgramTest, BlockThatWillNotTakeTheImageFailsTheRunWithoutCommit) {
             return address == 0x5008 ? 7 : sim::TSimMainModule::NoCorruption;
         };
     });
-    Update->ProgramModule();
+    Program();
     int writes = 0;
     for (const auto& m : Requests(CmdMemoryWrite)) writes += IsBlockWrite(m, 0x5008);
     EXPECT_EQ(writes, 1 + TFirmwareUpdate::RewritesPerBlock);
@@ -195,7 +197,7 @@ TEST_F(ProgramTest, UnansweredCommitTellsTheUserAndEnds) {
         return sim::TReaction{commit ? sim::TReaction::Silent : sim::TReaction::Answer};
     });
     View.Answers = {true};
-    Update->ProgramModule();
+    Program();
     EXPECT_EQ(View.Questions, (std::vector<std::string>{texts::CommitUnanswered}));
     EXPECT_EQ(View.Log.back(), texts::WriteFinished);
     EXPECT_EQ(FlashAt(InfoBlockAddress), 0xFF);
@@ -209,7 +211,7 @@ TEST_F(ProgramTest, LostAdapterIsNeverTakenForAnAnswer) {
         return sim::TReaction{};
     });
     View.Answers = {true, true, false};
-    Update->ProgramModule();
+    Program();
     EXPECT_EQ(FlashAt(InfoBlockAddress), 0xFF);
     EXPECT_NE(View.Log.back(), Stamp(texts::ProgrammingDone));
     EXPECT_EQ(View.Questions.size(), 3u);
@@ -217,10 +219,15 @@ TEST_F(ProgramTest, LostAdapterIsNeverTakenForAnAnswer) {
 
 TEST_F(ProgramTest, SecondStartDuringARunIsRefused) {
     int nested = 0;
+    TProgramResult refused{TRunOutcome::Failed, true};
     View.OnProcessEvents = [&] {
-        if (View.Position == 0x800 && nested++ == 0) Update->ProgramModule();
+        if (View.Position == 0x800 && nested++ == 0)
+            refused = Update->ProgramModule(Options, Stop.get_token());
     };
-    Update->ProgramModule();
+    Program();
+    EXPECT_EQ(refused.Outcome, TRunOutcome::None);
+    EXPECT_FALSE(refused.Marked);
+    EXPECT_EQ(Outcome, TRunOutcome::Completed);
     EXPECT_EQ(View.Log.back(), Stamp(texts::ProgrammingDone));
     EXPECT_EQ(std::count(View.Log.begin(), View.Log.end(), Stamp(texts::ProgrammingStarted)), 1);
     EXPECT_EQ(WrittenBlocks().size(), 7480u);
@@ -231,7 +238,9 @@ TEST_F(ProgramTest, MissingAdapterEndsSilentlyAfterClearing) {
     World->Unplug();
     View.Log = {"old line"};
     View.PercentText = "42.0%";
-    Update->ProgramModule();
+    Program();
+    EXPECT_EQ(Outcome, TRunOutcome::NoAdapter);
+    EXPECT_FALSE(Programmed.Marked);
     EXPECT_TRUE(View.Log.empty());
     EXPECT_EQ(View.PercentText, "");
     EXPECT_TRUE(View.Questions.empty());
@@ -250,7 +259,7 @@ TEST_F(ProgramTest, AWrongByteAtAnyOffsetOfABlockIsFoundAndMended) {
                 return address == 0x7000 && first ? offset : sim::TSimMainModule::NoCorruption;
             };
         });
-        Update->ProgramModule();
+        Program();
         EXPECT_TRUE(Done());
         EXPECT_TRUE(FlashDifferences(false).empty());
         EXPECT_EQ(Count(CmdMemoryWrite, [](const TLanMsg& m) { return IsBlockWrite(m, 0x7000); }),

@@ -69,11 +69,11 @@ protected:
     // The run said it was done only over the image, committed; else it committed nothing.
     void ExpectProgramKeptThePromise() {
         if (Done()) {
-            EXPECT_EQ(Update->Outcome(), TRunOutcome::Completed);
+            EXPECT_EQ(Outcome, TRunOutcome::Completed);
             EXPECT_TRUE(FlashDifferences(false).empty()) << "done over a wrong image";
             EXPECT_EQ(FlashAt(InfoBlockAddress), 0x00);
         } else {
-            EXPECT_NE(Update->Outcome(), TRunOutcome::Completed);
+            EXPECT_NE(Outcome, TRunOutcome::Completed);
             // Reading committed is right only for a unit that was never written.
             if (FlashAt(InfoBlockAddress) != 0xFF) {
                 EXPECT_EQ(Count(CmdMemoryWrite, [](const TLanMsg& m) { return m.DataLen == 10; }),
@@ -82,16 +82,16 @@ protected:
             }
         }
     }
-    void ReadAll() { Update->ReadMemory(0x1000, 0xFFFF); }
+    void ReadAll() { Read(0x1000, 0xFFFF); }
     void ExpectReadKeptThePromise() {
-        if (Update->Outcome() != TRunOutcome::Completed) {
-            EXPECT_TRUE(Update->Memory().empty());
+        if (Outcome != TRunOutcome::Completed) {
+            EXPECT_TRUE(ReadBack.Bytes.empty());
             return;
         }
         const auto flash = Flash();
-        ASSERT_EQ(Update->Memory().size(), 0xF000u);
+        ASSERT_EQ(ReadBack.Bytes.size(), 0xF000u);
         for (std::uint32_t a = 0x1000; a <= 0xFFFF; ++a)
-            ASSERT_EQ(Update->Memory()[a - 0x1000], flash[a]) << std::hex << "at " << a;
+            ASSERT_EQ(ReadBack.Bytes[a - 0x1000], flash[a]) << std::hex << "at " << a;
     }
 };
 
@@ -138,13 +138,13 @@ TEST_P(LateCopy, ThatStandsInForALastReadBeforeACheckIsNeverTrusted) {
     switch (c.Procedure) {
         case TProcedure::Program:
             View.Answers = {true, true, true};
-            Update->ProgramModule();
+            Program();
             ASSERT_NE(blockB, 0u) << "the attack never found its pair of blocks";
             ExpectProgramKeptThePromise();
             break;
         case TProcedure::Verify:
             View.Answers = {true, true, true};
-            Update->VerifyModule();
+            Verify();
             {
                 auto reqs = World->Locked([](auto& w) { return w.MainModule.Requests; });
                 for (std::size_t i = 0; i < reqs.size(); ++i) {
@@ -156,8 +156,8 @@ TEST_P(LateCopy, ThatStandsInForALastReadBeforeACheckIsNeverTrusted) {
                 }
             }
             ASSERT_NE(blockB, 0u);
-            EXPECT_EQ(Update->Outcome(), TRunOutcome::Completed);
-            EXPECT_EQ(Update->Differences(), (std::vector<TAddressRange>{{blockB, blockB + 7}}));
+            EXPECT_EQ(Outcome, TRunOutcome::Completed);
+            EXPECT_EQ(Verified.Differences, (std::vector<TAddressRange>{{blockB, blockB + 7}}));
             break;
         case TProcedure::Read:
             View.Answers = {true, true, true};
@@ -196,7 +196,7 @@ TEST_F(PromiseTest, CommitIsNotTakenFromAnEchoOfAnEarlierWrite) {
             return c.Commit;
         });
         View.Answers = {true};
-        Update->ProgramModule();
+        Program();
         EXPECT_TRUE(echoed);
         ExpectProgramKeptThePromise();
         EXPECT_TRUE(Done()) << "the commit sent again is answered";
@@ -235,11 +235,11 @@ TEST_F(PromiseTest, MarkerAndCommitCountOnlyAsReadBack) {
             return sim::TReaction{};
         });
         View.Log.clear();
-        Update->ProgramModule();
+        Program();
         EXPECT_EQ(Done(), c.Completes);
         ExpectProgramKeptThePromise();
         if (!c.Completes) {
-            EXPECT_EQ(Update->Outcome(), TRunOutcome::Failed);
+            EXPECT_EQ(Outcome, TRunOutcome::Failed);
             EXPECT_EQ(View.Log.back(), Stamp(texts::ProgrammingFailed));
         }
         if (c.Matches == IsStartMarker && !c.Completes) {
@@ -259,7 +259,7 @@ TEST_F(PromiseTest, AnotherNodesReadAnswersNeitherCountNorStallThePass) {
         }
         return sim::TReaction{};
     });
-    Update->ProgramModule();
+    Program();
     EXPECT_TRUE(Done());
     ExpectProgramKeptThePromise();
     // Each block read once, and twice where the block before holds the same image bytes.
@@ -277,9 +277,9 @@ TEST_F(PromiseTest, APassThatCannotMakeProgressFailsBeforeTheCommit) {
         }
         return sim::TReaction{};
     });
-    Update->ProgramModule();
+    Program();
     EXPECT_FALSE(Done());
-    EXPECT_EQ(Update->Outcome(), TRunOutcome::Failed);
+    EXPECT_EQ(Outcome, TRunOutcome::Failed);
     EXPECT_EQ(View.Errors, (std::vector<std::string>{texts::BusTooBusy}));
     EXPECT_EQ(Count(CmdMemoryWrite, IsCommit), 0);
 }
@@ -304,12 +304,12 @@ TEST_F(PromiseTest, ReadOnlyWalksStartAgainAfterAQuestion) {
             World->Locked([](sim::TSimWorld& w) { w.MainModule.ChangeBlock(Other); });
         };
         if (procedure == TProcedure::Verify) {
-            Update->VerifyModule();
-            EXPECT_EQ(Update->Outcome(), TRunOutcome::Completed);
-            EXPECT_EQ(Update->Differences(), (std::vector<TAddressRange>{{Other, Other + 7}}));
+            Verify();
+            EXPECT_EQ(Outcome, TRunOutcome::Completed);
+            EXPECT_EQ(Verified.Differences, (std::vector<TAddressRange>{{Other, Other + 7}}));
         } else {
             ReadAll();
-            EXPECT_EQ(Update->Outcome(), TRunOutcome::Completed);
+            EXPECT_EQ(Outcome, TRunOutcome::Completed);
             ExpectReadKeptThePromise();
         }
         View.OnAsk = nullptr;

@@ -92,7 +92,7 @@ TEST_P(RunSequenceTest, MessagesAndPausesInTheirOrder) {
         if (c.Fault) c.Fault(World->MainModule, m);
         return sim::TReaction{};
     });
-    Update->ProgramModule();
+    Program();
     ASSERT_TRUE(Done());
 
     std::vector<std::string> steps;
@@ -114,10 +114,10 @@ class RunEndTest : public UpdateFixture {};
 TEST_F(RunEndTest, StopInTheVerifyPassEndsBeforeTheNextBlock) {
     const int stopAt = ProgressMaximum / 2 + 0x2000;
     View.OnProcessEvents = [&] {
-        if (View.Position == stopAt) View.StopRequested = true;
+        if (View.Position == stopAt) Stop.request_stop();
     };
-    Update->ProgramModule();
-    EXPECT_EQ(Update->Outcome(), TRunOutcome::Stopped);
+    Program();
+    EXPECT_EQ(Outcome, TRunOutcome::Stopped);
     EXPECT_EQ(View.Log.back(), texts::Verifying);
     EXPECT_EQ(View.ModeQuery, (std::vector<bool>{false}));
     EXPECT_EQ(View.Position, stopAt);
@@ -131,8 +131,8 @@ TEST_F(RunEndTest, CancelAfterAnUnansweredReadEndsWithTheModeQueryBack) {
                                                      : sim::TReaction::Answer};
     });
     View.Answers = {false};
-    Update->ProgramModule();
-    EXPECT_EQ(Update->Outcome(), TRunOutcome::Cancelled);
+    Program();
+    EXPECT_EQ(Outcome, TRunOutcome::Cancelled);
     EXPECT_EQ(View.Questions, (std::vector<std::string>{texts::CheckConnection}));
     EXPECT_EQ(View.Log.back(), texts::Verifying);
     EXPECT_EQ(View.ModeQuery.back(), true);

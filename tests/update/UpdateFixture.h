@@ -99,8 +99,26 @@ protected:
         return !View.Log.empty() && View.Log.back() == Stamp(texts::ProgrammingDone);
     }
 
+    // The procedures run with Options and Stop; each keeps its outcome in Outcome and what it
+    // found for the checks.
+    void Program() {
+        Outcome = (Programmed = Update->ProgramModule(Options, Stop.get_token())).Outcome;
+    }
+    void Verify() {
+        Outcome = (Verified = Update->VerifyModule(Options, Stop.get_token())).Outcome;
+    }
+    void Read(std::uint32_t first, std::uint32_t last) {
+        Outcome = (ReadBack = Update->ReadMemory(first, last, Stop.get_token())).Outcome;
+    }
+
     TRecordingView View;
     std::unique_ptr<TFirmwareUpdate> Update;
+    TRunOptions Options;
+    std::stop_source Stop;
+    TRunOutcome Outcome = TRunOutcome::None;
+    TProgramResult Programmed;
+    TVerifyResult Verified;
+    TReadResult ReadBack;
     std::vector<unsigned> Pauses;
 };
 

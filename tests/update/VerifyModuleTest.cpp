@@ -57,10 +57,10 @@ TEST_P(VerifyCases, NamesExactlyTheBlocksThatDiffer) {
     const auto& c = GetParam();
     for (const std::uint16_t block : c.Changed) Change(block);
     World->Locked([&](sim::TSimWorld& w) { w.MainModule.Flash[InfoBlockAddress] = c.Marker; });
-    View.FactoryOutputs = c.FactoryOutputs;
-    Update->VerifyModule();
-    EXPECT_EQ(Update->Outcome(), TRunOutcome::Completed);
-    EXPECT_EQ(Update->Differences(), c.Differences);
+    Options.FactoryOutputs = c.FactoryOutputs;
+    Verify();
+    EXPECT_EQ(Outcome, TRunOutcome::Completed);
+    EXPECT_EQ(Verified.Differences, c.Differences);
     ExpectNothingWritten();
     EXPECT_TRUE(View.Log.empty()) << "the log is the command's to write";
     EXPECT_EQ(View.PercentText, "100.0%");
@@ -92,9 +92,9 @@ TEST_F(VerifyModuleTest, AnAnswerThatMayBelongToAnotherReadIsNeverCompared) {
         if (IsBlockRead(m, BlockB) && ++readsOfB == 1) PrecedeNextAnswerWithBlock(*World, BlockA);
         return sim::TReaction{};
     });
-    Update->VerifyModule();
-    EXPECT_EQ(Update->Outcome(), TRunOutcome::Completed);
-    EXPECT_EQ(Update->Differences(), (std::vector<TAddressRange>{{BlockB, BlockB + 7}}));
+    Verify();
+    EXPECT_EQ(Outcome, TRunOutcome::Completed);
+    EXPECT_EQ(Verified.Differences, (std::vector<TAddressRange>{{BlockB, BlockB + 7}}));
     EXPECT_GE(readsOfB, 2) << "B read again after the stray answer";
     ExpectNothingWritten();
 }
@@ -108,10 +108,10 @@ TEST_F(VerifyModuleTest, SilenceAsksIdentifiesAndReadsFromTheStartAgain) {
         return sim::TReaction{silent ? sim::TReaction::Silent : sim::TReaction::Answer};
     });
     View.Answers = {true};
-    Update->VerifyModule();
+    Verify();
     EXPECT_EQ(View.Questions, std::vector<std::string>{texts::CheckConnection});
-    EXPECT_EQ(Update->Outcome(), TRunOutcome::Completed);
-    EXPECT_EQ(Update->Differences(), (std::vector<TAddressRange>{{Block, Block + 7}}));
+    EXPECT_EQ(Outcome, TRunOutcome::Completed);
+    EXPECT_EQ(Verified.Differences, (std::vector<TAddressRange>{{Block, Block + 7}}));
     EXPECT_EQ(Count(CmdMemoryRead, [](const TLanMsg& m) { return IsBlockRead(m, 0x1100); }), 2)
         << "from the start again: the unit that answers now may be another one";
     EXPECT_EQ(Count(CmdQuery, [](const TLanMsg& m) { return m.Data[0] == QueryIdentify; }), 2);
@@ -119,15 +119,15 @@ TEST_F(VerifyModuleTest, SilenceAsksIdentifiesAndReadsFromTheStartAgain) {
 
     View.Answers = {false};
     reads = 0;
-    Update->VerifyModule();
-    EXPECT_EQ(Update->Outcome(), TRunOutcome::Cancelled);
+    Verify();
+    EXPECT_EQ(Outcome, TRunOutcome::Cancelled);
 }
 
 TEST_F(VerifyModuleTest, RefusesAModuleARunWouldRefuse) {
     SetModule({.Board = 0x17, .Major = 5, .Minor = 0x31});
     View.Answers = {true};
-    Update->VerifyModule();
-    EXPECT_EQ(Update->Outcome(), TRunOutcome::Refused);
+    Verify();
+    EXPECT_EQ(Outcome, TRunOutcome::Refused);
     EXPECT_EQ(View.Questions, std::vector<std::string>{texts::UnsupportedVersion});
     EXPECT_EQ(Requests(CmdMemoryRead).size(), 0u);
 }
