@@ -1,15 +1,14 @@
 # nalvik_add_test(NAME SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT seconds])
 # One GoogleTest executable; each of its tests becomes a CTest test (300 s each unless given).
 # In a cross build the whole executable is one CTest test, run under the emulator (Wine): one
-# start of it instead of one per test, with time for all of its tests.
+# start of it instead of one per test, with time for all of its tests. A native build has found
+# Debian's GoogleTest before it comes here (CMakeLists.txt).
 include(GoogleTest)
 if(CMAKE_CROSSCOMPILING)
     # Built with this compiler from Debian's sources (package googletest).
     set(NALVIK_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources for cross builds")
     set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
     add_subdirectory(${NALVIK_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-else()
-    find_package(GTest REQUIRED)
 endif()
 function(nalvik_add_test name)
     cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
