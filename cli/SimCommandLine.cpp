@@ -81,7 +81,7 @@ CLI::Validator Chance() {
 std::vector<CLI::Option*> AddSimulatorOptions(CLI::App& app, TSimArgs& args) {
     auto* group = app.add_option_group("Simulated module", "The simulated world (with --simulate)");
     const auto hexByte = DottedHex(1, "HH");
-    return {
+    std::vector<CLI::Option*> options{
         group->add_option("--board", args.Board, "Board code the module reports, hex (14 or 17)")
             ->check(hexByte)
             ->capture_default_str(),
@@ -103,38 +103,63 @@ std::vector<CLI::Option*> AddSimulatorOptions(CLI::App& app, TSimArgs& args) {
             ->capture_default_str(),
         group->add_flag("--line-model", args.LineModel,
                         "Time the line like a real one: 115200 baud, 11 bits a byte"),
-        group->add_flag("--usb-model", args.UsbModel,
-                        "Time the adapter's USB side like a real chip's: 1 ms frames, 5 ms "
-                        "latency timer, 62-byte buffer"),
-        group->add_option("--drop-rate", args.DropRate, "Chance that a byte on the line is lost")
-            ->check(Chance())
-            ->capture_default_str(),
-        group
-            ->add_option("--corrupt-rate", args.CorruptRate,
-                         "Chance that a byte on the line is changed")
-            ->check(Chance())
-            ->capture_default_str(),
-        group->add_option("--seed", args.Seed, "Seed of the fault injection")
-            ->capture_default_str(),
-        group
-            ->add_option("--traffic-ms", args.TrafficMs,
-                         "Other units speak every this many ms (0: never)")
-            ->check(CLI::Range(0u, 3'600'000u))
-            ->capture_default_str(),
-        group->add_flag("--programmed", args.Programmed,
-                        "The module starts with the image of its board, committed"),
-        group
-            ->add_option("--change-block", args.ChangeBlock,
-                         "Change the 8 bytes of the flash block at this address (hex)")
-            ->check(CLI::Validator(
-                [](std::string& text) -> std::string {
-                    return BlockAddress(text) ? ""
-                                              : "expected a block address in hex, a multiple of "
-                                                "8 up to FFF8, got '" +
-                                                    text + "'";
-                },
-                "ADDR")),
     };
+    auto* usbModel =
+        group->add_flag("--usb-model", args.UsbModel,
+                        "Time the adapter's USB side like a real chip's (frames, latency timer "
+                        "and buffer below)");
+    options.insert(
+        options.end(),
+        {
+            usbModel,
+            group->add_option("--usb-frame-us", args.UsbFrameUs, "USB frame time in microseconds")
+                ->check(CLI::Range(1u, 1'000'000u))
+                ->needs(usbModel)
+                ->capture_default_str(),
+            group
+                ->add_option("--usb-latency-ms", args.UsbLatencyMs,
+                             "The chip's latency timer in ms, as the connection would set it")
+                ->check(CLI::Range(1u, 255u))
+                ->needs(usbModel)
+                ->capture_default_str(),
+            group
+                ->add_option("--usb-buffer", args.UsbBuffer,
+                             "Bytes the chip gathers before it hands them over unasked")
+                ->check(CLI::Range(1u, 4096u))
+                ->needs(usbModel)
+                ->capture_default_str(),
+            group
+                ->add_option("--drop-rate", args.DropRate, "Chance that a byte on the line is lost")
+                ->check(Chance())
+                ->capture_default_str(),
+            group
+                ->add_option("--corrupt-rate", args.CorruptRate,
+                             "Chance that a byte on the line is changed")
+                ->check(Chance())
+                ->capture_default_str(),
+            group->add_option("--seed", args.Seed, "Seed of the fault injection")
+                ->capture_default_str(),
+            group
+                ->add_option("--traffic-ms", args.TrafficMs,
+                             "Other units speak every this many ms (0: never)")
+                ->check(CLI::Range(0u, 3'600'000u))
+                ->capture_default_str(),
+            group->add_flag("--programmed", args.Programmed,
+                            "The module starts with the image of its board, committed"),
+            group
+                ->add_option("--change-block", args.ChangeBlock,
+                             "Change the 8 bytes of the flash block at this address (hex)")
+                ->check(CLI::Validator(
+                    [](std::string& text) -> std::string {
+                        return BlockAddress(text)
+                                   ? ""
+                                   : "expected a block address in hex, a multiple of "
+                                     "8 up to FFF8, got '" +
+                                         text + "'";
+                    },
+                    "ADDR")),
+        });
+    return options;
 }
 
 sim::TSimOptions MakeSimOptions(const TSimArgs& args) {
@@ -150,7 +175,10 @@ sim::TSimOptions MakeSimOptions(const TSimArgs& args) {
     options.Module.Marker = *HexByte(args.Marker);
     options.Module.BoardCheck = *HexByte(args.BoardCheck);
     options.LineDelay = args.LineModel;
-    if (args.UsbModel) options.Usb = sim::TUsbTiming{};
+    if (args.UsbModel)
+        options.Usb = sim::TUsbTiming{std::chrono::microseconds(args.UsbFrameUs),
+                                      std::chrono::milliseconds(args.UsbLatencyMs),
+                                      static_cast<int>(args.UsbBuffer)};
     options.DropRate = args.DropRate;
     options.CorruptRate = args.CorruptRate;
     options.Seed = args.Seed;

@@ -1,10 +1,12 @@
 // The options of the simulated world, shared by nalvik-flash (--simulate) and nalvik-sim: the
-// module's identity, the line model, byte faults and the other units' traffic.
+// module's identity, the line and USB models, byte faults and the other units' traffic.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "sim/SimUsbLink.h"
 
 namespace CLI {
 class App;
@@ -25,6 +27,10 @@ struct TSimArgs {
     std::string BoardCheck = "02";
     bool LineModel = false;
     bool UsbModel = false;
+    // The USB model's parameters; the defaults are a full-speed chip's (TUsbTiming).
+    unsigned UsbFrameUs = static_cast<unsigned>(sim::TUsbTiming{}.FrameTime.count());
+    unsigned UsbLatencyMs = static_cast<unsigned>(sim::TUsbTiming{}.LatencyTimer.count() / 1000);
+    unsigned UsbBuffer = static_cast<unsigned>(sim::TUsbTiming{}.Buffer);
     double DropRate = 0.0;
     double CorruptRate = 0.0;
     std::uint64_t Seed = 1;
