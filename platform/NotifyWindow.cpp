@@ -78,10 +78,13 @@ std::intptr_t TNotifyWindow::DefaultProcedure(std::uint32_t, std::uintptr_t, std
 }
 
 std::size_t DispatchPostedNotifications() {
+    // Only the windows that have something waiting: called at every block of a run, this then
+    // allocates nothing when nothing was posted.
     std::vector<TNotifyWindow*> windows;
     {
         std::lock_guard guard(RegistryLock);
-        windows = Registry();
+        for (TNotifyWindow* window : Registry())
+            if (window->Pending() > 0) windows.push_back(window);
     }
     std::size_t ran = 0;
     for (TNotifyWindow* window : windows) {

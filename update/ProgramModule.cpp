@@ -4,7 +4,7 @@
 // write counts as done only when the module answers "written"; the board of the run's first
 // identification holds until its end.
 #include <algorithm>
-#include <cstdio>
+#include <string>
 
 #include "link/uAdapter.h"
 #include "platform/LocalTime.h"
@@ -222,12 +222,16 @@ void TFirmwareUpdate::ShowProgress(TPass pass, std::uint32_t address) {
 }
 
 std::string FormatPercent(int position, int maximum, const std::string& decimalSeparator) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", maximum > 0 ? 100.0 * position / maximum : 0.0);
-    std::string result(text);
-    if (const auto dot = result.find_first_of(".,"); dot != std::string::npos)
-        result.replace(dot, 1, decimalSeparator);
-    return result + "%";
+    // In whole tenths, rounded half up: no floating point and no printf on a path taken at every
+    // block.
+    const long long magnitude = position < 0 ? -static_cast<long long>(position) : position;
+    const long long tenths = maximum > 0 ? (2000 * magnitude + maximum) / (2LL * maximum) : 0;
+    std::string result = position < 0 && tenths > 0 ? "-" : "";
+    result += std::to_string(tenths / 10);
+    result += decimalSeparator;
+    result += static_cast<char>('0' + tenths % 10);
+    result += '%';
+    return result;
 }
 
 }  // namespace nalvik

@@ -31,6 +31,9 @@ TEST(Progress, PositionsAndPercentTexts) {
     EXPECT_EQ(FormatPercent(ProgressMaximum, ProgressMaximum, "."), "100.0%");
     EXPECT_EQ(FormatPercent(1, 3, "."), "33.3%");
     EXPECT_EQ(FormatPercent(2, 3, "."), "66.7%") << "rounded";
+    EXPECT_EQ(FormatPercent(1, 16, "."), "6.3%") << "a half rounded up";
+    EXPECT_EQ(FormatPercent(8, ProgressMaximum, "."), "0.0%");
+    EXPECT_EQ(FormatPercent(ProgressMaximum - 8, ProgressMaximum, ","), "100,0%");
 }
 
 TEST(Progress, ShowProgressFillsHalfABarPerPassInTheUsersLocale) {
