@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "link/FrameCodec.h"
-#include "messages/uMessages.h"
+#include "messages/BusMessage.h"
 #include "update/FirmwareImages.h"
 #include "update/ModuleCommands.h"
 

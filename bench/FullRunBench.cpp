@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "link/Adapter.h"
 #include "link/driver/DeviceOpener.h"
-#include "link/uAdapter.h"
 #include "platform/NotifyWindow.h"
 #include "platform/Processor.h"
 #include "platform/Sleep.h"

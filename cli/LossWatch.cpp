@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "cli/Translation.h"
+#include "link/Adapter.h"
 #include "link/StatusTexts.h"
-#include "link/uAdapter.h"
 #include "log/Logger.h"
 
 namespace nalvik::cli {

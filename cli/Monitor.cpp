@@ -3,7 +3,7 @@
 #include "cli/Translation.h"
 
 #include "cli/LossWatch.h"
-#include "link/uAdapter.h"
+#include "link/Adapter.h"
 #include "log/LogLine.h"
 #include "log/Logger.h"
 #include "platform/NotifyWindow.h"

@@ -4,9 +4,9 @@
 #include <iterator>
 
 #include "front/DeviceList.h"
+#include "link/Adapter.h"
 #include "link/AdapterDescription.h"
 #include "link/driver/DeviceOpener.h"
-#include "link/uAdapter.h"
 
 namespace nalvik::front {
 

@@ -2,7 +2,7 @@
 
 #include "front/OpenFailureText.h"
 #include "front/WindowTexts.h"
-#include "link/uAdapter.h"
+#include "link/Adapter.h"
 #include "update/FirmwareImages.h"
 #include "update/FirmwareUpdate.h"
 

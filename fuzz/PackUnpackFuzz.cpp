@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "link/FrameCodec.h"
-#include "messages/uMessages.h"
+#include "messages/BusMessage.h"
 
 using namespace nalvik;
 

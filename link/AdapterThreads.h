@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "link/FrameCodec.h"
-#include "link/driver/uFTDI_DLL.h"
+#include "link/driver/DriverCalls.h"
 #include "platform/Event.h"
 #include "platform/Thread.h"
 

@@ -1,7 +1,7 @@
 // Unsolicited bus messages, taken off ReceivedQueue on the user-interface thread: command-1
 // requests are answered at once, repeated status broadcasts are recognised, the handler sees
 // each message, and what no filter drops goes to the log sink.
-#include "link/uAdapter.h"
+#include "link/Adapter.h"
 #include "messages/BusNodes.h"
 
 namespace nalvik {

@@ -1,9 +1,9 @@
 // What the receive thread does with each accepted frame: an acknowledgement releases the frame's
 // sender, the answer a transaction waits for is handed over to it, and every other bus message
 // is queued for the dispatcher on the user-interface thread.
+#include "link/Adapter.h"
 #include "link/FrameCodec.h"
 #include "link/StatusTexts.h"
-#include "link/uAdapter.h"
 
 namespace nalvik {
 

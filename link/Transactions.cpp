@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "link/Adapter.h"
 #include "link/FrameCodec.h"
 #include "link/StatusTexts.h"
-#include "link/uAdapter.h"
 #include "messages/NodeNames.h"
 
 namespace nalvik {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "messages/uMessages.h"
+#include "messages/BusMessage.h"
 
 namespace nalvik {
 

@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "messages/uMessages.h"
+#include "messages/BusMessage.h"
 
 namespace nalvik {
 

@@ -26,7 +26,7 @@
 
 #include "log/LogData.h"
 #include "log/LogFilter.h"
-#include "messages/uMessages.h"
+#include "messages/BusMessage.h"
 
 namespace nalvik {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "messages/uMessages.h"
+#include "messages/BusMessage.h"
 
 namespace nalvik {
 

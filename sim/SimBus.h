@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "messages/uMessages.h"
+#include "messages/BusMessage.h"
 #include "sim/SimScheduler.h"
 
 namespace nalvik::sim {

@@ -1,6 +1,6 @@
 #include "update/FirmwareUpdate.h"
 
-#include "link/uAdapter.h"
+#include "link/Adapter.h"
 #include "platform/LocalTime.h"
 #include "platform/Sleep.h"
 #include "update/FirmwareImages.h"

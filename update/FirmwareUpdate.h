@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "messages/uMessages.h"
+#include "messages/BusMessage.h"
 #include "update/IntelHex.h"
 #include "update/RunOptions.h"
 #include "update/RunOutcome.h"

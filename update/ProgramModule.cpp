@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <string>
 
-#include "link/uAdapter.h"
+#include "link/Adapter.h"
 #include "platform/LocalTime.h"
 #include "update/FirmwareUpdate.h"
 #include "update/ModuleCommands.h"

@@ -2,7 +2,7 @@
 // reports, and whether this program can update it.
 #include <cstdio>
 
-#include "link/uAdapter.h"
+#include "link/Adapter.h"
 #include "update/FirmwareUpdate.h"
 #include "update/ModuleCommands.h"
 #include "update/UpdateTexts.h"

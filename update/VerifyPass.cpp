@@ -21,7 +21,7 @@
 #include <deque>
 #include <optional>
 
-#include "link/uAdapter.h"
+#include "link/Adapter.h"
 #include "platform/Sleep.h"
 #include "update/FirmwareUpdate.h"
 #include "update/ModuleCommands.h"

@@ -7,7 +7,7 @@
 #include <atomic>
 #include <mutex>
 
-#include "link/driver/uFTDI_DLL.h"
+#include "link/driver/DriverCalls.h"
 
 namespace nalvik {
 

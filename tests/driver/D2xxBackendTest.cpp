@@ -7,9 +7,9 @@
 
 #include <array>
 
+#include "link/Adapter.h"
 #include "link/driver/D2xxBackend.h"
 #include "link/driver/DeviceChoice.h"
-#include "link/uAdapter.h"
 #include "tests/support/RecordingView.h"
 #include "update/FirmwareImages.h"
 #include "update/FirmwareUpdate.h"

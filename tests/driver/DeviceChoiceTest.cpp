@@ -3,7 +3,7 @@
 #include <map>
 
 #include "link/driver/DeviceChoice.h"
-#include "link/driver/uFTDI_DLL.h"
+#include "link/driver/DriverCalls.h"
 
 using namespace nalvik;
 

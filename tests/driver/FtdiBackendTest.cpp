@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "link/Adapter.h"
 #include "link/StatusTexts.h"
 #include "link/driver/DeviceOpener.h"
 #include "link/driver/FtdiBackend.h"
 #include "link/driver/FtdiChip.h"
-#include "link/uAdapter.h"
 #include "log/Logger.h"
 #include "platform/Event.h"
 #include "tests/support/SimFixture.h"

@@ -14,8 +14,8 @@
 #include <thread>
 
 #include "link/driver/DeviceOpener.h"
+#include "link/driver/DriverCalls.h"
 #include "link/driver/TtyBackend.h"
-#include "link/driver/uFTDI_DLL.h"
 #include "platform/Event.h"
 #include "tests/driver/FakeSysfs.h"
 

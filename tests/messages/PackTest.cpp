@@ -2,8 +2,8 @@
 
 #include <vector>
 
+#include "messages/BusMessage.h"
 #include "messages/NodeNames.h"
-#include "messages/uMessages.h"
 #include "tests/support/MessageBuilder.h"
 
 using namespace nalvik;

@@ -9,8 +9,8 @@
 #include <random>
 #include <thread>
 
+#include "link/Adapter.h"
 #include "link/driver/DeviceOpener.h"
-#include "link/uAdapter.h"
 #include "sim/SimWorld.h"
 #include "tests/support/MessageBuilder.h"
 #include "tests/support/RecordingView.h"

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "messages/uMessages.h"
+#include "messages/BusMessage.h"
 
 namespace nalvik::test {
 

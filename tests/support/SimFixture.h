@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
+#include "link/Adapter.h"
 #include "link/StatusTexts.h"
 #include "link/driver/DeviceOpener.h"
-#include "link/uAdapter.h"
 #include "log/Logger.h"
 #include "platform/NotifyWindow.h"
 #include "sim/SimWorld.h"

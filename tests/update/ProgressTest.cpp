@@ -2,7 +2,7 @@
 
 #include <clocale>
 
-#include "link/uAdapter.h"
+#include "link/Adapter.h"
 #include "tests/support/RecordingView.h"
 #include "update/FirmwareUpdate.h"
 #include "update/ModuleCommands.h"

@@ -16,9 +16,9 @@
 #include <string>
 
 #include "link/AdapterDescription.h"
-#include "link/driver/uFTDI_DLL.h"
+#include "link/driver/DriverCalls.h"
+#include "messages/BusMessage.h"
 #include "messages/MsgList.h"
-#include "messages/uMessages.h"
 #include "platform/Event.h"
 #include "platform/NotifyWindow.h"
 

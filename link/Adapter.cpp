@@ -1,4 +1,4 @@
-#include "link/uAdapter.h"
+#include "link/Adapter.h"
 
 #include "link/AdapterThreads.h"
 #include "link/FrameCodec.h"

@@ -26,7 +26,7 @@ public:
     // Fills the message from packed bytes (the 17-byte payload buffer and its length, 2 to 17).
     // False when the addressed form's length field reads 15 or claims more data bytes than the
     // payload carries, or when a broadcast carries more data bytes than a message holds; see
-    // uMessages.cpp for what the message then holds.
+    // BusMessage.cpp for what the message then holds.
     bool Unpack(const std::uint8_t* payload, std::uint8_t length);
 
     // The first data byte, whatever DataLen is.

@@ -1,4 +1,4 @@
-#include "messages/uMessages.h"
+#include "messages/BusMessage.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "link/driver/uFTDI_DLL.h"
+#include "link/driver/DriverCalls.h"
 
 #include <mutex>
 
