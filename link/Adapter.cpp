@@ -20,9 +20,6 @@ TAdapter::TAdapter() {
         });
     Pending = std::make_unique<TLanMsg>();
     TxStack = std::make_unique<TSmallStack>(255);
-    IgnoredCommands.set(6);
-    IgnoredCommands.set(8);
-    IgnoredCommands.set(127);
 }
 
 TAdapter::~TAdapter() {
@@ -95,6 +92,9 @@ void TAdapter::CloseDevice() {
 }
 
 void TAdapter::SendFrame(std::uint8_t kind, std::uint8_t length, const std::uint8_t* payload) {
+    // The reports below reach the event log's observers on this thread, before this call has
+    // closed a device that is gone; an observer that sent a frame from there would write to that
+    // device, fail and report again, without end. Such a frame is dropped instead.
     if (Sending) return;
     if (!Connected && !Connect()) return;
     Sending = true;

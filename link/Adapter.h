@@ -7,7 +7,6 @@
 
 #include <array>
 #include <atomic>
-#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -149,7 +148,6 @@ private:
     TEvent AckEvent;
     TEvent ReplyEvent;
     std::unique_ptr<TSmallStack> TxStack;
-    std::bitset<256> IgnoredCommands;
     FT_HANDLE DeviceHandle = nullptr;
     std::string Description;
     std::string OpenFailure;

@@ -1,8 +1,11 @@
 // Unsolicited bus messages, taken off ReceivedQueue on the user-interface thread: command-1
 // requests are answered at once, repeated status broadcasts are recognised, the handler sees
 // each message, and what no filter drops goes to the log sink.
+#include <algorithm>
+#include <iterator>
+
 #include "link/Adapter.h"
-#include "messages/BusNodes.h"
+#include "messages/BusCommands.h"
 
 namespace nalvik {
 
@@ -74,17 +77,11 @@ void TAdapter::DispatchReceived() {
 }
 
 bool TAdapter::IsDropped(const TLanMsg& m) const {
-    if (m.Dst == AllNodes && IgnoredCommands.test(m.Cmd)) return true;
-    if (m.Src == 24 && m.Cmd == 65) return true;
-    if (m.Cmd == 4 &&
-        ((m.Src == 2 && m.Dst == 1) || (m.Src == 2 && m.Dst == 14) || (m.Src == 14 && m.Dst == 2)))
-        return true;
-    if (m.Src == 25 && (m.Cmd == 3 || m.Cmd == 0 || m.Cmd == 112 || m.Cmd == 120)) return true;
-    // Judge only the bytes this message carries: a fifth data byte it lacks counts as 0, rather
-    // than whatever an earlier message left in the queue slot.
-    const std::uint8_t fifth = m.DataLen >= 5 ? m.Data[4] : 0;
-    if (m.Src == 25 && m.Cmd == 113 && (fifth & 0x0F) != 0) return true;
-    return false;
+    const auto matches = [&m](const TLogDropRule& r) {
+        return (r.Src == AnyNode || r.Src == m.Src) && (r.Dst == AnyNode || r.Dst == m.Dst) &&
+               r.Cmd == m.Cmd && (!r.Also || r.Also(m));
+    };
+    return std::any_of(std::begin(LogDropRules), std::end(LogDropRules), matches);
 }
 
 }  // namespace nalvik

@@ -14,8 +14,13 @@ namespace FrameKind {
 constexpr std::uint8_t Message = 22;     // PC to adapter: a packed bus message to send
 constexpr std::uint8_t BusMessage = 25;  // adapter to PC: a packed bus message from the bus
 constexpr std::uint8_t LineStatus = 19;  // adapter to PC: exempt from the length check
+// The kinds with which the adapter acknowledges a frame it has taken. Any one of them releases
+// the sender: which one came, and what the acknowledgement carries, is not examined.
+constexpr std::uint8_t AcknowledgementKinds[] = {1, 23, 33, 43, 44};
 constexpr bool IsAcknowledgement(std::uint8_t kind) {
-    return kind == 1 || kind == 23 || kind == 33 || kind == 43 || kind == 44;
+    for (const std::uint8_t k : AcknowledgementKinds)
+        if (k == kind) return true;
+    return false;
 }
 }  // namespace FrameKind
 

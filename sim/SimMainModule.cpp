@@ -8,7 +8,7 @@ using namespace module;
 
 namespace {
 bool IsControl(std::uint8_t cmd) {
-    return cmd == CmdControl || cmd == CmdControl119 || cmd == CmdControl0;
+    return cmd == CmdBusControl || cmd == CmdModuleControl || cmd == CmdModuleRelease;
 }
 }  // namespace
 

@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "messages/BusNodes.h"
+#include "messages/BusCommands.h"
 #include "sim/SimBus.h"
 #include "update/ModuleCommands.h"
 

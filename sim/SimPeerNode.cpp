@@ -1,6 +1,6 @@
 #include "sim/SimPeerNode.h"
 
-#include "messages/BusNodes.h"
+#include "messages/BusCommands.h"
 
 namespace nalvik::sim {
 

@@ -1,19 +1,32 @@
-// The main module's commands and the values of the update procedure.
+// The values of the update procedure, and the order of the controls that open and close a run;
+// the command numbers are in messages/BusCommands.h.
 #pragma once
 
 #include <cstdint>
 
-#include "messages/BusNodes.h"
+#include "messages/BusCommands.h"
 
 namespace nalvik::module {
 
-constexpr std::uint8_t CmdQuery = 122;
-constexpr std::uint8_t CmdVersion = 48;
-constexpr std::uint8_t CmdMemoryRead = 90;
-constexpr std::uint8_t CmdMemoryWrite = 83;
-constexpr std::uint8_t CmdControl = 29;  // to all nodes
-constexpr std::uint8_t CmdControl119 = 119;
-constexpr std::uint8_t CmdControl0 = 0;
+// One control message of a run: no answer is asked for.
+struct TControl {
+    std::uint8_t Dst;
+    std::uint8_t Cmd;
+    std::uint8_t Value;
+};
+// Sent once the start marker is written, before the first block.
+constexpr TControl OpeningControls[] = {
+    {AllNodes, CmdBusControl, 17},
+    {MainModuleNode, CmdModuleControl, 1},
+};
+// Sent after the commit; the closing query follows 200 ms later.
+constexpr TControl ClosingControls[] = {
+    {MainModuleNode, CmdModuleControl, 2},
+    {AllNodes, CmdBusControl, 16},
+    {MainModuleNode, CmdModuleRelease, 128},
+};
+// The closing query's data; its answer is not examined.
+constexpr std::uint8_t ClosingQuery[] = {18, 61, 0, 64};
 
 constexpr std::uint8_t QueryIdentify = 29;
 constexpr std::uint8_t QueryBoardCheck = 33;

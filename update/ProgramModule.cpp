@@ -43,8 +43,7 @@ bool TFirmwareUpdate::RunSteps() {
     if (!IdentifyModule()) return false;
     HeldBoard = BoardCode;
     if (!MarkUpdateStarted()) return false;
-    Send(AllNodes, CmdControl, 17);
-    Send(MainModuleNode, CmdControl119, 1);
+    for (const TControl& control : OpeningControls) Send(control.Dst, control.Cmd, control.Value);
     if (StopRequested()) return Ends(TRunOutcome::Stopped);
 
     View.AddLogLine(Stamped(texts::ProgrammingStarted));
@@ -205,12 +204,9 @@ bool TFirmwareUpdate::Commit() {
 
 void TFirmwareUpdate::FinishUpdate() {
     if (!Adapter.Connect()) return;
-    Send(MainModuleNode, CmdControl119, 2);
-    Send(AllNodes, CmdControl, 16);
-    Send(MainModuleNode, CmdControl0, 128);
+    for (const TControl& control : ClosingControls) Send(control.Dst, control.Cmd, control.Value);
     Pause(200);
-    static constexpr std::uint8_t Closing[] = {18, 61, 0, 64};
-    Request(CmdQuery, Closing, sizeof Closing, ShortTimeoutMs);
+    Request(CmdQuery, ClosingQuery, sizeof ClosingQuery, ShortTimeoutMs);
     View.SetModeQueryEnabled(true);
 }
 
