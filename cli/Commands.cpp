@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "cli/ChildRuns.h"
 #include "cli/Interrupt.h"
 #include "cli/LossWatch.h"
 #include "cli/Monitor.h"
@@ -69,38 +70,72 @@ int OpenAdapter(front::TAdapterSession& session, const TBackendChoice& backend,
     return ExitNoAdapter;
 }
 
+// Stand-in images go into a real module only when the user insists; true when refused, said.
+bool RefusesStandIns(bool simulate, const TProgramArgs& args, TConsoleView& view) {
+    if (!RefusesToProgram(simulate, args.AllowTestImages, UsesStandInImages())) return false;
+    view.Note("nalvik-flash: " +
+              Tr("this build carries stand-in firmware images, which would ruin a real "
+                 "module; it programs only the simulated one (--simulate). Build with the "
+                 "real images (see firmware/README.md), or give --allow-test-images to write "
+                 "the stand-ins anyway, e.g. into a module on a test bench."));
+    return true;
+}
+
+// The warning that the configuration of inputs and outputs is not kept: said with --yes,
+// otherwise asked; true to go on.
+bool Confirmed(const TProgramArgs& args, TConsoleView& view) {
+    if (args.Yes) {
+        view.Note(front::texts::OutputsNotKept);
+        return true;
+    }
+    if (view.AskOkCancel(front::texts::OutputsNotKept)) return true;
+    view.Note("nalvik-flash: " + Tr("programming not started"));
+    return false;
+}
+
 }  // namespace
+
+int RunBenchCommand(const TBenchPlan& plan, const TProgramArgs* programArgs, TBenchScreen& screen,
+                    TConsoleView& view, TLogFile* logFile) {
+    if (std::string whyNot; !ChildRunsAvailable(whyNot)) {
+        view.Note("nalvik-flash: " + whyNot);
+        return ExitUsage;
+    }
+    if (plan.Serials.empty() && plan.Ports.empty()) {
+        view.Note("nalvik-flash: " + Tr("no adapter found; is it plugged in?"));
+        return ExitNoAdapter;
+    }
+    // Answers are read from the descriptor itself once the runs start: nothing may wait in a
+    // buffer of the confirmation's.
+    std::setvbuf(stdin, nullptr, _IONBF, 0);
+    if (programArgs) {
+        if (RefusesStandIns(false, *programArgs, view)) return ExitUsage;
+        if (!Confirmed(*programArgs, view)) return ExitNotCompleted;
+    }
+    return RunBench(plan, screen, view, logFile);
+}
 
 int RunQuery(const TBackendChoice& backend, TConsoleView& view) {
     front::TAdapterSession session(AdapterChoice(backend));
     if (const int status = OpenAdapter(session, backend, view)) return status;
     TFirmwareUpdate update(session.Adapter(), view);
-    return update.QueryMode() == TRunOutcome::Completed ? ExitCompleted : ExitNotCompleted;
+    const TRunOutcome outcome = update.QueryMode();
+    view.ReportOutcome(outcome);
+    return outcome == TRunOutcome::Completed ? ExitCompleted : ExitNotCompleted;
 }
 
 int RunProgram(const TBackendChoice& backend, const TProgramArgs& args, TConsoleView& view) {
-    if (RefusesToProgram(backend.Simulate, args.AllowTestImages, UsesStandInImages())) {
-        view.Note("nalvik-flash: " +
-                  Tr("this build carries stand-in firmware images, which would ruin a real "
-                     "module; it programs only the simulated one (--simulate). Build with the "
-                     "real images (see firmware/README.md), or give --allow-test-images to write "
-                     "the stand-ins anyway, e.g. into a module on a test bench."));
-        return ExitUsage;
-    }
+    if (RefusesStandIns(backend.Simulate, args, view)) return ExitUsage;
     front::TAdapterSession session(AdapterChoice(backend));
     WatchForLoss(session.Adapter(), [&view] { view.PostNote(AdapterLostNote()); });
     if (const int status = OpenAdapter(session, backend, view)) return status;
 
-    if (args.Yes) {
-        view.Note(front::texts::OutputsNotKept);
-    } else if (!view.AskOkCancel(front::texts::OutputsNotKept)) {
-        view.Note("nalvik-flash: " + Tr("programming not started"));
-        return ExitNotCompleted;
-    }
+    if (!Confirmed(args, view)) return ExitNotCompleted;
     TFirmwareUpdate update(session.Adapter(), view);
     const TProgramResult result =
         update.ProgramModule({.FactoryOutputs = args.FactoryOutputs}, view.StopToken());
     view.FinishProgress();
+    view.ReportOutcome(result.Outcome);
     return result.Outcome == TRunOutcome::Completed ? ExitCompleted : ExitNotCompleted;
 }
 
@@ -113,6 +148,7 @@ int RunVerify(const TBackendChoice& backend, bool factoryOutputs, TConsoleView& 
     const TVerifyResult result =
         update.VerifyModule({.FactoryOutputs = factoryOutputs}, view.StopToken());
     view.FinishProgress();
+    view.ReportOutcome(result.Outcome);
 
     const std::vector<TAddressRange>& differences = result.Differences;
     for (const TAddressRange& range : differences)

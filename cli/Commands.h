@@ -2,6 +2,7 @@
 #pragma once
 
 #include "cli/BackendChoice.h"
+#include "cli/Bench.h"
 #include "cli/ConsoleView.h"
 
 #include <cstdint>
@@ -31,6 +32,11 @@ int RunProgram(const TBackendChoice& backend, const TProgramArgs& args, TConsole
 // The module compared with the image of its board, writing nothing: one line per differing
 // range of blocks and a last line on stdout; ExitCompleted only when everything matched.
 int RunVerify(const TBackendChoice& backend, bool factoryOutputs, TConsoleView& view);
+
+// The plan's command on several adapters at once (see Bench.h); programArgs for program alone:
+// the refusal of stand-in images and the one confirmation come before any run starts.
+int RunBenchCommand(const TBenchPlan& plan, const TProgramArgs* programArgs, TBenchScreen& screen,
+                    TConsoleView& view, TLogFile* logFile);
 
 struct TReadArgs {
     std::string Output;           // the Intel HEX file

@@ -80,6 +80,10 @@ void TConsoleView::FinishProgress() {
     Progress.Finish();
 }
 
+void TConsoleView::ReportOutcome(TRunOutcome outcome) {
+    if (Json) WriteEvent(OutcomeEvent(RunOutcomeName(outcome)));
+}
+
 void TConsoleView::End(int exitStatus) {
     FinishProgress();
     WriteToLogFile("exit " + std::to_string(exitStatus));

@@ -12,6 +12,7 @@
 #include "cli/JsonEvents.h"
 #include "cli/LogFile.h"
 #include "cli/ProgressLine.h"
+#include "update/RunOutcome.h"
 #include "update/UpdateView.h"
 
 namespace nalvik::cli {
@@ -39,6 +40,8 @@ public:
     void PostNote(const std::string& text);
     // Ends the progress bar's line.
     void FinishProgress();
+    // How the update procedure ended, for the JSON events (a bench's supervisor reads it).
+    void ReportOutcome(TRunOutcome outcome);
     // The end of the command, with its exit status, for the log file and the JSON events.
     void End(int exitStatus);
 

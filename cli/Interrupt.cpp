@@ -27,7 +27,19 @@ void OnInterrupt(int) {
     _exit(ExitQuit);
 }
 
+void CountInterrupt(int) {
+    Interrupts.fetch_add(1);
+}
+
 }  // namespace
+
+void InstallInterruptCounter() {
+    InstallStopHandler(CountInterrupt);
+}
+
+int InterruptCount() {
+    return Interrupts;
+}
 
 void InstallInterruptHandler(const std::string& quitLine) {
     QuitLineSize = std::min(quitLine.size(), sizeof QuitLine);

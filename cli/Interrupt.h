@@ -11,6 +11,11 @@ namespace nalvik::cli {
 void InstallInterruptHandler(const std::string& quitLine = {});
 bool InterruptRequested();
 
+// For the bench's supervisor, which passes each request on to its runs: requests are only
+// counted, and the program never quits by itself.
+void InstallInterruptCounter();
+int InterruptCount();
+
 // The exit status of a program ended by a second request.
 constexpr int ExitQuit = 130;
 

@@ -83,6 +83,10 @@ std::string TextEvent(const std::string& event, const std::string& text) {
     return "{\"event\":" + JsonString(event) + ",\"text\":" + JsonString(text) + "}";
 }
 
+std::string OutcomeEvent(const std::string& outcome) {
+    return "{\"event\":\"outcome\",\"outcome\":" + JsonString(outcome) + "}";
+}
+
 std::string EndEvent(int exitStatus) {
     return "{\"event\":\"end\",\"exit\":" + std::to_string(exitStatus) + "}";
 }

@@ -30,6 +30,8 @@ std::string JsonString(const std::string& text);
 std::string ProgressEvent(const TProgressPlace& place, int position, int maximum);
 // {"event":"<event>","text":"..."}
 std::string TextEvent(const std::string& event, const std::string& text);
+// {"event":"outcome","outcome":"refused"}: how the procedure ended, by its run outcome's name
+std::string OutcomeEvent(const std::string& outcome);
 // {"event":"end","exit":0}
 std::string EndEvent(int exitStatus);
 

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "cli/Bench.h"
 #include "cli/Commands.h"
 #include "cli/Console.h"
 #include "cli/Interrupt.h"
@@ -86,11 +87,17 @@ void AddOutputOptions(CLI::App& command, TOutputChoice& output) {
         ->capture_default_str();
 }
 
-// --simulate and its options; with withAddress also --port and --serial.
-void AddBackendOptions(CLI::App& command, TBackendChoice& backend, bool withAddress = true) {
+// --simulate and its options.
+CLI::Option* AddSimulateOptions(CLI::App& command, TBackendChoice& backend) {
     auto* simulate = command.add_flag("--simulate", backend.Simulate,
                                       "Use the simulated adapter and main module in this program");
     for (CLI::Option* option : AddSimulatorOptions(command, backend.Sim)) option->needs(simulate);
+    return simulate;
+}
+
+// --simulate and its options; with withAddress also --port and --serial.
+void AddBackendOptions(CLI::App& command, TBackendChoice& backend, bool withAddress = true) {
+    auto* simulate = AddSimulateOptions(command, backend);
     if (!withAddress) return;
     auto* port =
         command
@@ -104,6 +111,40 @@ void AddBackendOptions(CLI::App& command, TBackendChoice& backend, bool withAddr
                        ->check(nalvik::front::SerialNumber());
     port->excludes(simulate);
     port->excludes(serial);
+}
+
+// The adapters of a command that runs on several at once: --port and --serial, each repeatable,
+// and --all.
+struct TBenchChoice {
+    std::vector<std::string> Ports;
+    std::vector<std::string> Serials;
+    bool All = false;
+};
+
+// --simulate and its options, and the adapters of a command that may run on several at once.
+void AddBenchBackendOptions(CLI::App& command, TBackendChoice& backend, TBenchChoice& bench) {
+    auto* simulate = AddSimulateOptions(command, backend);
+    auto* port = command
+                     .add_option("--port", bench.Ports,
+                                 Fill("Serial device of the adapter (e.g. {1}), whatever its "
+                                      "description; repeat it to run on several adapters at once",
+                                      {SerialDeviceExample}))
+                     ->check(nalvik::front::DevicePath())
+                     ->allow_extra_args(false);
+    auto* serial = command
+                       .add_option("--serial", bench.Serials,
+                                   "USB serial number of the adapter to use (see list); repeat it "
+                                   "to run on several adapters at once")
+                       ->check(nalvik::front::SerialNumber())
+                       ->allow_extra_args(false);
+    auto* all = command.add_flag("--all", bench.All,
+                                 "Run on every adapter plugged in, all at once, each module in a "
+                                 "run of its own");
+    port->excludes(simulate);
+    port->excludes(serial);
+    all->excludes(port);
+    all->excludes(serial);
+    all->excludes(simulate);
 }
 
 // A flash address in hex, "F400" or "0xF400", from 0000 to FFFF.
@@ -184,11 +225,12 @@ int main(int argc, char** argv) {
     app.get_formatter()->column_width(34);
 
     TBackendChoice backend;
+    TBenchChoice bench;
     TProgramArgs programArgs;
     TOutputChoice output;
 
     auto* query = app.add_subcommand("query", "Read the module's update state and version");
-    AddBackendOptions(*query, backend);
+    AddBenchBackendOptions(*query, backend, bench);
 
     auto* program = app.add_subcommand("program", "Program the module's firmware");
     program->add_flag("--factory-outputs", programArgs.FactoryOutputs,
@@ -196,13 +238,13 @@ int main(int argc, char** argv) {
     program->add_flag("-y,--yes", programArgs.Yes, "Do not ask for confirmation");
     program->add_flag("--allow-test-images", programArgs.AllowTestImages,
                       "Let a build with stand-in images program a real adapter's module");
-    AddBackendOptions(*program, backend);
+    AddBenchBackendOptions(*program, backend, bench);
 
     bool verifyFactoryOutputs = false;
     auto* verify = app.add_subcommand("verify", "Compare the module's firmware with the image");
     verify->add_flag("--factory-outputs", verifyFactoryOutputs,
                      "Also compare the configuration of inputs and outputs");
-    AddBackendOptions(*verify, backend);
+    AddBenchBackendOptions(*verify, backend, bench);
 
     TReadArgs readArgs;
     auto* read = app.add_subcommand("read", "Read the module's memory into an Intel HEX file");
@@ -255,6 +297,31 @@ int main(int argc, char** argv) {
     }
     if (nalvik::UsesStandInImages() && command != monitor && command != list)
         view.Note("nalvik-flash: " + Tr("test build with stand-in firmware images"));
+
+    // Several adapters: each module in a run of its own, under this process.
+    if (bench.All || bench.Ports.size() + bench.Serials.size() > 1) {
+        InstallInterruptCounter();
+        TBenchPlan plan;
+        plan.Command = command->get_name();
+        plan.Serials = bench.Serials;
+        plan.Ports = bench.Ports;
+        if (bench.All)
+            AddAdaptersInReach(nalvik::front::TAdapterSession(AdapterChoice(backend)).Candidates(),
+                               plan);
+        if (program->parsed()) plan.RunOptions.push_back("--yes");  // confirmed here, once
+        if (programArgs.FactoryOutputs || verifyFactoryOutputs)
+            plan.RunOptions.push_back("--factory-outputs");
+        if (programArgs.AllowTestImages) plan.RunOptions.push_back("--allow-test-images");
+        TBenchScreen screen(stderr, json           ? TScreenKind::Json
+                                    : drawsInPlace ? TScreenKind::Table
+                                                   : TScreenKind::Lines);
+        const int status = RunBenchCommand(plan, program->parsed() ? &programArgs : nullptr, screen,
+                                           view, output.LogPath.empty() ? nullptr : &logFile);
+        view.End(status);
+        return status;
+    }
+    if (!bench.Ports.empty()) backend.Port = bench.Ports.front();
+    if (!bench.Serials.empty()) backend.Serial = bench.Serials.front();
     InstallInterruptHandler(json ? EndEvent(ExitQuit) + "\n" : "");
 
     const int status = query->parsed()     ? RunQuery(backend, view)

@@ -60,12 +60,15 @@ bool InPasses(std::uint32_t address, bool factoryOutputs) {
            (factoryOutputs || !IsProtectedAddress(address));
 }
 
-// The first address in the passes where the flash differs from the board's image, or 0.
-std::uint32_t FirstDifference(const sim::TSimMainModule& module, bool factoryOutputs) {
+// The first address in the passes where flash differs from the board's image, or 0.
+std::uint32_t FirstDifference(const std::array<std::uint8_t, 0x10000>& flash, int board,
+                              bool factoryOutputs) {
     for (std::uint32_t a = FirstAddress; a < EndAddress; ++a)
-        if (InPasses(a, factoryOutputs) && module.Flash[a] != ImageByte(module.Identity.Board, a))
-            return a;
+        if (InPasses(a, factoryOutputs) && flash[a] != ImageByte(board, a)) return a;
     return 0;
+}
+std::uint32_t FirstDifference(const sim::TSimMainModule& module, bool factoryOutputs) {
+    return FirstDifference(module.Flash, module.Identity.Board, factoryOutputs);
 }
 
 // Stops the process with a message when a run does not end in time: a hang is a failure that
@@ -369,41 +372,20 @@ private:
             r.Fired[static_cast<int>(TFault::BytesDropped)] = w.BytesDropped;
             r.Fired[static_cast<int>(TFault::BytesCorrupted)] = w.BytesCorrupted;
             const auto& module = w.MainModule;
-            const std::uint8_t marker = module.Flash[InfoBlockAddress];
-            const std::uint32_t wrongAt = FirstDifference(module, Scenario.FactoryOutputs);
-            std::uint32_t touched = 0;  // a protected address the run changed
-            for (std::uint32_t a = FirstAddress; a < EndAddress && !touched; ++a)
-                if (!InPasses(a, Scenario.FactoryOutputs) && module.Flash[a] != Before[a])
-                    touched = a;
-
-            char text[128] = "";
             if (Scenario.Procedure != TProcedure::Program) {
                 r.Problem = JudgeReadOnly(module, r.Outcome);
                 if (!r.Problem.empty()) r.Outcome = TOutcome::Broken;
                 return;
             }
-            if (!State.CommitProblem.empty()) {
-                std::snprintf(text, sizeof text, "%s", State.CommitProblem.c_str());
-            } else if (touched) {
-                std::snprintf(text, sizeof text, "protected address 0x%04X was changed", touched);
-            } else if (done) {
-                if (marker != 0x00 || wrongAt != 0 || State.Commits == 0)
-                    std::snprintf(text, sizeof text,
-                                  "reported done with marker 0x%02X, %d commits, image %s", marker,
-                                  State.Commits, wrongAt ? "wrong" : "right");
-                else
-                    r.Outcome = TOutcome::Programmed;
-            } else if (marker == 0xFF) {
-                r.Outcome = TOutcome::FailedMarkerSet;
-            } else if (State.WritesDone == 0) {
-                r.Outcome = TOutcome::WroteNothing;
-            } else if (State.Commits > 0 && marker == 0x00 && wrongAt == 0) {
-                r.Outcome = TOutcome::CommitAnswerLost;
-            } else {
-                std::snprintf(text, sizeof text, "ended without the closing line, marker 0x%02X",
-                              marker);
-            }
-            r.Problem = text;
+            r.Outcome = JudgeProgramRun({.Before = Before,
+                                         .After = module.Flash,
+                                         .Board = module.Identity.Board,
+                                         .FactoryOutputs = Scenario.FactoryOutputs,
+                                         .ReportedDone = done,
+                                         .WritesDone = State.WritesDone,
+                                         .Commits = State.Commits,
+                                         .CommitProblem = State.CommitProblem},
+                                        r.Problem);
         });
         return r;
     }
@@ -421,6 +403,39 @@ private:
 };
 
 }  // namespace
+
+TOutcome JudgeProgramRun(const TProgramRunFacts& facts, std::string& problem) {
+    const std::uint8_t marker = facts.After[InfoBlockAddress];
+    const std::uint32_t wrongAt = FirstDifference(facts.After, facts.Board, facts.FactoryOutputs);
+    std::uint32_t touched = 0;  // a protected address the run changed
+    for (std::uint32_t a = FirstAddress; a < EndAddress && !touched; ++a)
+        if (!InPasses(a, facts.FactoryOutputs) && facts.After[a] != facts.Before[a]) touched = a;
+
+    char text[128] = "";
+    TOutcome outcome = TOutcome::Broken;
+    if (!facts.CommitProblem.empty()) {
+        std::snprintf(text, sizeof text, "%s", facts.CommitProblem.c_str());
+    } else if (touched) {
+        std::snprintf(text, sizeof text, "protected address 0x%04X was changed", touched);
+    } else if (facts.ReportedDone) {
+        if (marker != 0x00 || wrongAt != 0 || facts.Commits == 0)
+            std::snprintf(text, sizeof text,
+                          "reported done with marker 0x%02X, %d commits, image %s", marker,
+                          facts.Commits, wrongAt ? "wrong" : "right");
+        else
+            outcome = TOutcome::Programmed;
+    } else if (marker == 0xFF) {
+        outcome = TOutcome::FailedMarkerSet;
+    } else if (facts.WritesDone == 0) {
+        outcome = TOutcome::WroteNothing;
+    } else if (facts.Commits > 0 && marker == 0x00 && wrongAt == 0) {
+        outcome = TOutcome::CommitAnswerLost;
+    } else {
+        std::snprintf(text, sizeof text, "ended without the closing line, marker 0x%02X", marker);
+    }
+    problem = text;
+    return outcome;
+}
 
 TScenario TScenario::FromSeed(std::uint64_t seed) {
     std::mt19937_64 random(seed);

@@ -85,6 +85,22 @@ struct TSoakResult {
     double Seconds = 0;
 };
 
+// What a programming run left behind and reported, as the judgement of the run needs it.
+struct TProgramRunFacts {
+    const std::array<std::uint8_t, 0x10000>& Before;  // the module's flash before the run
+    const std::array<std::uint8_t, 0x10000>& After;   // and after it
+    int Board = 0;
+    bool FactoryOutputs = false;
+    bool ReportedDone = false;  // the log holds "Программирование закончено"
+    std::uint32_t WritesDone = 0;  // writes carried out in the module
+    int Commits = 0;               // commits carried out
+    std::string CommitProblem;     // a commit carried out over a wrong image, or empty
+};
+
+// How a programming run ended: Programmed, FailedMarkerSet, WroteNothing, CommitAnswerLost, or
+// Broken with the problem said.
+TOutcome JudgeProgramRun(const TProgramRunFacts& facts, std::string& problem);
+
 // Runs one run through the real adapter connection and its threads. A run that
 // takes longer than RunLimitSeconds is a hang: the process stops with the seed on stderr.
 constexpr int RunLimitSeconds = 300;

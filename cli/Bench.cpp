@@ -1,0 +1,314 @@
+#include "cli/Bench.h"
+
+#include <algorithm>
+#include <chrono>
+#include <deque>
+#include <map>
+
+#include "cli/ChildRuns.h"
+#include "cli/Commands.h"
+#include "cli/Interrupt.h"
+#include "cli/Translation.h"
+#include "front/WindowTexts.h"
+#include "link/AdapterDescription.h"
+
+namespace nalvik::cli {
+
+using namespace std::chrono_literals;
+using TClock = std::chrono::steady_clock;
+
+void AddAdaptersInReach(const std::vector<TListedDevice>& devices, TBenchPlan& plan) {
+    std::map<std::string, std::vector<const TDeviceInfo*>> perBackend;
+    std::vector<std::string> order;
+    for (const TListedDevice& device : devices) {
+        if (device.Device.Description != AdapterDescription) continue;
+        auto& seen = perBackend[device.Backend];
+        if (seen.empty()) order.push_back(device.Backend);
+        seen.push_back(&device.Device);
+    }
+    const std::vector<const TDeviceInfo*>* most = nullptr;
+    for (const std::string& backend : order)
+        if (!most || perBackend[backend].size() > most->size()) most = &perBackend[backend];
+    if (!most) return;
+    for (const TDeviceInfo* device : *most)
+        (device->Serial.empty() ? plan.Ports : plan.Serials)
+            .push_back(device->Serial.empty() ? device->Path : device->Serial);
+}
+
+namespace {
+
+// The supervisor of one bench: its rows, their runs, the questions waiting for the person.
+class TBench {
+public:
+    TBench(const TBenchPlan& plan, TBenchScreen& screen, TConsoleView& view, TLogFile* logFile)
+        : Plan(plan), Screen(screen), View(view), LogFile(logFile) {
+        const auto add = [this](const std::string& option, const std::string& name) {
+            TBenchRow row;
+            row.Adapter = name;
+            row.Address = {option, name};
+            Rows.push_back(std::move(row));
+        };
+        for (const std::string& serial : plan.Serials) add("--serial", serial);
+        for (const std::string& port : plan.Ports) add("--port", port);
+        Ignored = {Tr("nalvik-flash: test build with stand-in firmware images"),
+                   front::texts::OutputsNotKept};
+    }
+
+    int Run() {
+        for (std::size_t i = 0; i < Rows.size(); ++i) StartRun(i, "query");
+        while (std::any_of(Rows.begin(), Rows.end(), [](const TBenchRow& row) {
+            return row.State == TRowState::Running;
+        })) {
+            const TChildNews news = Runs.Wait(100ms, !Questions.empty() && !InputEnded);
+            for (const auto& line : news.Lines) OnLine(line);
+            for (const auto& end : news.Ends) OnEnd(end);
+            if (news.InputEnded) InputEnded = true;
+            for (const std::string& answer : news.Input) AnswerQuestion(answer);
+            if (InputEnded)
+                while (!Questions.empty()) AnswerQuestion("");
+            PassInterruptsOn();
+            EndSilentRuns();
+            Screen.Redraw(Rows);
+        }
+        Screen.Finish(Rows);
+        return Summarize();
+    }
+
+private:
+    TBenchRow& RowOf(int child) { return Rows[ChildRow.at(child)]; }
+
+    void StartRun(std::size_t index, const std::string& command) {
+        TBenchRow& row = Rows[index];
+        if (row.State == TRowState::Waiting) row.Started = TClock::now();
+        row.Run = command;
+        row.Percent = -1;
+        row.Outcome.clear();
+        row.LastLog.clear();
+        row.LastMessage.clear();
+        std::vector<std::string> arguments = {command};
+        arguments.insert(arguments.end(), row.Address.begin(), row.Address.end());
+        arguments.insert(arguments.end(), {"--progress", "json"});
+        if (command == Plan.Command)
+            arguments.insert(arguments.end(), Plan.RunOptions.begin(), Plan.RunOptions.end());
+        std::string whyNot;
+        const int child = Runs.Start(arguments, whyNot);
+        if (child < 0) return EndRow(row, TRowState::Failed, Tr("cannot start a run: {1}", {whyNot}));
+        row.State = TRowState::Running;
+        ChildRow[child] = index;
+        RowChild[index] = child;
+        LastHeard[child] = TClock::now();
+        if (Screen.Mode() == TScreenKind::Lines) Screen.Say(row.Adapter + ": " + command);
+    }
+
+    void OnLine(const TChildNews::TLine& line) {
+        TBenchRow& row = RowOf(line.Child);
+        LastHeard[line.Child] = TClock::now();
+        if (!line.Stderr) {  // a log line of the run
+            const std::string text = row.Adapter + ": " + line.Text;
+            Screen.Write(stdout, text);
+            WriteToLogFile(text);
+            return;
+        }
+        const auto event = ParseChildEvent(line.Text);
+        if (!event) {  // not an event: whatever the run said on its way out
+            row.LastMessage = line.Text;
+            return;
+        }
+        const int tenthBefore = row.Percent < 0 ? -1 : static_cast<int>(row.Percent / 10);
+        ApplyEvent(row, *event, Ignored);
+        if (Screen.Mode() == TScreenKind::Json) {
+            if (event->Event != "end") Screen.Event(WithBenchFields(line.Text, row.Adapter, row.Run));
+        } else if (Screen.Mode() == TScreenKind::Lines && event->Event == "progress" &&
+                   static_cast<int>(row.Percent / 10) != tenthBefore) {
+            Screen.Say(row.Adapter + ": " + StateText(row));
+        } else if (Screen.Mode() == TScreenKind::Lines && event->Event == "message" &&
+                   !std::count(Ignored.begin(), Ignored.end(), event->Text)) {
+            Screen.Say(row.Adapter + ": " + event->Text);
+        }
+        if (event->Event == "question") {
+            QuestionText[line.Child] = event->Text;
+            Questions.push_back(line.Child);
+            if (Questions.size() == 1) Ask();
+        }
+    }
+
+    // The question at the head of the queue, put to the person with the adapter it is about.
+    void Ask() {
+        const int child = Questions.front();
+        const TBenchRow& row = RowOf(child);
+        if (Screen.Mode() == TScreenKind::Json) return;  // the event went out with the adapter
+        Screen.Hold(true);
+        Screen.Say(Tr("{1} asks: {2}", {row.Adapter, QuestionText[child]}));
+        Screen.Say(Translate("Type OK and Enter to continue; anything else cancels: "));
+    }
+
+    void AnswerQuestion(const std::string& answer) {
+        if (Questions.empty()) return;
+        const int child = Questions.front();
+        Questions.pop_front();
+        Runs.Answer(child, answer);
+        LastHeard[child] = TClock::now();
+        if (Screen.Mode() != TScreenKind::Json)
+            Screen.Say(RowOf(child).Adapter + ": " +
+                       (IsOkAnswer(answer) ? Translate("answer: OK") : Translate("answer: Cancel")));
+        Screen.Hold(false);
+        if (!Questions.empty()) Ask();
+    }
+
+    void OnEnd(const TChildNews::TEnd& end) {
+        const std::size_t index = ChildRow.at(end.Child);
+        TBenchRow& row = Rows[index];
+        RowChild.erase(index);
+        const bool wasAsking = !Questions.empty() && Questions.front() == end.Child;
+        std::erase(Questions, end.Child);
+        if (wasAsking) {
+            Screen.Hold(false);
+            if (!Questions.empty()) Ask();
+        }
+        if (row.State != TRowState::Running) return;  // ended by the supervisor
+        if (end.Signal != 0)
+            return EndRow(row, TRowState::Failed,
+                          Tr("the run ended by signal {1}", {std::to_string(end.Signal)}));
+        if (end.Status == ExitQuit) return EndRow(row, TRowState::Stopped, Tr("quit at once"));
+        if (row.Run == "query" && !row.QueryAfter) return AfterQuery(index, end.Status);
+        if (row.QueryAfter) return EndRow(row, TRowState::Done, {});  // the version after, if read
+        if (end.Status == ExitCompleted) {
+            if (Plan.Command != "program" || InterruptCount() > 0)
+                return EndRow(row, TRowState::Done, Plan.Command == "verify" ? row.LastLog : "");
+            row.QueryAfter = true;
+            return StartRun(index, "query");
+        }
+        const std::string reason = ReasonOf(row);
+        if (row.Outcome == "stopped") return EndRow(row, TRowState::Stopped, {});
+        if (row.Outcome == "refused") return EndRow(row, TRowState::Refused, reason);
+        if (row.Outcome == "cancelled")
+            return EndRow(row, TRowState::Failed, Tr("cancelled at: {1}", {reason}));
+        EndRow(row, TRowState::Failed, reason);
+    }
+
+    // The query before the command: the board and the version before; then the command, unless
+    // the module cannot be updated or the person asked to stop.
+    void AfterQuery(std::size_t index, int status) {
+        TBenchRow& row = Rows[index];
+        if (status != ExitCompleted) return EndRow(row, TRowState::Failed, ReasonOf(row));
+        if (Plan.Command == "query") return EndRow(row, TRowState::Done, row.LastLog);
+        if (row.Unsupported) return EndRow(row, TRowState::Refused, row.LastLog);
+        if (InterruptCount() > 0) return EndRow(row, TRowState::Stopped, {});
+        StartRun(index, Plan.Command);
+    }
+
+    void EndRow(TBenchRow& row, TRowState state, const std::string& reason) {
+        row.State = state;
+        row.Reason = reason;
+        row.Ended = TClock::now();
+        if (Screen.Mode() == TScreenKind::Lines) Screen.Say(row.Adapter + ": " + StateText(row));
+        if (Screen.Mode() == TScreenKind::Json) Screen.Event(ModuleEvent(row));
+        WriteToLogFile(ModuleRecord(row));
+    }
+
+    // First request: every run stops at its next safe point; second: every run quits at once,
+    // and what has not quit within the bound is ended.
+    void PassInterruptsOn() {
+        const int requests = InterruptCount();
+        for (; Passed < requests && Passed < 2; ++Passed) {
+            for (const auto& [index, child] : RowChild) Runs.Interrupt(child);
+            if (Passed == 0)
+                Screen.Say("nalvik-flash: " +
+                           Tr("stopping every run at its next safe point (press Ctrl-C again to "
+                              "quit them now)"));
+            else
+                QuitBy = TClock::now() + std::chrono::seconds(QuitLimitSeconds);
+        }
+        if (Passed < 2 || TClock::now() < QuitBy) return;
+        for (const auto& [index, child] : RowChild) {
+            if (Rows[index].State != TRowState::Running) continue;
+            Runs.Kill(child);
+            EndRow(Rows[index], TRowState::Stopped, Tr("ended: it did not quit"));
+        }
+    }
+
+    void EndSilentRuns() {
+        const auto now = TClock::now();
+        for (const auto& [index, child] : RowChild) {
+            const bool asking = std::count(Questions.begin(), Questions.end(), child) > 0;
+            if (asking || now - LastHeard[child] < std::chrono::seconds(SilenceLimitSeconds) ||
+                Rows[index].State != TRowState::Running)
+                continue;
+            Runs.Kill(child);
+            EndRow(Rows[index], TRowState::Failed,
+                   Tr("the run said nothing for {1} s and was ended",
+                      {std::to_string(SilenceLimitSeconds)}));
+        }
+    }
+
+    std::string Duration(const TBenchRow& row) const {
+        const auto tenths =
+            std::chrono::duration_cast<std::chrono::milliseconds>(row.Ended - row.Started).count() /
+            100;
+        return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+    }
+
+    // The record of one module: adapter, board, version before and after, outcome, duration.
+    std::string ModuleRecord(const TBenchRow& row) const {
+        return Tr("{1}: board {2}, version {3} -> {4}, {5}, {6} s",
+                  {row.Adapter, row.Board, row.Before, row.After, StateText(row), Duration(row)});
+    }
+
+    std::string ModuleEvent(const TBenchRow& row) const {
+        static const char* Names[] = {"waiting", "running", "done", "stopped", "failed", "refused"};
+        return "{\"event\":\"module\",\"adapter\":" + JsonString(row.Adapter) +
+               ",\"board\":" + JsonString(row.Board) + ",\"before\":" + JsonString(row.Before) +
+               ",\"after\":" + JsonString(row.After) +
+               ",\"outcome\":" + JsonString(Names[static_cast<int>(row.State)]) +
+               ",\"reason\":" + JsonString(row.Reason) + ",\"seconds\":" + Duration(row) + "}";
+    }
+
+    void WriteToLogFile(const std::string& text) {
+        if (!LogFile) return;
+        LogFile->Write(text);
+        if (const std::string failure = LogFile->TakeFailure(); !failure.empty())
+            Screen.Say("nalvik-flash: " + failure);
+    }
+
+    int Summarize() {
+        std::vector<std::string> done, notDone;
+        for (const TBenchRow& row : Rows)
+            (row.State == TRowState::Done ? done : notDone).push_back(row.Adapter);
+        const auto join = [](const std::vector<std::string>& names) {
+            std::string text;
+            for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+            return text;
+        };
+        if (!done.empty()) View.Note(Tr("completed on {1} of {2} modules: {3}",
+                                        {std::to_string(done.size()),
+                                         std::to_string(Rows.size()), join(done)}));
+        for (const TBenchRow& row : Rows)
+            if (row.State != TRowState::Done)
+                View.Note(Tr("not completed: {1}", {row.Adapter + " (" + StateText(row) + ")"}));
+        return notDone.empty() ? ExitCompleted : ExitNotCompleted;
+    }
+
+    const TBenchPlan& Plan;
+    TBenchScreen& Screen;
+    TConsoleView& View;
+    TLogFile* LogFile;
+    std::vector<TBenchRow> Rows;
+    std::vector<std::string> Ignored;
+    TChildRuns Runs;
+    std::map<int, std::size_t> ChildRow;
+    std::map<std::size_t, int> RowChild;  // the running child of each row
+    std::map<int, TClock::time_point> LastHeard;
+    std::deque<int> Questions;  // children waiting for an answer, the first one asked
+    std::map<int, std::string> QuestionText;
+    bool InputEnded = false;
+    int Passed = 0;  // interrupt requests passed on to the runs
+    TClock::time_point QuitBy;
+};
+
+}  // namespace
+
+int RunBench(const TBenchPlan& plan, TBenchScreen& screen, TConsoleView& view, TLogFile* logFile) {
+    return TBench(plan, screen, view, logFile).Run();
+}
+
+}  // namespace nalvik::cli

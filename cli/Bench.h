@@ -1,0 +1,38 @@
+// The bench: one command (query, program, verify) on several adapters at once, each run in a
+// child process of this program, under a supervisor that keeps the table, answers each run's
+// questions for that run alone, passes interrupts on, and sums up.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "cli/BenchScreen.h"
+#include "cli/ConsoleView.h"
+#include "cli/LogFile.h"
+#include "link/driver/DeviceChoice.h"
+
+namespace nalvik::cli {
+
+struct TBenchPlan {
+    std::string Command;                   // "query", "program" or "verify"
+    std::vector<std::string> Serials;      // --serial, repeated
+    std::vector<std::string> Ports;        // --port, repeated
+    std::vector<std::string> RunOptions;   // passed to every run: --factory-outputs, ...
+};
+
+// The adapters that --all takes from the devices in reach: those of the backend that sees the
+// most of them (two backends may see the same adapter), each named by its serial number when it
+// has one, else by its path.
+void AddAdaptersInReach(const std::vector<TListedDevice>& devices, TBenchPlan& plan);
+
+// Runs the plan's command on every adapter it names; the exit status: ExitCompleted only when
+// every module's run completed. view: the confirmation, the notes and the end; logFile: one line
+// per module, and each run's log lines, or null.
+int RunBench(const TBenchPlan& plan, TBenchScreen& screen, TConsoleView& view, TLogFile* logFile);
+
+// How long a run may stay silent (no line, and no question waiting for the person) before it
+// counts as hung and is ended; and how long runs get to quit after a second interrupt.
+constexpr int SilenceLimitSeconds = 60;
+constexpr int QuitLimitSeconds = 10;
+
+}  // namespace nalvik::cli

@@ -1,0 +1,128 @@
+#include "cli/BenchRow.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "cli/Translation.h"
+#include "update/UpdateTexts.h"
+
+namespace nalvik::cli {
+
+namespace {
+
+std::size_t Characters(const std::string& text) {
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+// text cut or padded to width characters.
+std::string Column(const std::string& text, std::size_t width) {
+    const std::string cut = FitWidth(text, width);
+    return cut + std::string(width - Characters(cut), ' ');
+}
+
+}  // namespace
+
+std::string FitWidth(const std::string& text, std::size_t width) {
+    std::string out;
+    std::size_t characters = 0;
+    for (const char c : text) {
+        const bool starts = (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        if (starts && characters == width) break;
+        characters += starts;
+        out += c;
+    }
+    return out;
+}
+
+namespace {
+
+constexpr std::size_t AdapterWidth = 16, BoardWidth = 6, VersionWidth = 8;
+
+std::string WithoutProgramName(const std::string& text) {
+    static const std::string Prefix = "nalvik-flash: ";
+    return text.starts_with(Prefix) ? text.substr(Prefix.size()) : text;
+}
+
+}  // namespace
+
+bool ParseVersionLine(const std::string& line, std::string& board, std::string& version) {
+    static const std::string Head = "PCB: V";
+    static const std::string VersionHead = "версия: ";
+    const std::size_t boardEnd = line.find(';');
+    const std::size_t at = line.find(VersionHead);
+    if (!line.starts_with(Head) || boardEnd == std::string::npos || at == std::string::npos ||
+        at + VersionHead.size() + 5 > line.size())
+        return false;
+    board = line.substr(Head.size() - 1, boardEnd - Head.size() + 1);
+    version = line.substr(at + VersionHead.size(), 5);
+    return true;
+}
+
+void ApplyEvent(TBenchRow& row, const TChildEvent& event,
+                const std::vector<std::string>& ignoredMessages) {
+    if (event.Event == "progress") {
+        row.Pass = event.Pass;
+        row.Percent = event.Percent;
+    } else if (event.Event == "log") {
+        row.LastLog = event.Text;
+        std::string board, version;
+        if (ParseVersionLine(event.Text, board, version)) {
+            row.Board = board;
+            (row.QueryAfter ? row.After : row.Before) = version;
+        }
+        if (event.Text == texts::VersionNotSupported) row.Unsupported = true;
+    } else if (event.Event == "message" || event.Event == "question") {
+        if (std::find(ignoredMessages.begin(), ignoredMessages.end(), event.Text) ==
+            ignoredMessages.end())
+            row.LastMessage = WithoutProgramName(event.Text);
+    } else if (event.Event == "outcome") {
+        row.Outcome = event.Outcome;
+    }
+}
+
+std::string ReasonOf(const TBenchRow& row) {
+    return row.LastMessage.empty() ? row.LastLog : row.LastMessage;
+}
+
+std::string StateText(const TBenchRow& row) {
+    const auto withReason = [&](const char* word) {
+        return row.Reason.empty() ? std::string(Translate(word))
+                                  : std::string(Translate(word)) + ": " + row.Reason;
+    };
+    switch (row.State) {
+        case TRowState::Waiting:
+            return Translate("waiting");
+        case TRowState::Running: {
+            if (row.Percent < 0) return row.Run;
+            char percent[32];
+            std::snprintf(percent, sizeof percent, "%.1f%%", row.Percent);
+            return row.Run + " " + row.Pass + " " + percent;
+        }
+        case TRowState::Done:
+            return withReason("done");
+        case TRowState::Stopped:
+            return withReason("stopped");
+        case TRowState::Failed:
+            return withReason("failed");
+        case TRowState::Refused:
+            return withReason("refused");
+    }
+    return {};
+}
+
+std::string TableHeader() {
+    return Column(Translate("adapter"), AdapterWidth) + " " +
+           Column(Translate("board"), BoardWidth) + " " +
+           Column(Translate("before"), VersionWidth) + " " +
+           Column(Translate("after"), VersionWidth) + " " + Translate("state");
+}
+
+std::string RowLine(const TBenchRow& row) {
+    return Column(row.Adapter, AdapterWidth) + " " + Column(row.Board, BoardWidth) + " " +
+           Column(row.Before, VersionWidth) + " " + Column(row.After, VersionWidth) + " " +
+           StateText(row);
+}
+
+}  // namespace nalvik::cli

@@ -1,0 +1,58 @@
+// The bench's child processes: runs of this program, one per adapter, each with its stdin, stdout
+// and stderr on pipes to the supervisor and in a process group of its own (an interrupt at the
+// terminal reaches the supervisor alone, which passes it on once). Lines only: what a child writes
+// is handed over line by line, and the person's answers go to it the same way.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace nalvik::cli {
+
+// False where child runs are not built yet, with the reason for the person.
+bool ChildRunsAvailable(std::string& whyNot);
+
+// What came from the children (and the person's input) during one Wait.
+struct TChildNews {
+    struct TLine {
+        int Child = 0;
+        bool Stderr = false;  // stdout carries a run's log lines, stderr its events
+        std::string Text;
+    };
+    struct TEnd {
+        int Child = 0;
+        int Status = 0;    // the exit status, or -1 when ended by a signal
+        int Signal = 0;    // the signal that ended it, or 0
+    };
+    std::vector<TLine> Lines;
+    std::vector<TEnd> Ends;       // after every line of that child
+    std::vector<std::string> Input;  // whole lines typed or piped to this program's stdin
+    bool InputEnded = false;
+};
+
+class TChildRuns {
+public:
+    TChildRuns();
+    ~TChildRuns();  // kills and reaps every child that still runs
+    TChildRuns(const TChildRuns&) = delete;
+    TChildRuns& operator=(const TChildRuns&) = delete;
+
+    // Starts this program with arguments (argv[1] onwards); its number, or -1 with the reason.
+    int Start(const std::vector<std::string>& arguments, std::string& whyNot);
+    // Waits at most limit for news; with readInput, this program's stdin is read too.
+    TChildNews Wait(std::chrono::milliseconds limit, bool readInput);
+    // One line to the child's stdin (an answer).
+    void Answer(int child, const std::string& line);
+    // Asks the child to stop as Ctrl-C does (twice: it quits at once).
+    void Interrupt(int child);
+    // Ends the child at once.
+    void Kill(int child);
+
+private:
+    struct TState;
+    std::unique_ptr<TState> State;
+};
+
+}  // namespace nalvik::cli

@@ -1,0 +1,32 @@
+#include "cli/ChildRuns.h"
+
+#include "cli/Translation.h"
+
+namespace nalvik::cli {
+
+// Not built on Windows yet: the bench options say so instead of starting anything.
+bool ChildRunsAvailable(std::string& whyNot) {
+    whyNot = Tr("--all and several --serial or --port are not available on Windows yet; program "
+                "one module at a time");
+    return false;
+}
+
+struct TChildRuns::TState {};
+
+TChildRuns::TChildRuns() = default;
+TChildRuns::~TChildRuns() = default;
+
+int TChildRuns::Start(const std::vector<std::string>&, std::string& whyNot) {
+    ChildRunsAvailable(whyNot);
+    return -1;
+}
+
+TChildNews TChildRuns::Wait(std::chrono::milliseconds, bool) {
+    return {};
+}
+
+void TChildRuns::Answer(int, const std::string&) {}
+void TChildRuns::Interrupt(int) {}
+void TChildRuns::Kill(int) {}
+
+}  // namespace nalvik::cli

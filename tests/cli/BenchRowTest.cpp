@@ -1,0 +1,120 @@
+// The bench's pure parts: the children's events read back, the rows they fill, and the adapters
+// that --all takes.
+#include <gtest/gtest.h>
+
+#include "cli/Bench.h"
+#include "cli/BenchRow.h"
+#include "cli/ChildEvent.h"
+#include "cli/JsonEvents.h"
+#include "link/AdapterDescription.h"
+#include "update/UpdateTexts.h"
+
+using namespace nalvik;
+using namespace nalvik::cli;
+
+TEST(ChildEvent, ReadsBackWhatARunWrites) {
+    const auto progress =
+        ParseChildEvent(ProgressEvent({"verify", 0x2F40}, 750, 1000));
+    ASSERT_TRUE(progress);
+    EXPECT_EQ(progress->Event, "progress");
+    EXPECT_EQ(progress->Pass, "verify");
+    EXPECT_DOUBLE_EQ(progress->Percent, 75.0);
+
+    // Quotes, backslashes, control characters and Cyrillic come back as they were written.
+    const std::string text = "Проверьте \"кабель\"\\\t\x01 ок";
+    const auto message = ParseChildEvent(TextEvent("question", text));
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->Event, "question");
+    EXPECT_EQ(message->Text, text);
+
+    EXPECT_EQ(ParseChildEvent(OutcomeEvent("no answer"))->Outcome, "no answer");
+    EXPECT_EQ(ParseChildEvent(EndEvent(130))->Exit, 130);
+
+    for (const std::string bad : {"", "progress 10%", "{\"text\":\"no event\"}",
+                                  "{\"event\":\"log\",\"text\":\"cut", "{\"event\":\"end\"}x"})
+        EXPECT_FALSE(ParseChildEvent(bad)) << bad;
+}
+
+TEST(ChildEvent, BenchFieldsComeFirst) {
+    EXPECT_EQ(WithBenchFields(EndEvent(0), "FT12\"3", "program"),
+              R"({"adapter":"FT12\"3","run":"program","event":"end","exit":0})");
+    const auto event = ParseChildEvent(WithBenchFields(TextEvent("log", "x"), "A", "query"));
+    ASSERT_TRUE(event);
+    EXPECT_EQ(event->Text, "x");
+}
+
+TEST(BenchRow, EventsFillTheRow) {
+    TBenchRow row;
+    const std::vector<std::string> ignored = {"nalvik-flash: test build"};
+    const auto apply = [&](const std::string& line) {
+        ApplyEvent(row, *ParseChildEvent(line), ignored);
+    };
+    apply(TextEvent("log", "PCB: V14; Текущая версия: 05.23  от 01.02.2019;"));
+    EXPECT_EQ(row.Board, "V14");
+    EXPECT_EQ(row.Before, "05.23");
+    EXPECT_EQ(row.After, "-");
+    apply(TextEvent("message", "nalvik-flash: test build"));
+    EXPECT_EQ(ReasonOf(row), "PCB: V14; Текущая версия: 05.23  от 01.02.2019;") << "ignored";
+    apply(TextEvent("message", "nalvik-flash: the adapter was lost"));
+    EXPECT_EQ(ReasonOf(row), "the adapter was lost");
+    row.QueryAfter = true;
+    apply(TextEvent("log", "PCB: V14; Текущая версия: 05.31  от 01.02.2021;"));
+    EXPECT_EQ(row.Before, "05.23");
+    EXPECT_EQ(row.After, "05.31");
+    EXPECT_FALSE(row.Unsupported);
+    apply(TextEvent("log", texts::VersionNotSupported));
+    EXPECT_TRUE(row.Unsupported);
+
+    row.State = TRowState::Running;
+    row.Run = "program";
+    apply(ProgressEvent({"write", 0x1100}, 1, 8));
+    EXPECT_NE(StateText(row).find("program write 12"), std::string::npos) << StateText(row);
+    row.State = TRowState::Failed;
+    row.Reason = "no answer";
+    EXPECT_EQ(StateText(row), "failed: no answer");
+    EXPECT_EQ(RowLine(row).find("V14"), 17u) << "columns: " << RowLine(row);
+}
+
+TEST(BenchRow, VersionLineOnlyWhenItIsOne) {
+    std::string board, version;
+    EXPECT_TRUE(ParseVersionLine("PCB: V17; Текущая версия: 05.30  от 23.09.2020;", board, version));
+    EXPECT_EQ(board, "V17");
+    EXPECT_EQ(version, "05.30");
+    for (const char* other : {"Разрешено обновление ПО", "PCB: V17", "PCB: V17; Текущая версия: 05"})
+        EXPECT_FALSE(ParseVersionLine(other, board, version)) << other;
+}
+
+TEST(BenchRow, FitWidthCountsCharactersNotBytes) {
+    EXPECT_EQ(FitWidth("Проверка", 4), "Пров");
+    EXPECT_EQ(FitWidth("ab", 4), "ab");
+}
+
+TEST(Bench, AllTakesEachAdapterOnceByItsSerialNumberOrPath) {
+    const auto adapter = [](const char* backend, const char* serial, const char* path) {
+        return TListedDevice{backend, {AdapterDescription, serial, path}};
+    };
+    const struct {
+        const char* Name;
+        std::vector<TListedDevice> Devices;
+        std::vector<std::string> Serials, Ports;
+    } cases[] = {
+        {"none", {{"tty", {"Other device", "X1", "/dev/ttyUSB0"}}}, {}, {}},
+        {"two backends see the same two",
+         {adapter("ftdi", "FT1", "1-1"), adapter("ftdi", "FT2", "1-2"),
+          adapter("tty", "FT1", "/dev/ttyUSB0"), adapter("tty", "FT2", "/dev/ttyUSB1")},
+         {"FT1", "FT2"},
+         {}},
+        {"the backend that sees more wins",
+         {adapter("ftdi", "FT1", "1-1"), adapter("tty", "FT1", "/dev/ttyUSB0"),
+          adapter("tty", "", "/dev/ttyUSB1")},
+         {"FT1"},
+         {"/dev/ttyUSB1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TBenchPlan plan;
+        AddAdaptersInReach(c.Devices, plan);
+        EXPECT_EQ(plan.Serials, c.Serials);
+        EXPECT_EQ(plan.Ports, c.Ports);
+    }
+}

@@ -1,0 +1,196 @@
+// The bench end to end: nalvik-flash on several nalvik-sim processes at once, each behind its own
+// pseudo-terminal, and every module's flash judged as the soak judges one run.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+
+#include "tests/soak/SoakScenario.h"
+#include "tests/support/ChildProcess.h"
+#include "update/ModuleCommands.h"
+#include "update/UpdateTexts.h"
+
+using namespace nalvik;
+using namespace nalvik::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto RunLimit = 240s;
+using TFlash = std::array<std::uint8_t, 0x10000>;
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::stringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+TFlash ReadFlash(const std::filesystem::path& file) {
+    TFlash flash{};
+    std::ifstream in(file, std::ios::binary);
+    in.read(reinterpret_cast<char*>(flash.data()), flash.size());
+    EXPECT_EQ(in.gcount(), 0x10000) << file;
+    return flash;
+}
+
+// One simulated module on its pseudo-terminal; its flash is written when it is stopped.
+class TSimModule {
+public:
+    TSimModule(const std::string& name, std::vector<std::string> options)
+        : Flash(std::filesystem::path(testing::TempDir()) / ("bench-" + name + ".bin")),
+          Options(std::move(options)) {
+        std::filesystem::remove(Flash);
+        std::vector<std::string> arguments = Options;
+        arguments.insert(arguments.end(), {"--flash-out", Flash.string()});
+        Process = std::make_unique<TChildProcess>(NALVIK_SIM, arguments);
+        EXPECT_TRUE(Process->WaitForOutput("\n", 10s)) << Process->Err;
+        Port = Lines(Process->Out).at(0);
+    }
+
+    // The flash as the module had it before any run: a twin with the same options, stopped.
+    TFlash FlashBefore() const {
+        const auto file = std::filesystem::path(testing::TempDir()) / "bench-before.bin";
+        std::vector<std::string> arguments = Options;
+        arguments.insert(arguments.end(), {"--flash-out", file.string()});
+        TChildProcess twin(NALVIK_SIM, arguments);
+        EXPECT_TRUE(twin.WaitForOutput("\n", 10s));
+        twin.Signal(SIGTERM);
+        EXPECT_EQ(twin.Wait(10s), 0);
+        return ReadFlash(file);
+    }
+
+    TFlash Stop() {
+        Process->Signal(SIGTERM);
+        EXPECT_EQ(Process->Wait(10s), 0) << Process->Err;
+        return ReadFlash(Flash);
+    }
+
+    // The run on this module as the soak judges it. A run marks the update begun before it
+    // writes anything else, so a marker back at 0x00 after writes means a commit was carried out.
+    soak::TOutcome Judge(const TFlash& after, bool reportedDone, std::string& problem) const {
+        const TFlash before = FlashBefore();
+        std::uint32_t changed = 0;
+        for (std::size_t a = 0; a < after.size(); ++a) changed += after[a] != before[a];
+        const bool committed = changed > 0 && after[module::InfoBlockAddress] == 0x00;
+        return soak::JudgeProgramRun({.Before = before,
+                                      .After = after,
+                                      .Board = 0x17,
+                                      .FactoryOutputs = false,
+                                      .ReportedDone = reportedDone,
+                                      .WritesDone = changed,
+                                      .Commits = committed ? 1 : 0,
+                                      .CommitProblem = {}},
+                                     problem);
+    }
+
+    std::string Port;
+
+private:
+    std::filesystem::path Flash;
+    std::vector<std::string> Options;
+    std::unique_ptr<TChildProcess> Process;
+};
+
+// The "module" events of a bench run with --progress json, by adapter.
+std::map<std::string, std::string> ModuleEvents(const std::string& err) {
+    std::map<std::string, std::string> events;
+    for (const std::string& line : Lines(err)) {
+        const std::string head = "{\"event\":\"module\",\"adapter\":\"";
+        if (!line.starts_with(head)) continue;
+        events[line.substr(head.size(), line.find('"', head.size()) - head.size())] = line;
+    }
+    return events;
+}
+
+bool Has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+}  // namespace
+
+TEST(Bench, ProgramsSeveralModulesAtOnceAndSaysWhichWereNot) {
+    TSimModule clean("clean", {});
+    TSimModule faulty("faulty", {"--drop-rate", "0.2", "--seed", "7"});
+    TSimModule pulled("pulled", {"--line-model"});
+    TSimModule old("old", {"--version", "04.30"});
+    const auto logFile = std::filesystem::path(testing::TempDir()) / "bench.log";
+    std::filesystem::remove(logFile);
+
+    TChildProcess bench(NALVIK_FLASH,
+                        {"program", "--yes", "--allow-test-images", "--progress", "json", "--log",
+                         logFile.string(), "--port", clean.Port, "--port", faulty.Port, "--port",
+                         pulled.Port, "--port", old.Port});
+    // The cable of one is pulled once its programming run is under way.
+    ASSERT_TRUE(bench.WaitForErrorOutput(
+        "{\"adapter\":\"" + pulled.Port + "\",\"run\":\"program\",\"event\":\"progress\"", 60s))
+        << bench.Err;
+    const TFlash pulledFlash = pulled.Stop();
+    EXPECT_EQ(bench.Wait(RunLimit), 1) << bench.Err;
+
+    // Each row's outcome, and why.
+    const auto modules = ModuleEvents(bench.Err);
+    ASSERT_EQ(modules.size(), 4u) << bench.Err;
+    const struct {
+        std::string Port, Outcome, Reason;
+    } rows[] = {
+        {clean.Port, R"("before":"05.30","after":"05.30","outcome":"done")", ""},
+        {faulty.Port, R"("outcome":"failed")", ""},
+        {pulled.Port, R"("before":"05.30","after":"-","outcome":"failed")",
+         "the adapter stopped answering or was lost"},
+        {old.Port, R"("before":"04.30","after":"-","outcome":"refused")",
+         texts::VersionNotSupported},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Port);
+        EXPECT_TRUE(Has(modules.at(row.Port), row.Outcome)) << modules.at(row.Port);
+        EXPECT_TRUE(Has(modules.at(row.Port), row.Reason)) << modules.at(row.Port);
+    }
+    EXPECT_TRUE(Has(bench.Err, "completed on 1 of 4 modules: " + clean.Port)) << bench.Err;
+    EXPECT_EQ(Lines(bench.Err).back(), R"({"event":"end","exit":1})");
+
+    // Every module's flash as the soak judges one run.
+    const auto reportedDone = [&](const TSimModule& sim) {
+        return Has(bench.Out, sim.Port + ": " + texts::ProgrammingDone);
+    };
+    const struct {
+        TSimModule* Sim;
+        TFlash After;
+        std::vector<soak::TOutcome> Allowed;
+    } judged[] = {
+        {&clean, clean.Stop(), {soak::TOutcome::Programmed}},
+        {&faulty, faulty.Stop(), {soak::TOutcome::FailedMarkerSet, soak::TOutcome::WroteNothing}},
+        {&pulled, pulledFlash, {soak::TOutcome::FailedMarkerSet}},
+        {&old, old.Stop(), {soak::TOutcome::WroteNothing}},
+    };
+    for (const auto& j : judged) {
+        SCOPED_TRACE(j.Sim->Port);
+        std::string problem;
+        const soak::TOutcome outcome = j.Sim->Judge(j.After, reportedDone(*j.Sim), problem);
+        EXPECT_EQ(problem, "");
+        EXPECT_NE(std::find(j.Allowed.begin(), j.Allowed.end(), outcome), j.Allowed.end())
+            << soak::OutcomeName(outcome);
+    }
+
+    // The log file: one record per module, whole lines, and the exit status last.
+    std::ifstream in(logFile);
+    std::vector<std::string> records;
+    for (std::string line; std::getline(in, line);) {
+        EXPECT_EQ(line.substr(19, 10), " program: ") << line;
+        if (Has(line, ": board ")) records.push_back(line.substr(29));
+    }
+    ASSERT_EQ(records.size(), 4u);
+    for (const auto& record : records) EXPECT_TRUE(Has(record, " s")) << record;
+    const auto recordOf = [&](const std::string& port) {
+        for (const auto& record : records)
+            if (record.starts_with(port + ": ")) return record;
+        return std::string();
+    };
+    EXPECT_TRUE(recordOf(clean.Port).starts_with(clean.Port + ": board V17, version 05.30 -> 05.30, done, "))
+        << recordOf(clean.Port);
+    EXPECT_TRUE(Has(recordOf(old.Port), "version 04.30 -> -, refused: ")) << recordOf(old.Port);
+}
