@@ -56,9 +56,8 @@ public:
 
     int Run() {
         for (std::size_t i = 0; i < Rows.size(); ++i) StartRun(i, "query");
-        while (std::any_of(Rows.begin(), Rows.end(), [](const TBenchRow& row) {
-            return row.State == TRowState::Running;
-        })) {
+        while (std::any_of(Rows.begin(), Rows.end(),
+                           [](const TBenchRow& row) { return row.State == TRowState::Running; })) {
             const TChildNews news = Runs.Wait(100ms, !Questions.empty() && !InputEnded);
             for (const auto& line : news.Lines) OnLine(line);
             for (const auto& end : news.Ends) OnEnd(end);
@@ -92,7 +91,8 @@ private:
             arguments.insert(arguments.end(), Plan.RunOptions.begin(), Plan.RunOptions.end());
         std::string whyNot;
         const int child = Runs.Start(arguments, whyNot);
-        if (child < 0) return EndRow(row, TRowState::Failed, Tr("cannot start a run: {1}", {whyNot}));
+        if (child < 0)
+            return EndRow(row, TRowState::Failed, Tr("cannot start a run: {1}", {whyNot}));
         row.State = TRowState::Running;
         ChildRow[child] = index;
         RowChild[index] = child;
@@ -117,7 +117,8 @@ private:
         const int tenthBefore = row.Percent < 0 ? -1 : static_cast<int>(row.Percent / 10);
         ApplyEvent(row, *event, Ignored);
         if (Screen.Mode() == TScreenKind::Json) {
-            if (event->Event != "end") Screen.Event(WithBenchFields(line.Text, row.Adapter, row.Run));
+            if (event->Event != "end")
+                Screen.Event(WithBenchFields(line.Text, row.Adapter, row.Run));
         } else if (Screen.Mode() == TScreenKind::Lines && event->Event == "progress" &&
                    static_cast<int>(row.Percent / 10) != tenthBefore) {
             Screen.Say(row.Adapter + ": " + StateText(row));
@@ -149,8 +150,9 @@ private:
         Runs.Answer(child, answer);
         LastHeard[child] = TClock::now();
         if (Screen.Mode() != TScreenKind::Json)
-            Screen.Say(RowOf(child).Adapter + ": " +
-                       (IsOkAnswer(answer) ? Translate("answer: OK") : Translate("answer: Cancel")));
+            Screen.Say(
+                RowOf(child).Adapter + ": " +
+                (IsOkAnswer(answer) ? Translate("answer: OK") : Translate("answer: Cancel")));
         Screen.Hold(false);
         if (!Questions.empty()) Ask();
     }
@@ -211,7 +213,7 @@ private:
     void PassInterruptsOn() {
         const int requests = InterruptCount();
         for (; Passed < requests && Passed < 2; ++Passed) {
-            for (const auto& [index, child] : RowChild) Runs.Interrupt(child);
+            for (const auto& [index, child] : RowChild) Runs.Interrupt(child, Passed > 0);
             if (Passed == 0)
                 Screen.Say("nalvik-flash: " +
                            Tr("stopping every run at its next safe point (press Ctrl-C again to "
@@ -279,9 +281,9 @@ private:
             for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
             return text;
         };
-        if (!done.empty()) View.Note(Tr("completed on {1} of {2} modules: {3}",
-                                        {std::to_string(done.size()),
-                                         std::to_string(Rows.size()), join(done)}));
+        if (!done.empty())
+            View.Note(Tr("completed on {1} of {2} modules: {3}",
+                         {std::to_string(done.size()), std::to_string(Rows.size()), join(done)}));
         for (const TBenchRow& row : Rows)
             if (row.State != TRowState::Done)
                 View.Note(Tr("not completed: {1}", {row.Adapter + " (" + StateText(row) + ")"}));

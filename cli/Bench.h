@@ -14,10 +14,10 @@
 namespace nalvik::cli {
 
 struct TBenchPlan {
-    std::string Command;                   // "query", "program" or "verify"
-    std::vector<std::string> Serials;      // --serial, repeated
-    std::vector<std::string> Ports;        // --port, repeated
-    std::vector<std::string> RunOptions;   // passed to every run: --factory-outputs, ...
+    std::string Command;                  // "query", "program" or "verify"
+    std::vector<std::string> Serials;     // --serial, repeated
+    std::vector<std::string> Ports;       // --port, repeated
+    std::vector<std::string> RunOptions;  // passed to every run: --factory-outputs, ...
 };
 
 // The adapters that --all takes from the devices in reach: those of the backend that sees the

@@ -13,15 +13,15 @@ namespace nalvik::cli {
 enum class TRowState { Waiting, Running, Done, Stopped, Failed, Refused };
 
 struct TBenchRow {
-    std::string Adapter;                 // the serial number or the port, as the table names it
-    std::vector<std::string> Address;    // what names it to a run: --serial SN or --port PATH
+    std::string Adapter;               // the serial number or the port, as the table names it
+    std::vector<std::string> Address;  // what names it to a run: --serial SN or --port PATH
     std::string Board = "-", Before = "-", After = "-";
-    std::string Run;                     // the child's command now ("query", "program", ...)
-    bool QueryAfter = false;             // the query after a programming run
-    std::string Pass;                    // of the last progress event
-    double Percent = -1;                 // -1: no progress yet
+    std::string Run;          // the child's command now ("query", "program", ...)
+    bool QueryAfter = false;  // the query after a programming run
+    std::string Pass;         // of the last progress event
+    double Percent = -1;      // -1: no progress yet
     TRowState State = TRowState::Waiting;
-    std::string Reason;                  // why it ended so (failed, refused), or what it found
+    std::string Reason;  // why it ended so (failed, refused), or what it found
     std::chrono::steady_clock::time_point Started, Ended;
 
     // What the running child said last: its run's outcome, and the texts a reason is taken from.

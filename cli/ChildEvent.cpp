@@ -39,11 +39,21 @@ std::optional<std::string> ReadString(const std::string& line, std::size_t& at) 
         }
         if (++at >= line.size()) return std::nullopt;
         switch (line[at]) {
-            case 'n': out += '\n'; break;
-            case 't': out += '\t'; break;
-            case 'r': out += '\r'; break;
-            case 'b': out += '\b'; break;
-            case 'f': out += '\f'; break;
+            case 'n':
+                out += '\n';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 'b':
+                out += '\b';
+                break;
+            case 'f':
+                out += '\f';
+                break;
             case 'u': {
                 if (at + 4 >= line.size()) return std::nullopt;
                 char* end = nullptr;
@@ -54,7 +64,8 @@ std::optional<std::string> ReadString(const std::string& line, std::size_t& at) 
                 at += 4;
                 break;
             }
-            default: out += line[at];  // \" \\ \/
+            default:
+                out += line[at];  // \" \\ \/
         }
     }
     return std::nullopt;

@@ -23,11 +23,11 @@ struct TChildNews {
     };
     struct TEnd {
         int Child = 0;
-        int Status = 0;    // the exit status, or -1 when ended by a signal
-        int Signal = 0;    // the signal that ended it, or 0
+        int Status = 0;  // the exit status, or -1 when ended by a signal
+        int Signal = 0;  // the signal that ended it, or 0
     };
     std::vector<TLine> Lines;
-    std::vector<TEnd> Ends;       // after every line of that child
+    std::vector<TEnd> Ends;          // after every line of that child
     std::vector<std::string> Input;  // whole lines typed or piped to this program's stdin
     bool InputEnded = false;
 };
@@ -45,8 +45,9 @@ public:
     TChildNews Wait(std::chrono::milliseconds limit, bool readInput);
     // One line to the child's stdin (an answer).
     void Answer(int child, const std::string& line);
-    // Asks the child to stop as Ctrl-C does (twice: it quits at once).
-    void Interrupt(int child);
+    // Asks the child to stop as Ctrl-C does; again: the second request, on which it quits at
+    // once (another signal than the first, so that the two never merge into one).
+    void Interrupt(int child, bool again);
     // Ends the child at once.
     void Kill(int child);
 

@@ -62,6 +62,10 @@ line at least every 10%), questions, messages and errors. A question is answered
 terminal; when stdin is not a terminal, one line is read from it: "ok" in any case means OK,
 anything else or the end of input means Cancel.
 
+query, program and verify run on several adapters at once with --all (every adapter in reach)
+or --serial/--port given more than once: each module in a run of its own, a table on the
+terminal, a record per module in --log; exit status 0 only when every module completed.
+
 Ctrl-C during a run asks it to stop at its next safe point (the module keeps its update marker
 and can be programmed again); a second Ctrl-C quits at once.
 

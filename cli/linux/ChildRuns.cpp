@@ -118,10 +118,9 @@ int TChildRuns::Start(const std::vector<std::string>& arguments, std::string& wh
     posix_spawnattr_setpgroup(&attributes, 0);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
     pid_t pid = -1;
-    const int failed =
-        words.front().empty()
-            ? ENOENT
-            : posix_spawn(&pid, words.front().c_str(), &actions, &attributes, argv.data(), environ);
+    const int failed = words.front().empty() ? ENOENT
+                                             : posix_spawn(&pid, words.front().c_str(), &actions,
+                                                           &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     close(in[0]), close(out[1]), close(err[1]);
@@ -186,9 +185,10 @@ void TChildRuns::Answer(int child, const std::string& line) {
     [[maybe_unused]] const ssize_t n = write(found->second.In, text.data(), text.size());
 }
 
-void TChildRuns::Interrupt(int child) {
+void TChildRuns::Interrupt(int child, bool again) {
     const auto found = State->Children.find(child);
-    if (found != State->Children.end() && !found->second.Reaped) kill(found->second.Pid, SIGINT);
+    if (found != State->Children.end() && !found->second.Reaped)
+        kill(found->second.Pid, again ? SIGTERM : SIGINT);
 }
 
 void TChildRuns::Kill(int child) {

@@ -6,8 +6,9 @@ namespace nalvik::cli {
 
 // Not built on Windows yet: the bench options say so instead of starting anything.
 bool ChildRunsAvailable(std::string& whyNot) {
-    whyNot = Tr("--all and several --serial or --port are not available on Windows yet; program "
-                "one module at a time");
+    whyNot =
+        Tr("--all and several --serial or --port are not available on Windows yet; program "
+           "one module at a time");
     return false;
 }
 
@@ -26,7 +27,7 @@ TChildNews TChildRuns::Wait(std::chrono::milliseconds, bool) {
 }
 
 void TChildRuns::Answer(int, const std::string&) {}
-void TChildRuns::Interrupt(int) {}
+void TChildRuns::Interrupt(int, bool) {}
 void TChildRuns::Kill(int) {}
 
 }  // namespace nalvik::cli

@@ -13,8 +13,7 @@ using namespace nalvik;
 using namespace nalvik::cli;
 
 TEST(ChildEvent, ReadsBackWhatARunWrites) {
-    const auto progress =
-        ParseChildEvent(ProgressEvent({"verify", 0x2F40}, 750, 1000));
+    const auto progress = ParseChildEvent(ProgressEvent({"verify", 0x2F40}, 750, 1000));
     ASSERT_TRUE(progress);
     EXPECT_EQ(progress->Event, "progress");
     EXPECT_EQ(progress->Pass, "verify");
@@ -77,10 +76,12 @@ TEST(BenchRow, EventsFillTheRow) {
 
 TEST(BenchRow, VersionLineOnlyWhenItIsOne) {
     std::string board, version;
-    EXPECT_TRUE(ParseVersionLine("PCB: V17; Текущая версия: 05.30  от 23.09.2020;", board, version));
+    EXPECT_TRUE(
+        ParseVersionLine("PCB: V17; Текущая версия: 05.30  от 23.09.2020;", board, version));
     EXPECT_EQ(board, "V17");
     EXPECT_EQ(version, "05.30");
-    for (const char* other : {"Разрешено обновление ПО", "PCB: V17", "PCB: V17; Текущая версия: 05"})
+    for (const char* other :
+         {"Разрешено обновление ПО", "PCB: V17", "PCB: V17; Текущая версия: 05"})
         EXPECT_FALSE(ParseVersionLine(other, board, version)) << other;
 }
 

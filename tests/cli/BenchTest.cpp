@@ -121,10 +121,10 @@ TEST(Bench, ProgramsSeveralModulesAtOnceAndSaysWhichWereNot) {
     const auto logFile = std::filesystem::path(testing::TempDir()) / "bench.log";
     std::filesystem::remove(logFile);
 
-    TChildProcess bench(NALVIK_FLASH,
-                        {"program", "--yes", "--allow-test-images", "--progress", "json", "--log",
-                         logFile.string(), "--port", clean.Port, "--port", faulty.Port, "--port",
-                         pulled.Port, "--port", old.Port});
+    TChildProcess bench(
+        NALVIK_FLASH,
+        {"program", "--yes", "--allow-test-images", "--progress", "json", "--log", logFile.string(),
+         "--port", clean.Port, "--port", faulty.Port, "--port", pulled.Port, "--port", old.Port});
     // The cable of one is pulled once its programming run is under way.
     ASSERT_TRUE(bench.WaitForErrorOutput(
         "{\"adapter\":\"" + pulled.Port + "\",\"run\":\"program\",\"event\":\"progress\"", 60s))
@@ -190,7 +190,73 @@ TEST(Bench, ProgramsSeveralModulesAtOnceAndSaysWhichWereNot) {
             if (record.starts_with(port + ": ")) return record;
         return std::string();
     };
-    EXPECT_TRUE(recordOf(clean.Port).starts_with(clean.Port + ": board V17, version 05.30 -> 05.30, done, "))
+    EXPECT_TRUE(recordOf(clean.Port)
+                    .starts_with(clean.Port + ": board V17, version 05.30 -> 05.30, done, "))
         << recordOf(clean.Port);
     EXPECT_TRUE(Has(recordOf(old.Port), "version 04.30 -> -, refused: ")) << recordOf(old.Port);
+}
+
+TEST(Bench, QueryAndVerifyRunOnEveryAdapterWithALinePerEvent) {
+    TSimModule first("query-first", {"--programmed"});
+    TSimModule second("query-second", {"--programmed", "--change-block", "2F40"});
+    const struct {
+        const char* Command;
+        int Status;
+        std::vector<std::string> Err;
+    } cases[] = {
+        {"query",
+         0,
+         {first.Port + ": done: Разрешено обновление ПО", "completed on 2 of 2 modules"}},
+        {"verify",
+         1,
+         {first.Port + ": done: the module matches the image for V17",
+          second.Port + ": failed: ranges that differ from the image for V17: 1",
+          "not completed: " + second.Port}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Command);
+        TChildProcess bench(
+            NALVIK_FLASH,
+            {c.Command, "--serial", "NOSUCH1", "--port", first.Port, "--port", second.Port}, "");
+        EXPECT_EQ(bench.Wait(RunLimit), 2) << "--serial and --port together: " << bench.Err;
+        TChildProcess run(NALVIK_FLASH, {c.Command, "--port", first.Port, "--port", second.Port});
+        EXPECT_EQ(run.Wait(RunLimit), c.Status) << run.Err;
+        for (const std::string& text : c.Err)
+            EXPECT_TRUE(Has(run.Err, text)) << text << "\n" << run.Err;
+        EXPECT_TRUE(Has(run.Out, second.Port + ": PCB: V17"))
+            << "each run's log, named: " << run.Out;
+    }
+}
+
+TEST(Bench, InterruptsReachEveryRun) {
+    // The line model makes each run last minutes: time enough to interrupt both in their write
+    // pass. The first request stops each at its next safe point; a second quits them at once.
+    const struct {
+        const char* Name;
+        std::vector<int> Signals;
+        std::string Row;
+    } cases[] = {
+        {"interrupt", {SIGINT}, R"("outcome":"stopped","reason":"")"},
+        {"second request", {SIGINT, SIGTERM}, R"("outcome":"stopped","reason":"quit at once")"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TSimModule first("stop-first", {"--line-model"});
+        TSimModule second("stop-second", {"--line-model"});
+        TChildProcess bench(NALVIK_FLASH, {"program", "--yes", "--allow-test-images", "--progress",
+                                           "json", "--port", first.Port, "--port", second.Port});
+        for (const TSimModule* sim : {&first, &second})
+            ASSERT_TRUE(bench.WaitForErrorOutput(
+                "{\"adapter\":\"" + sim->Port + "\",\"run\":\"program\",\"event\":\"progress\"",
+                60s))
+                << bench.Err;
+        for (const int signal : c.Signals) bench.Signal(signal);
+        EXPECT_EQ(bench.Wait(RunLimit), 1) << bench.Err;
+        const auto modules = ModuleEvents(bench.Err);
+        for (const TSimModule* sim : {&first, &second}) {
+            ASSERT_TRUE(modules.count(sim->Port)) << bench.Err;
+            EXPECT_TRUE(Has(modules.at(sim->Port), c.Row)) << modules.at(sim->Port);
+        }
+        EXPECT_EQ(Lines(bench.Err).back(), R"({"event":"end","exit":1})");
+    }
 }
