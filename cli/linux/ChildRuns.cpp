@@ -39,16 +39,18 @@ void CloseFd(int& fd) {
     fd = -1;
 }
 
-// Moves what waits on reader into whole lines; closes it at the end of its input, handing over
-// a last line without its line end.
-void ReadLines(TReader& reader, int child, bool isErr, std::vector<TChildNews::TLine>& lines) {
+// Moves what waits on reader into whole lines; at the end of its input, hands over a last line
+// without its line end and forgets the descriptor (closed when close, as a pipe of a child).
+void ReadLines(TReader& reader, int child, bool isErr, std::vector<TChildNews::TLine>& lines,
+               bool close = true) {
     char buffer[4096];
     const ssize_t n = read(reader.Fd, buffer, sizeof buffer);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
     if (n <= 0) {
         if (!reader.Partial.empty()) lines.push_back({child, isErr, std::move(reader.Partial)});
         reader.Partial.clear();
-        CloseFd(reader.Fd);
+        if (close) CloseFd(reader.Fd);
+        reader.Fd = -1;
         return;
     }
     reader.Partial.append(buffer, static_cast<std::size_t>(n));
@@ -159,7 +161,7 @@ TChildNews TChildRuns::Wait(std::chrono::milliseconds limit, bool readInput) {
         auto [id, reader] = readers[i];
         if (id < 0) {
             std::vector<TChildNews::TLine> typed;
-            ReadLines(*reader, -1, false, typed);
+            ReadLines(*reader, -1, false, typed, false);  // stdin stays open, never reused
             for (auto& line : typed) news.Input.push_back(std::move(line.Text));
             news.InputEnded = reader->Fd < 0;
             continue;

@@ -130,6 +130,8 @@ TEST(NalvikFlash, ExitStatusAndOutputTellTheOutcome) {
          "", 2, "", "needs the adapter's serial number"},
         {"serial and port together", {"query", "--serial", "A1", "--port", "/dev/null"},
          "", 2, "", ""},
+        {"all and port together", {"verify", "--all", "--port", "/dev/null"}, "", 2, "", ""},
+        {"all of the simulator", {"program", "--all", "--simulate"}, "", 2, "", ""},
         {"log file in a missing folder",
          {"query", "--simulate", "--log", "/nonexistent/dir/bench.log"},
          "", 2, "", "cannot open the log file /nonexistent/dir/bench.log"},
