@@ -111,6 +111,10 @@ private:
     // After a request went unanswered and the user was asked: true when the user's OK and an
     // identification of the same board let the run go on, with the update marked again.
     bool ResumeAfterSilence();
+    // The opening of every procedure but the mode query: the connection opened afresh, the
+    // module identified, and its board held until the procedure ends. No adapter, or a module
+    // that a run would refuse, ends the procedure there (false, the outcome recorded).
+    bool OpenOnModule();
     // Identification inside a run: the board of the run's first identification must answer.
     bool IdentifySameBoard();
     bool Commit();
@@ -148,8 +152,6 @@ private:
     // commit wrote; read back, not taken from the write's answer.
     enum class TStored { Yes, No, Unanswered };
     TStored InfoBlockReads(const std::uint8_t* expected, std::uint8_t length);
-    // Identification before a read-only walk: no adapter or a module a run would refuse ends it.
-    bool IdentifyForReading();
     // A read-only walk's answer to silence: the user's OK and an identification of the same
     // board read the same block again.
     TReadStep AskAndIdentify();

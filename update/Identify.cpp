@@ -2,6 +2,7 @@
 // can update it, and which image it needs.
 #include <cstdio>
 
+#include "link/uAdapter.h"
 #include "update/FirmwareUpdate.h"
 #include "update/ModuleCommands.h"
 #include "update/UpdateTexts.h"
@@ -79,6 +80,13 @@ bool TFirmwareUpdate::IdentifyModule() {
         return Ends(TRunOutcome::Failed);
     }
     BoardCode = board;
+    return true;
+}
+
+bool TFirmwareUpdate::OpenOnModule() {
+    if (!Adapter.Connect()) return Ends(TRunOutcome::NoAdapter);
+    if (!IdentifyModule()) return false;
+    HeldBoard = BoardCode;
     return true;
 }
 

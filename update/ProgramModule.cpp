@@ -39,9 +39,7 @@ TProgramResult TFirmwareUpdate::ProgramModule(const TRunOptions& options, std::s
 }
 
 bool TFirmwareUpdate::RunSteps() {
-    if (!Adapter.Connect()) return Ends(TRunOutcome::NoAdapter);
-    if (!IdentifyModule()) return false;
-    HeldBoard = BoardCode;
+    if (!OpenOnModule()) return false;
     if (!MarkUpdateStarted()) return false;
     for (const TControl& control : OpeningControls) Send(control.Dst, control.Cmd, control.Value);
     if (StopRequested()) return Ends(TRunOutcome::Stopped);

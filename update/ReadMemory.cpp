@@ -24,7 +24,7 @@ TReadResult TFirmwareUpdate::ReadMemory(std::uint32_t first, std::uint32_t last,
 }
 
 bool TFirmwareUpdate::ReadModule(std::uint32_t first, std::uint32_t last) {
-    if (!IdentifyForReading()) return false;
+    if (!OpenOnModule()) return false;
     const int maximum = static_cast<int>(last - first + 1);
     MemoryBytes.assign(static_cast<std::size_t>(maximum), 0);
 

@@ -28,13 +28,6 @@ TVerifyResult TFirmwareUpdate::VerifyModule(const TRunOptions& options, std::sto
     return result;
 }
 
-bool TFirmwareUpdate::IdentifyForReading() {
-    if (!Adapter.Connect()) return Ends(TRunOutcome::NoAdapter);
-    if (!IdentifyModule()) return false;
-    HeldBoard = BoardCode;
-    return true;
-}
-
 TFirmwareUpdate::TReadStep TFirmwareUpdate::AskAndIdentify() {
     if (!AskConnection()) return Ends(TRunOutcome::Cancelled), TReadStep::End;
     // Another unit of the same board may answer now: nothing read from the first one counts.
@@ -42,7 +35,7 @@ TFirmwareUpdate::TReadStep TFirmwareUpdate::AskAndIdentify() {
 }
 
 bool TFirmwareUpdate::CheckModule() {
-    if (!IdentifyForReading()) return false;
+    if (!OpenOnModule()) return false;
 
     // One bar over the passes' blocks and the information block after them.
     constexpr int span = static_cast<int>(EndAddress - FirstAddress);
