@@ -15,6 +15,7 @@
 #include <string>
 
 #include "link/AdapterDescription.h"
+#include "link/ModuleLink.h"
 #include "link/driver/DriverCalls.h"
 #include "messages/BusMessage.h"
 #include "messages/MsgList.h"
@@ -36,19 +37,12 @@ public:
     std::uint8_t Code;
 };
 
-// What one Transact saw of its answer; Answered is what AwaitingReply says right after it.
-struct TExchange {
-    bool Answered = false;
-    std::uint8_t Sends = 0;         // frames sent: 2 when the first attempt went unanswered
-    std::uint8_t AnswerLength = 0;  // DataLen of the answer taken
-};
-
 // Notifications of the hidden window.
 constexpr std::uint32_t WM_USER = 0x400;
 constexpr std::uint32_t WM_LANMSG = WM_USER + 100;     // one message waits in ReceivedQueue
 constexpr std::uint32_t WM_RECONNECT = WM_USER + 102;  // clear Suspended and connect again
 
-class TAdapter {
+class TAdapter : public TModuleLink {
 public:
     using MessageHandler = std::function<void(TAdapter& sender, TLanMsg& message, bool& handled)>;
     using LogSink = std::function<void(const TLanMsg& message)>;
@@ -58,26 +52,27 @@ public:
     static constexpr std::int32_t ReceivedQueueSlots = 64;
 
     TAdapter();
-    virtual ~TAdapter();
+    ~TAdapter() override;
     TAdapter(const TAdapter&) = delete;
     TAdapter& operator=(const TAdapter&) = delete;
 
     // Opening and closing.
     void SetDeviceDescription(const std::string& text);
-    virtual bool Connect();
+    bool Connect() override;
     bool Disconnect();
-    bool IsOffline() const { return Suspended || !Connected; }
+    bool IsOffline() const override { return Suspended || !Connected; }
 
     // One frame out, then up to 500 ms for the adapter's acknowledgement.
     virtual void SendFrame(std::uint8_t kind, std::uint8_t length, const std::uint8_t* payload);
     void ReportStatus(std::uint8_t code, const std::string& text);
 
     // Transactions.
+    // Answered is what AwaitingReply says right after it.
     TExchange Transact(std::uint8_t src, std::uint8_t dst, std::uint8_t cmd, std::uint8_t dataLen,
                        const std::uint8_t* data, std::uint8_t* answer,
-                       std::uint32_t replyTimeoutMs);
+                       std::uint32_t replyTimeoutMs) override;
     void SendMessage(std::uint8_t src, std::uint8_t dst, std::uint8_t cmd, std::uint8_t dataLen,
-                     const std::uint8_t* data, bool replyWanted, bool isReply);
+                     const std::uint8_t* data, bool replyWanted, bool isReply) override;
     void SendReply(std::uint8_t src, std::uint8_t dst, std::uint8_t cmd, bool replyWanted,
                    bool isReply);
     bool PackOrReport(bool isReply, bool replyWanted, std::uint8_t src, std::uint8_t dst,
@@ -86,11 +81,7 @@ public:
     virtual bool IsReplyTo(const TLanMsg& message);
     // False right after Transact exactly when its answer came.
     bool AwaitingReply() const { return AwaitingReplyFlag.load(std::memory_order_acquire); }
-    // Answers from this node with this command that no transaction took (late, repeated, or
-    // for a request that had given up), counted over the connection's life. Answers carry no
-    // address, so a caller that must know an answer belongs to its own request watches this
-    // count across it; another node's answers never count for or against it.
-    std::uint32_t UnclaimedAnswers(std::uint8_t src, std::uint8_t cmd) const {
+    std::uint32_t UnclaimedAnswers(std::uint8_t src, std::uint8_t cmd) const override {
         return Unclaimed[src & 0x1F][cmd & 0x7F].load(std::memory_order_acquire);
     }
 

@@ -1,6 +1,6 @@
 #include "update/FirmwareUpdate.h"
 
-#include "link/Adapter.h"
+#include "link/ModuleLink.h"
 #include "platform/LocalTime.h"
 #include "platform/Sleep.h"
 #include "update/FirmwareImages.h"
@@ -33,8 +33,13 @@ const char* RunOutcomeName(TRunOutcome outcome) {
     return "unknown";
 }
 
-TFirmwareUpdate::TFirmwareUpdate(TAdapter& adapter, UpdateView& view)
-    : Pause(SleepMs), TimeText(LongTimeText), Adapter(adapter), View(view) {}
+TFirmwareUpdate::TFirmwareUpdate(TModuleLink& link, UpdateView& view)
+    : Pause(SleepMs),
+      TimeText(LongTimeText),
+      Now(Clock::now),
+      Wait(SleepMs),
+      Link(link),
+      View(view) {}
 
 std::uint8_t TFirmwareUpdate::ImageByte(std::uint32_t address) const {
     return nalvik::ImageByte(BoardCode, address);
@@ -44,10 +49,10 @@ std::optional<TAnswer> TFirmwareUpdate::Request(std::uint8_t cmd, const std::uin
                                                 std::uint8_t length, std::uint32_t timeoutMs) {
     // A closed connection would leave AwaitingReply as the last request left it, which may read
     // as an answer: open it again, and count a failure to do so as silence.
-    if (Adapter.IsOffline() && !Adapter.Connect()) return std::nullopt;
+    if (Link.IsOffline() && !Link.Connect()) return std::nullopt;
     TAnswer answer;
     const TExchange exchange =
-        Adapter.Transact(PcNode, MainModuleNode, cmd, length, data, answer.Data.data(), timeoutMs);
+        Link.Transact(PcNode, MainModuleNode, cmd, length, data, answer.Data.data(), timeoutMs);
     if (!exchange.Answered) return std::nullopt;
     answer.Length = exchange.AnswerLength;
     answer.Resent = exchange.Sends > 1;
@@ -70,7 +75,7 @@ TRunOutcome TFirmwareUpdate::RunProcedure(const TRunOptions& options, std::stop_
 }
 
 void TFirmwareUpdate::Send(std::uint8_t dst, std::uint8_t cmd, std::uint8_t value) {
-    Adapter.SendMessage(PcNode, dst, cmd, 1, &value, false, false);
+    Link.SendMessage(PcNode, dst, cmd, 1, &value, false, false);
 }
 
 bool TFirmwareUpdate::AskConnection() {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -23,7 +24,7 @@
 
 namespace nalvik {
 
-class TAdapter;
+class TModuleLink;
 
 enum class TPass { Write, Verify };
 
@@ -37,12 +38,15 @@ struct TAnswer {
 
 class TFirmwareUpdate {
 public:
-    // Seams for tests: the pauses between requests and the time of day in log lines.
+    // Seams for tests: the pauses between requests, the time of day in log lines, and the clock
+    // of the reads' answer windows with the waits for a quiet line.
     using ProgressFn = std::function<void(std::uint32_t address)>;
     using PauseFn = std::function<void(unsigned milliseconds)>;
     using TimeTextFn = std::function<std::string()>;
+    using Clock = std::chrono::steady_clock;
+    using NowFn = std::function<Clock::time_point()>;
 
-    TFirmwareUpdate(TAdapter& adapter, UpdateView& view);
+    TFirmwareUpdate(TModuleLink& link, UpdateView& view);
 
     bool IdentifyModule();
     TRunOutcome QueryMode();
@@ -65,6 +69,8 @@ public:
     int BoardCode = 0;
     PauseFn Pause;
     TimeTextFn TimeText;
+    NowFn Now;
+    PauseFn Wait;
 
     // Bounds where the module could otherwise keep the procedure going for ever.
     static constexpr int UnacceptedAnswersBeforeAsking = 10;
@@ -175,11 +181,12 @@ private:
     // The same for read answers; true when any read answer nobody took came since the last look.
     bool ReadsFallQuiet();
     std::uint32_t StrayAnswers(std::uint8_t cmd) const;
+    void WaitUntil(Clock::time_point when);
     TMarkerCheck CheckMarker();
 
     std::string Stamped(const std::string& text) const { return text + TimeText(); }
 
-    TAdapter& Adapter;
+    TModuleLink& Link;
     UpdateView& View;
     bool Running = false;
     TRunOptions Options;  // of the procedure that runs

@@ -2,7 +2,7 @@
 // can update it, and which image it needs.
 #include <cstdio>
 
-#include "link/uAdapter.h"
+#include "link/ModuleLink.h"
 #include "update/FirmwareUpdate.h"
 #include "update/ModuleCommands.h"
 #include "update/UpdateTexts.h"
@@ -84,7 +84,7 @@ bool TFirmwareUpdate::IdentifyModule() {
 }
 
 bool TFirmwareUpdate::OpenOnModule() {
-    if (!Adapter.Connect()) return Ends(TRunOutcome::NoAdapter);
+    if (!Link.Connect()) return Ends(TRunOutcome::NoAdapter);
     if (!IdentifyModule()) return false;
     HeldBoard = BoardCode;
     return true;

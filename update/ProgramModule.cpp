@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <string>
 
-#include "link/Adapter.h"
+#include "link/ModuleLink.h"
 #include "platform/LocalTime.h"
 #include "update/FirmwareUpdate.h"
 #include "update/ModuleCommands.h"
@@ -201,7 +201,7 @@ bool TFirmwareUpdate::Commit() {
 }
 
 void TFirmwareUpdate::FinishUpdate() {
-    if (!Adapter.Connect()) return;
+    if (!Link.Connect()) return;
     for (const TControl& control : ClosingControls) Send(control.Dst, control.Cmd, control.Value);
     Pause(200);
     Request(CmdQuery, ClosingQuery, sizeof ClosingQuery, ShortTimeoutMs);

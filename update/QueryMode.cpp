@@ -2,7 +2,7 @@
 // reports, and whether this program can update it.
 #include <cstdio>
 
-#include "link/Adapter.h"
+#include "link/ModuleLink.h"
 #include "update/FirmwareUpdate.h"
 #include "update/ModuleCommands.h"
 #include "update/UpdateTexts.h"
@@ -22,7 +22,7 @@ TRunOutcome TFirmwareUpdate::QueryMode() {
 TRunOutcome TFirmwareUpdate::AskMode() {
     // Without a connection there is nothing to ask: say so instead of reporting what an
     // earlier request left behind.
-    if (!Adapter.Connect()) {
+    if (!Link.Connect()) {
         View.ShowError(texts::ConnectSystem);
         return TRunOutcome::NoAdapter;
     }

@@ -5,7 +5,7 @@
 // shows counts.
 #include <algorithm>
 
-#include "link/Adapter.h"
+#include "link/ModuleLink.h"
 #include "platform/LocalTime.h"
 #include "update/FirmwareUpdate.h"
 #include "update/ModuleCommands.h"

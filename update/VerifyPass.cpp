@@ -21,8 +21,7 @@
 #include <deque>
 #include <optional>
 
-#include "link/Adapter.h"
-#include "platform/Sleep.h"
+#include "link/ModuleLink.h"
 #include "update/FirmwareUpdate.h"
 #include "update/ModuleCommands.h"
 #include "update/UpdateTexts.h"
@@ -33,20 +32,20 @@ using namespace module;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = TFirmwareUpdate::Clock;
 
 constexpr std::uint8_t MarkerBegun = 0xFF;
 constexpr auto AnswerWindow = std::chrono::milliseconds(TFirmwareUpdate::AnswerWindowMs);
 
-void SleepUntil(Clock::time_point when) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(when - Clock::now());
-    if (left.count() > 0) SleepMs(static_cast<unsigned>(left.count()));
-}
-
 }  // namespace
 
+void TFirmwareUpdate::WaitUntil(Clock::time_point when) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(when - Now());
+    if (left.count() > 0) Wait(static_cast<unsigned>(left.count()));
+}
+
 std::uint32_t TFirmwareUpdate::StrayAnswers(std::uint8_t cmd) const {
-    return Adapter.UnclaimedAnswers(MainModuleNode, cmd);
+    return Link.UnclaimedAnswers(MainModuleNode, cmd);
 }
 
 TFirmwareUpdate::TReadCheck TFirmwareUpdate::CheckRead(const TAnswer& answer,
@@ -62,7 +61,7 @@ void TFirmwareUpdate::LetLineFallQuiet(std::uint8_t cmd) {
     // for, so that every answer still under way has come and been set aside; bounded.
     for (int round = 0; round < DoubtfulReads; ++round) {
         const std::uint32_t before = StrayAnswers(cmd);
-        SleepMs(ShortTimeoutMs);
+        Wait(ShortTimeoutMs);
         if (StrayAnswers(cmd) == before) break;
     }
 }
@@ -150,10 +149,10 @@ bool TFirmwareUpdate::ReadBack(const TReadBack& walk) {
         if (checkDue || blocks == BlocksBetweenChecks || atEnd) {
             // At the end, the last reads' and the last check's own answers have had time to come.
             if (atEnd)
-                SleepUntil(std::max(open.empty() ? Clock::time_point{} : open.back().Ended,
-                                    pending ? pending->Ended : Clock::time_point{}) +
-                           AnswerWindow);
-            const auto began = Clock::now();
+                WaitUntil(std::max(open.empty() ? Clock::time_point{} : open.back().Ended,
+                                   pending ? pending->Ended : Clock::time_point{}) +
+                          AnswerWindow);
+            const auto began = Now();
             const TMarkerCheck marker = CheckMarker();
             if (marker == TMarkerCheck::NotMarked && walk.CheckpointMarked) {
                 View.ShowError(texts::MarkerLost);
@@ -169,7 +168,7 @@ bool TFirmwareUpdate::ReadBack(const TReadBack& walk) {
             }
             if (pending && pending->Ended + AnswerWindow <= began) checked = pending->ConfirmsBelow;
             while (!open.empty() && open.front().Ended + AnswerWindow <= began) open.pop_front();
-            pending = TPendingCheck{open.empty() ? address : open.front().Address, Clock::now()};
+            pending = TPendingCheck{open.empty() ? address : open.front().Address, Now()};
             blocks = 0;
             checkDue = false;
             if (atEnd && checked >= walk.End) return true;
@@ -221,7 +220,7 @@ bool TFirmwareUpdate::ReadBack(const TReadBack& walk) {
             if (!follow(step)) return false;
             continue;
         }
-        open.push_back({address, Clock::now()});
+        open.push_back({address, Now()});
         lastRead = address;
         address += length;
         if (address > furthest) {
@@ -242,7 +241,7 @@ TFirmwareUpdate::TSettled TFirmwareUpdate::ReadSettled(std::uint32_t address, st
         ReadsFallQuiet();
         const auto got = Request(CmdMemoryRead, read, sizeof read, ShortTimeoutMs);
         if (!got) return TSettled::Unanswered;
-        SleepMs(AnswerWindowMs);
+        Wait(AnswerWindowMs);
         if (CheckRead(*got, length) == TReadCheck::Clean) {
             answer = *got;
             return TSettled::Read;
