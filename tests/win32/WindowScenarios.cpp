@@ -331,8 +331,8 @@ void StartsAndCloses(const TProgram& program) {
     Check(program.ExitCode() == 0, "exit code " + std::to_string(program.ExitCode()));
 }
 
-// The change-log window: modal over the main window, the change log loaded from the program's
-// resources, gone when closed.
+// The change-log window: modal over the main window, Windows's change log loaded from the
+// program's resources, gone when closed.
 void ChangeLog(const TProgram& program) {
     HWND main = program.WaitFor(MainWindowClass, "the main window");
     Click(main, ChangesButtonId);  // the button is hidden: its click comes as the window's would
@@ -343,6 +343,8 @@ void ChangeLog(const TProgram& program) {
     Check(StartsWith(text, "Программатор для Nalvik") &&
               text.find("История изменений") != std::string::npos,
           "the change log begins \"" + text.substr(0, 80) + "\"");
+    Check(text.find("nalvik-programmer.exe --port COM5") != std::string::npos,
+          "the change log is the one written for Windows");
     PostMessageW(changes, WM_CLOSE, 0, 0);
     WaitFor([&] { return IsWindowEnabled(main) != FALSE; }, "the main window enabled again");
     Check(program.Find(ChangeLogWindowClass) == nullptr, "the change-log window is gone");
