@@ -20,3 +20,6 @@ endif()
 # GCC 12 warns of overlapping copies inside std::string's operator+ at -O3 where none can
 # happen (GCC bug 105329); the Linux build at -O2 does not meet it.
 add_compile_options(-Wno-restrict)
+
+# Every program's icon and version information.
+include(${CMAKE_CURRENT_LIST_DIR}/ProgramResources.cmake)

@@ -1,12 +1,12 @@
 #include "ui/win32/Win32Skin.h"
 
 #include "front/WindowLogic.h"
+#include "packaging/windows/ProgramResources.h"
 #include "platform/NotifyWindow.h"
 #include "platform/Tone.h"
 #include "ui/win32/ChangeLogWindow.h"
 #include "ui/win32/ErrorBox.h"
 #include "ui/win32/MessageLoop.h"
-#include "ui/win32/ProgramResources.h"
 #include "ui/win32/WindowIds.h"
 
 namespace nalvik::win32 {

@@ -1,4 +1,5 @@
-// The identifiers of the program's resources, shared by the resource script and the code.
+// The identifiers of the resources that every Windows program carries, shared by the resource
+// scripts and the code.
 #pragma once
 
 #define NALVIK_PROGRAM_ICON 1
