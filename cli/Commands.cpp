@@ -8,6 +8,7 @@
 #include "cli/LossWatch.h"
 #include "cli/Monitor.h"
 #include "cli/OutputFile.h"
+#include "cli/SystemTexts.h"
 #include "cli/Translation.h"
 #include "front/DeviceList.h"
 #include "front/WindowTexts.h"
@@ -225,8 +226,16 @@ int RunList(const TBackendChoice& backend, TConsoleView& view) {
     } else if (taken != devices.end()) {
         view.Note("nalvik-flash: " +
                   Tr("a command without --serial or --port takes: {1}", {DeviceLine(*taken)}));
+    } else if (devices.empty()) {
+        view.Note("nalvik-flash: " + Tr("no adapter found; is it plugged in?"));
+    } else {
+        // A serial port whose description the system does not know may still be the adapter.
+        view.Note("nalvik-flash: " +
+                  Tr("none of these is the adapter \"{1}\" by its description, so a command "
+                     "without --port finds no adapter; is it plugged in? Where it is one of these "
+                     "serial ports, name that port: --port {2}",
+                     {AdapterDescription, SerialDeviceExample}));
     }
-    if (devices.empty()) view.Note("nalvik-flash: " + Tr("no adapter found; is it plugged in?"));
     if (SomeDeviceUnreadable(devices)) {
         view.Note("nalvik-flash: " +
                   Tr("a device without a description could not be read, for want of permission "

@@ -31,7 +31,7 @@ std::size_t AdapterCount(const std::vector<TListedDevice>& devices,
 
 bool SomeDeviceUnreadable(const std::vector<TListedDevice>& devices) {
     return std::any_of(devices.begin(), devices.end(),
-                       [](const TListedDevice& d) { return d.Device.Description.empty(); });
+                       [](const TListedDevice& d) { return d.Device.Unreadable; });
 }
 
 }  // namespace nalvik::front

@@ -18,7 +18,7 @@ std::string DeviceLine(const TListedDevice& device);
 std::size_t AdapterCount(const std::vector<TListedDevice>& devices, const std::string& description);
 
 // True when some backend saw a device whose strings it could not read (no permission, most
-// often): it may be the adapter.
+// often): it may be the adapter. A port whose description the system does not know is not one.
 bool SomeDeviceUnreadable(const std::vector<TListedDevice>& devices);
 
 }  // namespace nalvik::front

@@ -33,6 +33,7 @@ struct TDeviceInfo {
     std::string Description;  // the USB product description
     std::string Serial;       // the USB serial number
     std::string Path;         // what --port takes, or where the backend found it
+    bool Unreadable = false;  // seen, but its strings could not be read (no permission, most often)
     bool operator==(const TDeviceInfo&) const = default;
 };
 

@@ -1,22 +1,14 @@
 #include "link/driver/ComBackend.h"
 
-// GUIDs and property keys are defined in this file, not only declared.
-#include <initguid.h>
-// clang-format off
 #include <windows.h>
-#include <setupapi.h>
-#include <devguid.h>
-#include <devpkey.h>
-// clang-format on
 
-#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <mutex>
 
+#include "link/driver/ComPorts.h"
 #include "link/driver/FtDevice.h"
 #include "platform/Thread.h"
-#include "platform/windows/WideText.h"
 
 namespace nalvik {
 
@@ -301,37 +293,6 @@ TOpenResult OpenComPort(const std::string& port) {
     return {FT_OK, std::make_unique<TComDevice>(std::move(handle), std::move(stop)), {}};
 }
 
-// The ports present: the device's bus-reported description and the port's name.
-std::vector<TDeviceInfo> PresentPorts() {
-    std::vector<TDeviceInfo> ports;
-    const HDEVINFO set =
-        SetupDiGetClassDevsW(&GUID_DEVCLASS_PORTS, nullptr, nullptr, DIGCF_PRESENT);
-    if (set == INVALID_HANDLE_VALUE) return ports;
-    SP_DEVINFO_DATA device{};
-    device.cbSize = sizeof device;
-    for (::DWORD i = 0; SetupDiEnumDeviceInfo(set, i, &device); ++i) {
-        wchar_t description[256] = {};
-        DEVPROPTYPE type = 0;
-        SetupDiGetDevicePropertyW(set, &device, &DEVPKEY_Device_BusReportedDeviceDesc, &type,
-                                  reinterpret_cast<PBYTE>(description), sizeof description - 2,
-                                  nullptr, 0);
-        wchar_t name[64] = {};
-        const HKEY key =
-            SetupDiOpenDevRegKey(set, &device, DICS_FLAG_GLOBAL, 0, DIREG_DEV, KEY_READ);
-        if (key == INVALID_HANDLE_VALUE) continue;
-        ::DWORD size = sizeof name - 2;
-        const LSTATUS read = RegQueryValueExW(key, L"PortName", nullptr, nullptr,
-                                              reinterpret_cast<LPBYTE>(name), &size);
-        RegCloseKey(key);
-        if (read == ERROR_SUCCESS && name[0] != 0)
-            ports.push_back({Utf8(description), {}, Utf8(name)});
-    }
-    SetupDiDestroyDeviceInfoList(set);
-    std::sort(ports.begin(), ports.end(),
-              [](const TDeviceInfo& a, const TDeviceInfo& b) { return a.Path < b.Path; });
-    return ports;
-}
-
 }  // namespace
 
 TOpenResult ComOpenFailure(const std::string& port, unsigned long error) {
@@ -361,7 +322,7 @@ TOpenResult OpenCom(const TDeviceAddress& address) {
         case TOpenBy::Description:
             break;
     }
-    for (const TDeviceInfo& port : PresentPorts()) {
+    for (const TDeviceInfo& port : PresentComPorts()) {
         if (port.Description == address.Text) return OpenComPort(port.Path);
     }
     return Failure(FT_DEVICE_NOT_FOUND, "no COM port of a device \"" + address.Text +
@@ -369,7 +330,7 @@ TOpenResult OpenCom(const TDeviceAddress& address) {
 }
 
 std::vector<TDeviceInfo> ListCom() {
-    return PresentPorts();
+    return PresentComPorts();
 }
 
 }  // namespace nalvik

@@ -15,7 +15,7 @@ namespace nalvik {
 // description is the description.
 TOpenResult OpenCom(const TDeviceAddress& address);
 
-// Every COM port present, with its device's bus-reported description.
+// Every COM port present, with its device's bus-reported description where the system knows it.
 std::vector<TDeviceInfo> ListCom();
 
 // What the system error of a failed open of the port means, as FT_OpenEx reports it, with the

@@ -403,7 +403,8 @@ std::vector<TDeviceInfo> ListFtdi() {
     std::string ignored;
     ForEachChip(chip.get(), ignored, [&](libusb_device* device) {
         const TChipStrings strings = ReadStrings(chip.get(), device);
-        devices.push_back({strings.Description, strings.Serial, UsbDeviceName(device)});
+        devices.push_back(
+            {strings.Description, strings.Serial, UsbDeviceName(device), strings.Result != 0});
         return false;
     });
     return devices;

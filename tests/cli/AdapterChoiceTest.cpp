@@ -99,6 +99,19 @@ TEST_F(AdapterChoice, ListShowsTheAdapterOnItsSerialDevice) {
     EXPECT_NE(none.Err.find("no adapter found"), std::string::npos) << none.Err;
 }
 
+TEST_F(AdapterChoice, ListOfSerialDevicesWithoutTheAdapterSaysHowToNameOne) {
+    Tree.AddUsbTty("ttyUSB3", "Other USB serial", TtyKind::UsbSerial, "/dev/null", "X9");
+    const TRun run = RunCommand([&](TConsoleView& view) { return RunList(Choice(), view); });
+    EXPECT_EQ(run.Status, ExitCompleted);
+    EXPECT_EQ(run.Out, "tty\tOther USB serial\tX9\t" + Tree.Dev("ttyUSB3").string() + "\n");
+    EXPECT_EQ(run.Err.find("takes:"), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find("none of these is the adapter \"Tavrin USB adapter\""),
+              std::string::npos)
+        << run.Err;
+    EXPECT_NE(run.Err.find("--port /dev/ttyUSB0"), std::string::npos) << run.Err;
+    EXPECT_EQ(run.Err.find("udev"), std::string::npos) << "nothing was unreadable: " << run.Err;
+}
+
 TEST_F(AdapterChoice, SeveralAdaptersAreRefusedAndASerialNumberChoosesOne) {
     TSimulatedAdapter first, second({"--board", "14"});
     Plug("ttyUSB0", first.Port, "FT00A1");

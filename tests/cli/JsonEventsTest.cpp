@@ -56,7 +56,7 @@ TEST(DeviceList, LinesAndTheCountOfAdapters) {
     const std::string adapter = "Tavrin USB adapter";
     const std::vector<TListedDevice> devices = {
         {"ftdi", {adapter, "A1", "USB device 001/004"}},
-        {"ftdi", {"", "", "USB device 001/009"}},
+        {"ftdi", {"", "", "USB device 001/009", true}},
         {"tty", {adapter, "A1", "/dev/ttyUSB0"}},  // the same chip through the kernel driver
         {"tty", {"Other", "", "/dev/ttyACM0"}},
     };
@@ -69,4 +69,6 @@ TEST(DeviceList, LinesAndTheCountOfAdapters) {
     two.push_back({"tty", {adapter, "B2", "/dev/ttyUSB1"}});
     EXPECT_EQ(AdapterCount(two, adapter), 2u);
     EXPECT_FALSE(SomeDeviceUnreadable({devices[0], devices[2]}));
+    EXPECT_FALSE(SomeDeviceUnreadable({{"com", {"", "", "COM7"}}}))
+        << "a COM port whose description the system does not know";
 }
