@@ -1,0 +1,182 @@
+// Runs nalvik-flash.exe on the console that this program shares with it, as from a command
+// prompt on a console left on code page 866, and checks that the program gives the console back
+// as it found it (code page and output mode) on every way it can end: a normal end, usage
+// errors, no arguments at all (which must not wait for a key: a prompt is also on the console),
+// one Ctrl-C that stops a run, and a second Ctrl-C that quits at once. Each run is bounded.
+//
+// Usage: nalvik-console-checks NALVIK-FLASH.EXE; exit 0 when every check holds. It needs a
+// console of its own (scripts/test-windows gives it one on a pseudo-terminal).
+#include <windows.h>
+
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr DWORD Bound = 120'000;  // ms for anything nalvik-flash must do on its own
+constexpr UINT CommandPromptPage = 866;
+
+// A ctrl event goes to every process on the console: this one lets it pass.
+BOOL WINAPI IgnoreCtrlEvents(DWORD) {
+    return TRUE;
+}
+
+// Collects what the program writes to a pipe, so that a check can wait for a text in it; the
+// pipe is drained to its end, so that the program never blocks on it.
+class TPipeReader {
+public:
+    explicit TPipeReader(HANDLE pipe)
+        : Reader([this, pipe] {
+              char buffer[4096];
+              DWORD got = 0;
+              while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+                  std::lock_guard lock(Mutex);
+                  Text.append(buffer, got);
+                  Changed.notify_all();
+              }
+              CloseHandle(pipe);
+              std::lock_guard lock(Mutex);
+              Ended = true;
+              Changed.notify_all();
+          }) {}
+    ~TPipeReader() { Reader.join(); }
+    TPipeReader(const TPipeReader&) = delete;
+    TPipeReader& operator=(const TPipeReader&) = delete;
+
+    bool WaitFor(const std::string& text) {
+        std::unique_lock lock(Mutex);
+        return Changed.wait_for(lock, std::chrono::milliseconds(Bound), [&] {
+            return Text.find(text) != std::string::npos || Ended;
+        }) && Text.find(text) != std::string::npos;
+    }
+
+private:
+    std::mutex Mutex;
+    std::condition_variable Changed;
+    std::string Text;
+    bool Ended = false;
+    std::thread Reader;
+};
+
+struct TCase {
+    const char* What;
+    const char* Arguments;
+    // When set: stderr comes through a pipe, and once this text is in it, Interrupts Ctrl-C
+    // events go to the console; stdin is a pipe that stays open (a question waits on it).
+    const char* Signal;
+    int Interrupts;
+    DWORD Exit;
+};
+
+const TCase Cases[] = {
+    {"a normal end", "query --simulate", nullptr, 0, 0},
+    {"an unknown command", "frobnicate", nullptr, 0, 2},
+    {"an unknown option", "query --no-such-option", nullptr, 0, 2},
+    {"no arguments, started from a prompt", "", nullptr, 0, 2},
+    {"Ctrl-C during a run", "program --simulate --yes --progress json", "\"progress\"", 1, 1},
+    {"a second Ctrl-C at a question", "program --simulate --progress json", "\"question\"", 2, 130},
+};
+
+HANDLE Inheritable(HANDLE handle) {
+    SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+    return handle;
+}
+
+DWORD OutputMode(HANDLE console) {
+    DWORD mode = 0;
+    GetConsoleMode(console, &mode);
+    return mode;
+}
+
+// Runs one case; the failures it saw, one per line.
+std::string Run(const std::string& program, const TCase& c, HANDLE console) {
+    std::string failures;
+    auto check = [&](bool holds, const std::string& what) {
+        if (!holds) failures += std::string(c.What) + ": " + what + "\n";
+    };
+    if (!SetConsoleOutputCP(CommandPromptPage)) return "cannot set the console's code page\n";
+    const DWORD mode = OutputMode(console);
+
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE errRead = nullptr, errWrite = nullptr, inRead = nullptr, inWrite = nullptr;
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = Inheritable(console);
+    startup.hStdError = startup.hStdOutput;
+    startup.hStdInput = CreateFileA("NUL", GENERIC_READ, 0, &inherit, OPEN_EXISTING, 0, nullptr);
+    if (c.Signal) {
+        CreatePipe(&errRead, &errWrite, &inherit, 0);
+        SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
+        CreatePipe(&inRead, &inWrite, &inherit, 0);
+        SetHandleInformation(inWrite, HANDLE_FLAG_INHERIT, 0);
+        CloseHandle(startup.hStdInput);
+        startup.hStdInput = inRead;
+        startup.hStdError = errWrite;
+    }
+    std::string line = "\"" + program + "\" " + c.Arguments;
+    PROCESS_INFORMATION process{};
+    const bool started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                        nullptr, &startup, &process);
+    CloseHandle(startup.hStdInput);
+    if (errWrite) CloseHandle(errWrite);
+    if (!started) {
+        if (errRead) CloseHandle(errRead);
+        if (inWrite) CloseHandle(inWrite);
+        return std::string(c.What) + ": cannot start " + program + "\n";
+    }
+    if (c.Signal) {
+        TPipeReader err(errRead);
+        const bool signalled = err.WaitFor(c.Signal);
+        check(signalled, std::string("no ") + c.Signal + " event within the bound");
+        if (signalled) {
+            check(GetConsoleOutputCP() == CP_UTF8, "the console was not on UTF-8 during the run");
+            for (int i = 0; i < c.Interrupts; ++i) GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+        }
+        if (WaitForSingleObject(process.hProcess, Bound) == WAIT_TIMEOUT)
+            TerminateProcess(process.hProcess, 99);
+        CloseHandle(inWrite);
+    } else if (WaitForSingleObject(process.hProcess, Bound) == WAIT_TIMEOUT) {
+        TerminateProcess(process.hProcess, 99);
+        check(false, "still running after the bound");
+    }
+    DWORD exit = 0;
+    GetExitCodeProcess(process.hProcess, &exit);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    check(exit == c.Exit, "exit " + std::to_string(exit) + ", wanted " + std::to_string(c.Exit));
+    const UINT page = GetConsoleOutputCP();
+    check(page == CommandPromptPage,
+          "the console was left on code page " + std::to_string(page) + ", not 866");
+    check(OutputMode(console) == mode, "the console's output mode was not given back");
+    return failures;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: nalvik-console-checks NALVIK-FLASH.EXE\n");
+        return 2;
+    }
+    const HANDLE console =
+        CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    if (console == INVALID_HANDLE_VALUE || GetConsoleOutputCP() == 0) {
+        std::fprintf(stderr, "console checks: no console to run on\n");
+        return 2;
+    }
+    SetConsoleCtrlHandler(IgnoreCtrlEvents, TRUE);
+    std::string failures;
+    for (const TCase& c : Cases) {
+        const std::string failed = Run(argv[1], c, console);
+        std::fprintf(stderr, "console check: %s: %s\n", c.What, failed.empty() ? "ok" : "FAILED");
+        failures += failed;
+    }
+    std::fputs(failures.c_str(), stderr);
+    return failures.empty() ? 0 : 1;
+}
