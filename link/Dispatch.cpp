@@ -6,6 +6,7 @@
 
 #include "link/Adapter.h"
 #include "messages/BusCommands.h"
+#include "messages/LogDropRules.h"
 
 namespace nalvik {
 
