@@ -65,8 +65,9 @@ private:
 struct TCase {
     const char* What;
     const char* Arguments;
-    // When set: stderr comes through a pipe, and once this text is in it, Interrupts Ctrl-C
-    // events go to the console; stdin is a pipe that stays open (a question waits on it).
+    // When set: stderr comes through a pipe, and once this text is in it a Ctrl-C event goes to
+    // the console, and with Interrupts 2 a second; stdin is a pipe that stays open (a question
+    // waits on it).
     const char* Signal;
     int Interrupts;
     DWORD Exit;
@@ -135,7 +136,14 @@ std::string Run(const std::string& program, const TCase& c, HANDLE console) {
         check(signalled, std::string("no ") + c.Signal + " event within the bound");
         if (signalled) {
             check(GetConsoleOutputCP() == CP_UTF8, "the console was not on UTF-8 during the run");
-            for (int i = 0; i < c.Interrupts; ++i) GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+            GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+            // Wine's console may fold events sent back to back into one, as a person pressing
+            // twice never does: the later ones go one at a time, each once the program has had
+            // a second to end, within the bound.
+            for (DWORD waited = 0; c.Interrupts > 1 && waited < Bound; waited += 1000) {
+                if (WaitForSingleObject(process.hProcess, 1000) != WAIT_TIMEOUT) break;
+                GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+            }
         }
         if (WaitForSingleObject(process.hProcess, Bound) == WAIT_TIMEOUT)
             TerminateProcess(process.hProcess, 99);
