@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cli/Interrupt.h"
+#include "cli/SignalHandler.h"
 #include "cli/Translation.h"
 #include "platform/NotifyWindow.h"
 #include "platform/Tone.h"
@@ -101,6 +102,7 @@ void TConsoleView::WriteEvent(const std::string& json) {
     // The whole line in one write, so that the line of a program quitting at a second Ctrl-C
     // comes between two lines, never inside one.
     const std::string line = json + "\n";
+    std::lock_guard whole(OutputLineLock());
     std::fwrite(line.data(), 1, line.size(), Err);
     std::fflush(Err);
 }

@@ -23,6 +23,13 @@ void OnSignal(int signal) {
 
 }  // namespace
 
+// The handler interrupts the writing thread itself, between two of its calls, so it never needs
+// the lock (and could not take it there).
+std::timed_mutex& OutputLineLock() {
+    static std::timed_mutex lock;
+    return lock;
+}
+
 // SIGINT, SIGTERM and SIGHUP (the terminal went away).
 void InstallStopHandler(void (*handler)(int)) {
     Handler = handler;

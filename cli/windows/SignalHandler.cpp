@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <chrono>
 
 #include "cli/SignalHandler.h"
 
@@ -17,15 +18,23 @@ BOOL WINAPI OnConsoleEvent(::DWORD event) {
     switch (event) {
         case CTRL_C_EVENT:
         case CTRL_BREAK_EVENT:
-        case CTRL_CLOSE_EVENT:
+        case CTRL_CLOSE_EVENT: {
+            // Bounded: a writer blocked on a stderr nobody reads must not keep the program alive.
+            std::unique_lock line(OutputLineLock(), std::chrono::seconds(1));
             handler(static_cast<int>(event));
             return TRUE;
+        }
         default:
             return FALSE;
     }
 }
 
 }  // namespace
+
+std::timed_mutex& OutputLineLock() {
+    static std::timed_mutex lock;
+    return lock;
+}
 
 // Ctrl-C, Ctrl-Break and the closing of the console window.
 void InstallStopHandler(void (*handler)(int)) {
