@@ -81,6 +81,12 @@ protected:
 
 constexpr std::uint32_t First = 0x2000, Last = 0x203F;  // eight blocks
 constexpr std::uint32_t Block = 0x2018;                 // the block a case plays with
+constexpr std::uint32_t LastBlock = 0x2038;
+
+// The bytes that the module holds in the block at address, as its read answer carries them.
+std::vector<std::uint8_t> BlockBytes(const TScriptedLink& link, std::uint32_t address) {
+    return {link.Module.Flash.begin() + address, link.Module.Flash.begin() + address + 8};
+}
 
 // What the module and the bus do while a read walks eight blocks, and what the walk must make of
 // it.
@@ -153,6 +159,44 @@ const TReadCase ReadCases[] = {
      {},
      TRunOutcome::Completed,
      2,
+     {}},
+    {"the last block's two reads each take a copy of the block before's answer, and its own "
+     "answers come while the walk waits at its end: only the answers nobody claimed show the "
+     "shift, and the walk reads again",
+     [](TScriptedLink& link) {
+         int played = 2;
+         link.OnRequest = [&link, played](const TLanMsg& m) mutable {
+             sim::TReaction r;
+             if (IsRead(m, LastBlock) && played-- > 0) {
+                 link.Arrive(Answer(MainModuleNode, CmdMemoryRead, BlockBytes(link, LastBlock - 8)),
+                             link.Now() + milliseconds(1));
+                 r.Delay = milliseconds(20);
+             }
+             return r;
+         };
+     },
+     {},
+     TRunOutcome::Completed,
+     4,
+     {}},
+    {"the block's first read takes a copy of the block before's answer and the module leaves its "
+     "second read unanswered: only the two reads' comparison shows it, and the walk reads again",
+     [](TScriptedLink& link) {
+         int played = 2;
+         link.OnRequest = [&link, played](const TLanMsg& m) mutable {
+             sim::TReaction r;
+             if (!IsRead(m, Block) || played-- <= 0) return r;
+             if (played == 1)
+                 link.Arrive(Answer(MainModuleNode, CmdMemoryRead, BlockBytes(link, Block - 8)),
+                             link.Now() + milliseconds(1));
+             else
+                 r.What = sim::TReaction::Silent;
+             return r;
+         };
+     },
+     {},
+     TRunOutcome::Completed,
+     4,
      {}},
     {"copies of every answer without end: the walk gives up with the busy bus's text",
      [](TScriptedLink& link) {
