@@ -105,6 +105,8 @@ public:
     TMsgList& ReceivedQueue() { return *Received; }
     const TLanMsg& PendingRequest() const { return *Pending; }
     const std::string& DeviceDescription() const { return Description; }
+    // The folded value of the last command-7 broadcast with one or two data bytes; 0 at first.
+    std::uint8_t LastStatusByte() const { return LastStatus; }
     // Why the last opening of the device failed, for a person; empty after a success.
     const std::string& LastOpenFailure() const { return OpenFailure; }
 
@@ -158,10 +160,8 @@ private:
     std::unique_ptr<TLanMsg> Pending;
     std::array<std::array<std::atomic<std::uint32_t>, 128>, 32> Unclaimed{};  // [sender][command]
     std::function<void()> AfterReplyWait;
+    // Kept by the dispatcher on the user-interface thread, to tell a repeated status broadcast.
+    std::uint8_t LastStatus = 0;
 };
-
-// The folded value of the last command-7 broadcast with one or two data bytes: one for the whole
-// program, used only by the dispatcher on the user-interface thread.
-extern std::uint8_t LastStatusByte;
 
 }  // namespace nalvik

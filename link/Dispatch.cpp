@@ -10,8 +10,6 @@
 
 namespace nalvik {
 
-std::uint8_t LastStatusByte = 0;
-
 namespace {
 
 // Folds a command-7 broadcast with one or two data bytes into one byte: bit 0 of the second data
@@ -68,8 +66,8 @@ void TAdapter::DispatchReceived() {
     bool fresh = true;
     std::uint8_t folded;
     if (m.Dst == AllNodes && m.Cmd == CmdStatusBroadcast && FoldStatus(m, folded)) {
-        fresh = folded != LastStatusByte;
-        LastStatusByte = folded;
+        fresh = folded != LastStatus;
+        LastStatus = folded;
     }
 
     if (OnMessage) OnMessage(*this, m, handled);

@@ -4,13 +4,22 @@
 using namespace nalvik;
 using namespace nalvik::test;
 
-// Messages are put into the queue as the receive thread would, then dispatched one per
-// notification; the automatic answers travel through the simulator.
+namespace {
+// Puts a message into the connection's queue as the receive thread would, then dispatches it.
+void QueueAndDispatch(TAdapter& adapter, const TLanMsg& m) {
+    TMsgList& q = adapter.ReceivedQueue();
+    q.Items(q.WriteIndex()).AssignFrom(m);
+    q.AdvanceWrite();
+    adapter.NotifyWndProc(WM_LANMSG, 1, 0);
+}
+}  // namespace
+
+// Messages are dispatched one per notification; the automatic answers travel through the
+// simulator.
 class DispatchTest : public SimFixture {
 protected:
     void SetUp() override {
         StartAdapter();
-        LastStatusByte = 0;  // as at program start
         Adapter->SetOnMessage([this](TAdapter&, TLanMsg& m, bool& handled) {
             Seen.push_back(m);
             handled = HandleAll;
@@ -19,11 +28,8 @@ protected:
     }
     // Queues a message and dispatches it; true when it reached the log sink.
     bool Dispatch(const TLanMsg& m) {
-        TMsgList& q = Adapter->ReceivedQueue();
-        q.Items(q.WriteIndex()).AssignFrom(m);
-        q.AdvanceWrite();
         const std::size_t before = Logged.size();
-        Adapter->NotifyWndProc(WM_LANMSG, 1, 0);
+        QueueAndDispatch(*Adapter, m);
         return Logged.size() > before;
     }
     std::vector<TLanMsg> ModuleRequests(std::uint8_t cmd) {
@@ -70,7 +76,7 @@ TEST_F(DispatchTest, StatusBroadcastsFoldAndRepeatsStayOutOfTheLog) {
         std::uint8_t LastAfter;
     };
     const Step steps[] = {
-        {{0x00}, false, 0x00},       // LastStatusByte starts at 0: a repeat
+        {{0x00}, false, 0x00},       // the folded byte starts at 0: a repeat
         {{0x05, 0x01}, true, 0x25},  // bit 0 of the second byte folds into bit 5
         {{0x25}, false, 0x25},
         {{0x25, 0x00}, false, 0x25},
@@ -84,10 +90,28 @@ TEST_F(DispatchTest, StatusBroadcastsFoldAndRepeatsStayOutOfTheLog) {
         const std::size_t seen = Seen.size();
         EXPECT_EQ(Dispatch(Msg(2, 0, 7, s.Data)), s.Logged);
         EXPECT_EQ(Seen.size(), seen + 1) << "the handler sees repeats too";
-        EXPECT_EQ(LastStatusByte, s.LastAfter);
+        EXPECT_EQ(Adapter->LastStatusByte(), s.LastAfter);
     }
     EXPECT_TRUE(Dispatch(Msg(2, 1, 7, {0x05}))) << "an addressed command 7 is not folded";
-    EXPECT_EQ(LastStatusByte, 0x05);
+    EXPECT_EQ(Adapter->LastStatusByte(), 0x05);
+}
+
+TEST(StatusFolding, EachConnectionTellsRepeatsByWhatItSawItself) {
+    TAdapter first;
+    TAdapter second;
+    int firstLogged = 0;
+    int secondLogged = 0;
+    first.SetOnLogMessage([&](const TLanMsg&) { ++firstLogged; });
+    second.SetOnLogMessage([&](const TLanMsg&) { ++secondLogged; });
+
+    QueueAndDispatch(first, Msg(2, 0, 7, {0x05}));
+    EXPECT_EQ(first.LastStatusByte(), 0x05);
+    EXPECT_EQ(second.LastStatusByte(), 0x00);
+    QueueAndDispatch(second, Msg(2, 0, 7, {0x05}));
+    EXPECT_EQ(secondLogged, 1) << "news to the second, though the first saw the same";
+    QueueAndDispatch(second, Msg(2, 0, 7, {0x00}));
+    QueueAndDispatch(first, Msg(2, 0, 7, {0x05}));
+    EXPECT_EQ(firstLogged, 1) << "a repeat to the first, whatever the second saw in between";
 }
 
 TEST_F(DispatchTest, DropFiltersOnEachSideOfTheirCondition) {
