@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <deque>
+#include <filesystem>
 #include <map>
 
 #include "cli/ChildRuns.h"
@@ -33,6 +34,54 @@ void AddAdaptersInReach(const std::vector<TListedDevice>& devices, TBenchPlan& p
     for (const TDeviceInfo* device : *most)
         (device->Serial.empty() ? plan.Ports : plan.Serials)
             .push_back(device->Serial.empty() ? device->Path : device->Serial);
+}
+
+namespace {
+
+// An adapter as one option names it: by the serial numbers and the device paths it is known by.
+struct TNamedAdapter {
+    std::string Option;
+    std::vector<std::string> Serials, Paths;
+};
+
+bool SameFile(const std::string& a, const std::string& b) {
+    std::error_code error;
+    const bool same = std::filesystem::equivalent(a, b, error);
+    return error ? a == b : same;
+}
+
+bool SameAdapter(const TNamedAdapter& a, const TNamedAdapter& b) {
+    for (const std::string& serial : a.Serials)
+        if (std::count(b.Serials.begin(), b.Serials.end(), serial)) return true;
+    for (const std::string& path : a.Paths)
+        for (const std::string& other : b.Paths)
+            if (SameFile(path, other)) return true;
+    return false;
+}
+
+}  // namespace
+
+std::optional<std::pair<std::string, std::string>> AdapterNamedTwice(
+    const TBenchPlan& plan, const std::vector<TListedDevice>& devices) {
+    std::vector<TNamedAdapter> named;
+    for (const std::string& serial : plan.Serials) {
+        TNamedAdapter adapter{"--serial " + serial, {serial}, {}};
+        for (const TListedDevice& device : devices)
+            if (device.Device.Serial == serial) adapter.Paths.push_back(device.Device.Path);
+        named.push_back(std::move(adapter));
+    }
+    for (const std::string& port : plan.Ports) {
+        TNamedAdapter adapter{"--port " + port, {}, {port}};
+        for (const TListedDevice& device : devices)
+            if (!device.Device.Serial.empty() && SameFile(device.Device.Path, port))
+                adapter.Serials.push_back(device.Device.Serial);
+        named.push_back(std::move(adapter));
+    }
+    for (std::size_t i = 0; i < named.size(); ++i)
+        for (std::size_t j = i + 1; j < named.size(); ++j)
+            if (SameAdapter(named[i], named[j]))
+                return std::make_pair(named[i].Option, named[j].Option);
+    return std::nullopt;
 }
 
 namespace {

@@ -3,7 +3,9 @@
 // questions for that run alone, passes interrupts on, and sums up.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/BenchScreen.h"
@@ -24,6 +26,13 @@ struct TBenchPlan {
 // most of them (two backends may see the same adapter), each named by its serial number when it
 // has one, else by its path.
 void AddAdaptersInReach(const std::vector<TListedDevice>& devices, TBenchPlan& plan);
+
+// Two options of the plan that name the same adapter, as a person gave them ("--serial A",
+// "--port P"): the same serial number, the same serial device by any path, or a serial number
+// and the serial device of the adapter that has it among devices. Nothing when each names an
+// adapter of its own: two runs on one adapter would disturb each other.
+std::optional<std::pair<std::string, std::string>> AdapterNamedTwice(
+    const TBenchPlan& plan, const std::vector<TListedDevice>& devices);
 
 // Runs the plan's command on every adapter it names; the exit status: ExitCompleted only when
 // every module's run completed. view: the confirmation, the notes and the end; logFile: one line

@@ -63,8 +63,9 @@ terminal; when stdin is not a terminal, one line is read from it: "ok" in any ca
 anything else or the end of input means Cancel.
 
 query, program and verify run on several adapters at once with --all (every adapter in reach)
-or --serial/--port given more than once: each module in a run of its own, a table on the
-terminal, a record per module in --log; exit status 0 only when every module completed.
+or with more than one --serial or --port (the two may be mixed): each module in a run of its
+own, a table on the terminal, a record per module in --log; exit status 0 only when every
+module completed. Two options that name the same adapter are refused.
 
 Ctrl-C during a run asks it to stop at its next safe point (the module keeps its update marker
 and can be programmed again); a second Ctrl-C quits at once.
@@ -145,7 +146,6 @@ void AddBenchBackendOptions(CLI::App& command, TBackendChoice& backend, TBenchCh
                                  "Run on every adapter plugged in, all at once, each module in a "
                                  "run of its own");
     port->excludes(simulate);
-    port->excludes(serial);
     all->excludes(port);
     all->excludes(serial);
     all->excludes(simulate);
@@ -309,9 +309,13 @@ int main(int argc, char** argv) {
         plan.Command = command->get_name();
         plan.Serials = bench.Serials;
         plan.Ports = bench.Ports;
-        if (bench.All)
-            AddAdaptersInReach(nalvik::front::TAdapterSession(AdapterChoice(backend)).Candidates(),
-                               plan);
+        const auto devices = nalvik::front::TAdapterSession(AdapterChoice(backend)).Candidates();
+        if (bench.All) AddAdaptersInReach(devices, plan);
+        if (const auto twice = AdapterNamedTwice(plan, devices))
+            return EndWithUsageError(
+                view, "nalvik-flash: " + Tr("{1} and {2} name the same adapter; name each "
+                                            "adapter once",
+                                            {twice->first, twice->second}));
         if (program->parsed()) plan.RunOptions.push_back("--yes");  // confirmed here, once
         if (programArgs.FactoryOutputs || verifyFactoryOutputs)
             plan.RunOptions.push_back("--factory-outputs");

@@ -1,6 +1,9 @@
-// The bench's pure parts: the children's events read back, the rows they fill, and the adapters
-// that --all takes.
+// The bench's pure parts: the children's events read back, the rows they fill, the adapters
+// that --all takes, and two options that name one adapter.
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "cli/Bench.h"
 #include "cli/BenchRow.h"
@@ -117,5 +120,48 @@ TEST(Bench, AllTakesEachAdapterOnceByItsSerialNumberOrPath) {
         AddAdaptersInReach(c.Devices, plan);
         EXPECT_EQ(plan.Serials, c.Serials);
         EXPECT_EQ(plan.Ports, c.Ports);
+    }
+}
+
+TEST(Bench, TwoOptionsThatNameOneAdapterAreFound) {
+    // A serial device and a link to it, as /dev/ttyUSB0 and a /dev/serial/by-id/ name are.
+    const auto dir = std::filesystem::path(testing::TempDir()) / "bench-named-twice";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string device = (dir / "ttyUSB0").string(), link = (dir / "by-id").string();
+    std::ofstream(device).put('\n');
+    std::filesystem::create_symlink(device, link);
+    const std::vector<TListedDevice> devices = {
+        {"ftdi", {AdapterDescription, "FT1", "1-1"}},
+        {"tty", {AdapterDescription, "FT1", device}},
+        {"tty", {AdapterDescription, "FT2", "/dev/ttyUSB7"}},
+    };
+    using TPair = std::pair<std::string, std::string>;
+    const struct {
+        const char* Name;
+        std::vector<std::string> Serials, Ports;
+        std::optional<TPair> Twice;
+    } cases[] = {
+        {"each names its own", {"FT2"}, {link, "/dev/ttyUSB3"}, std::nullopt},
+        {"a serial number and its adapter's device by a link",
+         {"FT1"},
+         {link},
+         TPair{"--serial FT1", "--port " + link}},
+        {"one device by two paths",
+         {},
+         {device, link},
+         TPair{"--port " + device, "--port " + link}},
+        {"one serial number twice", {"FT2", "FT2"}, {}, TPair{"--serial FT2", "--serial FT2"}},
+        {"one path that is no file twice",
+         {},
+         {"/dev/nosuch", "/dev/nosuch"},
+         TPair{"--port /dev/nosuch", "--port /dev/nosuch"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TBenchPlan plan;
+        plan.Serials = c.Serials;
+        plan.Ports = c.Ports;
+        EXPECT_EQ(AdapterNamedTwice(plan, devices), c.Twice);
     }
 }

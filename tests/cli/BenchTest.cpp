@@ -215,10 +215,6 @@ TEST(Bench, QueryAndVerifyRunOnEveryAdapterWithALinePerEvent) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Command);
-        TChildProcess bench(
-            NALVIK_FLASH,
-            {c.Command, "--serial", "NOSUCH1", "--port", first.Port, "--port", second.Port}, "");
-        EXPECT_EQ(bench.Wait(RunLimit), 2) << "--serial and --port together: " << bench.Err;
         TChildProcess run(NALVIK_FLASH, {c.Command, "--port", first.Port, "--port", second.Port});
         EXPECT_EQ(run.Wait(RunLimit), c.Status) << run.Err;
         for (const std::string& text : c.Err)
