@@ -2,6 +2,8 @@
 // pseudo-terminal, and every module's flash judged as the soak judges one run.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +11,8 @@
 #include <memory>
 #include <sstream>
 
+#include "link/AdapterDescription.h"
+#include "tests/driver/FakeSysfs.h"
 #include "tests/soak/SoakScenario.h"
 #include "tests/support/ChildProcess.h"
 #include "update/ModuleCommands.h"
@@ -110,6 +114,48 @@ std::map<std::string, std::string> ModuleEvents(const std::string& err) {
 bool Has(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
+
+// What the default search finds, made up for one run of the program: a fake sysfs tree whose USB
+// serial devices lead to simulators' pseudo-terminals, mounted over /sys and /dev in a mount
+// namespace of the run's own. The program looks where it always looks.
+class TDevicesInReach {
+public:
+    // Whether this system lets a run have a mount namespace of its own (root, util-linux).
+    static bool Available() {
+        if (geteuid() != 0 || !std::filesystem::exists(Unshare)) return false;
+        TChildProcess probe(Unshare, {"--mount", "true"});
+        return probe.Wait(10s) == 0;
+    }
+
+    // A USB serial device ttyUSB<n> of the given product and serial number, leading to port.
+    void Plug(const std::string& port, const std::string& serial,
+              const std::string& product = AdapterDescription) {
+        Tree.AddUsbTty("ttyUSB" + std::to_string(Plugged++), product, TtyKind::UsbSerial, port,
+                       serial);
+    }
+
+    // nalvik-flash with arguments, seeing the fake tree as /sys and /dev (with the real /dev/pts
+    // and /dev/null inside).
+    std::unique_ptr<TChildProcess> Run(const std::vector<std::string>& arguments) const {
+        const TDeviceRoots roots = Tree.Roots();
+        std::vector<std::string> words = {
+            "--mount",          "sh",        "-ec", Script, "sh", roots.Sys.string(),
+            roots.Dev.string(), NALVIK_FLASH};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        return std::make_unique<TChildProcess>(Unshare, words, "");
+    }
+
+private:
+    static constexpr const char* Unshare = "/usr/bin/unshare";
+    static constexpr const char* Script = R"(sys=$1 dev=$2; shift 2
+mkdir -p "$dev/pts"; : > "$dev/null"
+mount --bind /dev/pts "$dev/pts"; mount --bind /dev/null "$dev/null"
+mount --bind "$sys" /sys; mount --rbind "$dev" /dev
+exec "$@")";
+
+    TFakeSysfs Tree;
+    int Plugged = 0;
+};
 
 }  // namespace
 
@@ -254,5 +300,60 @@ TEST(Bench, InterruptsReachEveryRun) {
             EXPECT_TRUE(Has(modules.at(sim->Port), c.Row)) << modules.at(sim->Port);
         }
         EXPECT_EQ(Lines(bench.Err).back(), R"({"event":"end","exit":1})");
+    }
+}
+
+TEST(Bench, AllTakesEveryAdapterTheSearchFindsAndSerialAndPortMix) {
+    if (!TDevicesInReach::Available()) GTEST_SKIP() << "needs root and unshare --mount";
+    TSimModule first("all-first", {});
+    TSimModule second("all-second", {});
+    TSimModule other("all-other", {});
+    TDevicesInReach devices;
+    devices.Plug(first.Port, "SIM1");
+    devices.Plug(second.Port, "SIM2");
+    devices.Plug(other.Port, "OTHER", "Another USB device");
+
+    // Every adapter found, each named by its serial number; the other device left alone.
+    const auto all =
+        devices.Run({"program", "--all", "--yes", "--allow-test-images", "--progress", "json"});
+    EXPECT_EQ(all->Wait(RunLimit), 0) << all->Err;
+    const auto modules = ModuleEvents(all->Err);
+    EXPECT_EQ(modules.size(), 2u) << all->Err;
+    for (const auto& [serial, sim] : {std::pair{"SIM1", &first}, std::pair{"SIM2", &second}}) {
+        SCOPED_TRACE(serial);
+        ASSERT_TRUE(modules.count(serial)) << all->Err;
+        EXPECT_TRUE(Has(modules.at(serial), R"("after":"05.30","outcome":"done")"))
+            << modules.at(serial);
+        std::string problem;
+        EXPECT_EQ(
+            sim->Judge(sim->Stop(),
+                       Has(all->Out, std::string(serial) + ": " + texts::ProgrammingDone), problem),
+            soak::TOutcome::Programmed)
+            << problem;
+    }
+
+    // One adapter by its serial number, another by its port; the same one both ways is refused.
+    const struct {
+        const char* Name;
+        std::vector<std::string> Adapters;
+        int Status;
+        std::string Err;
+    } cases[] = {
+        {"mixed", {"--serial", "SIM1", "--port", other.Port}, 0, "completed on 2 of 2 modules"},
+        {"the same adapter twice",
+         {"--serial", "SIM1", "--port", "/dev/ttyUSB0"},
+         2,
+         "--serial SIM1 and --port /dev/ttyUSB0 name the same adapter"},
+    };
+    TSimModule again("all-again", {});
+    TDevicesInReach replugged;
+    replugged.Plug(again.Port, "SIM1");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::vector<std::string> arguments = {"query"};
+        arguments.insert(arguments.end(), c.Adapters.begin(), c.Adapters.end());
+        const auto run = replugged.Run(arguments);
+        EXPECT_EQ(run->Wait(RunLimit), c.Status) << run->Err;
+        EXPECT_TRUE(Has(run->Err, c.Err)) << run->Err;
     }
 }
