@@ -302,6 +302,11 @@ int main(int argc, char** argv) {
     if (nalvik::UsesStandInImages() && command != monitor && command != list)
         view.Note("nalvik-flash: " + Tr("test build with stand-in firmware images"));
 
+    // The runs of a bench open real adapters: a simulation asked for must not become one.
+    if (backend.Simulate && bench.Serials.size() > 1)
+        return EndWithUsageError(view, "nalvik-flash: " + Tr("--simulate has one simulated "
+                                                             "adapter; give it one --serial at "
+                                                             "most"));
     // Several adapters: each module in a run of its own, under this process.
     if (bench.All || bench.Ports.size() + bench.Serials.size() > 1) {
         InstallInterruptCounter();
