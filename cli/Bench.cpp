@@ -89,8 +89,14 @@ namespace {
 // The supervisor of one bench: its rows, their runs, the questions waiting for the person.
 class TBench {
 public:
-    TBench(const TBenchPlan& plan, TBenchScreen& screen, TConsoleView& view, TLogFile* logFile)
-        : Plan(plan), Screen(screen), View(view), LogFile(logFile) {
+    TBench(const TBenchPlan& plan, const TSupervision& supervision, TBenchScreen& screen,
+           TConsoleView& view, TLogFile* logFile)
+        : Plan(plan),
+          Limits(supervision),
+          Screen(screen),
+          View(view),
+          LogFile(logFile),
+          Runs(supervision.Program) {
         const auto add = [this](const std::string& option, const std::string& name) {
             TBenchRow row;
             row.Adapter = name;
@@ -268,7 +274,7 @@ private:
                            Tr("stopping every run at its next safe point (press Ctrl-C again to "
                               "quit them now)"));
             else
-                QuitBy = TClock::now() + std::chrono::seconds(QuitLimitSeconds);
+                QuitBy = TClock::now() + Limits.QuitLimit;
         }
         if (Passed < 2 || TClock::now() < QuitBy) return;
         for (const auto& [index, child] : RowChild) {
@@ -282,13 +288,13 @@ private:
         const auto now = TClock::now();
         for (const auto& [index, child] : RowChild) {
             const bool asking = std::count(Questions.begin(), Questions.end(), child) > 0;
-            if (asking || now - LastHeard[child] < std::chrono::seconds(SilenceLimitSeconds) ||
+            if (asking || now - LastHeard[child] < Limits.SilenceLimit ||
                 Rows[index].State != TRowState::Running)
                 continue;
             Runs.Kill(child);
             EndRow(Rows[index], TRowState::Failed,
                    Tr("the run said nothing for {1} s and was ended",
-                      {std::to_string(SilenceLimitSeconds)}));
+                      {std::to_string(Limits.SilenceLimit.count())}));
         }
     }
 
@@ -340,6 +346,7 @@ private:
     }
 
     const TBenchPlan& Plan;
+    const TSupervision& Limits;
     TBenchScreen& Screen;
     TConsoleView& View;
     TLogFile* LogFile;
@@ -358,8 +365,9 @@ private:
 
 }  // namespace
 
-int RunBench(const TBenchPlan& plan, TBenchScreen& screen, TConsoleView& view, TLogFile* logFile) {
-    return TBench(plan, screen, view, logFile).Run();
+int RunBench(const TBenchPlan& plan, const TSupervision& supervision, TBenchScreen& screen,
+             TConsoleView& view, TLogFile* logFile) {
+    return TBench(plan, supervision, screen, view, logFile).Run();
 }
 
 }  // namespace nalvik::cli

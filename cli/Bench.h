@@ -3,12 +3,14 @@
 // questions for that run alone, passes interrupts on, and sums up.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "cli/BenchScreen.h"
+#include "cli/ChildRuns.h"
 #include "cli/ConsoleView.h"
 #include "cli/LogFile.h"
 #include "link/driver/DeviceChoice.h"
@@ -34,14 +36,19 @@ void AddAdaptersInReach(const std::vector<TListedDevice>& devices, TBenchPlan& p
 std::optional<std::pair<std::string, std::string>> AdapterNamedTwice(
     const TBenchPlan& plan, const std::vector<TListedDevice>& devices);
 
+// How the supervisor keeps its runs: the program each run is, how long a run may stay silent
+// (no line, and no question waiting for the person) before it counts as hung and is ended, and
+// how long runs get to quit after a second interrupt. The defaults are this program's.
+struct TSupervision {
+    std::string Program = ThisProgram();
+    std::chrono::seconds SilenceLimit{60};
+    std::chrono::seconds QuitLimit{10};
+};
+
 // Runs the plan's command on every adapter it names; the exit status: ExitCompleted only when
 // every module's run completed. view: the confirmation, the notes and the end; logFile: one line
 // per module, and each run's log lines, or null.
-int RunBench(const TBenchPlan& plan, TBenchScreen& screen, TConsoleView& view, TLogFile* logFile);
-
-// How long a run may stay silent (no line, and no question waiting for the person) before it
-// counts as hung and is ended; and how long runs get to quit after a second interrupt.
-constexpr int SilenceLimitSeconds = 60;
-constexpr int QuitLimitSeconds = 10;
+int RunBench(const TBenchPlan& plan, const TSupervision& supervision, TBenchScreen& screen,
+             TConsoleView& view, TLogFile* logFile);
 
 }  // namespace nalvik::cli

@@ -14,6 +14,9 @@ namespace nalvik::cli {
 // False where child runs are not built yet, with the reason for the person.
 bool ChildRunsAvailable(std::string& whyNot);
 
+// The path of this program's executable, for runs of the same program.
+std::string ThisProgram();
+
 // What came from the children (and the person's input) during one Wait.
 struct TChildNews {
     struct TLine {
@@ -34,12 +37,13 @@ struct TChildNews {
 
 class TChildRuns {
 public:
-    TChildRuns();
+    // program: what every child runs.
+    explicit TChildRuns(std::string program);
     ~TChildRuns();  // kills and reaps every child that still runs
     TChildRuns(const TChildRuns&) = delete;
     TChildRuns& operator=(const TChildRuns&) = delete;
 
-    // Starts this program with arguments (argv[1] onwards); its number, or -1 with the reason.
+    // Starts the program with arguments (argv[1] onwards); its number, or -1 with the reason.
     int Start(const std::vector<std::string>& arguments, std::string& whyNot);
     // Waits at most limit for news; with readInput, this program's stdin is read too.
     TChildNews Wait(std::chrono::milliseconds limit, bool readInput);

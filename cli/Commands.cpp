@@ -113,7 +113,7 @@ int RunBenchCommand(const TBenchPlan& plan, const TProgramArgs* programArgs, TBe
         if (RefusesStandIns(false, *programArgs, view)) return ExitUsage;
         if (!Confirmed(*programArgs, view)) return ExitNotCompleted;
     }
-    return RunBench(plan, screen, view, logFile);
+    return RunBench(plan, TSupervision{}, screen, view, logFile);
 }
 
 int RunQuery(const TBackendChoice& backend, TConsoleView& view) {

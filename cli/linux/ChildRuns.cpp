@@ -60,24 +60,26 @@ void ReadLines(TReader& reader, int child, bool isErr, std::vector<TChildNews::T
     }
 }
 
+}  // namespace
+
 std::string ThisProgram() {
     char path[4096];
     const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
     return n > 0 ? std::string(path, static_cast<std::size_t>(n)) : std::string();
 }
 
-}  // namespace
-
 struct TChildRuns::TState {
     std::map<int, TChild> Children;
     int Next = 0;
     TReader Input{STDIN_FILENO, {}};
-    std::string Program = ThisProgram();
+    std::string Program;
 };
 
 // SIGPIPE is ignored from the start (SecureStandardStreams): an answer to a child that just
 // ended fails, nothing more.
-TChildRuns::TChildRuns() : State(std::make_unique<TState>()) {}
+TChildRuns::TChildRuns(std::string program) : State(std::make_unique<TState>()) {
+    State->Program = std::move(program);
+}
 
 TChildRuns::~TChildRuns() {
     for (auto& [id, child] : State->Children) {

@@ -1,6 +1,9 @@
 #include "cli/ChildRuns.h"
 
+#include <windows.h>
+
 #include "cli/Translation.h"
+#include "platform/windows/WideText.h"
 
 namespace nalvik::cli {
 
@@ -14,7 +17,14 @@ bool ChildRunsAvailable(std::string& whyNot) {
 
 struct TChildRuns::TState {};
 
-TChildRuns::TChildRuns() = default;
+std::string ThisProgram() {
+    std::wstring path(32768, L'\0');
+    const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    path.resize(n < path.size() ? n : 0);
+    return Utf8(path.c_str());
+}
+
+TChildRuns::TChildRuns(std::string) {}
 TChildRuns::~TChildRuns() = default;
 
 int TChildRuns::Start(const std::vector<std::string>&, std::string& whyNot) {

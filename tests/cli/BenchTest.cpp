@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
 
+#include "cli/Bench.h"
 #include "link/AdapterDescription.h"
 #include "tests/driver/FakeSysfs.h"
 #include "tests/soak/SoakScenario.h"
@@ -355,5 +357,47 @@ TEST(Bench, AllTakesEveryAdapterTheSearchFindsAndSerialAndPortMix) {
         const auto run = replugged.Run(arguments);
         EXPECT_EQ(run->Wait(RunLimit), c.Status) << run->Err;
         EXPECT_TRUE(Has(run->Err, c.Err)) << run->Err;
+    }
+}
+
+TEST(Bench, ARunSilentPastTheLimitIsEndedAndItsRowFailed) {
+    // Stand-ins for a run: one that tells its progress once and then nothing more, as a hung run
+    // does; one that tells it now and then, longer in all than the limit, and ends well.
+    const std::string progress =
+        R"('{"event":"progress","pass":"read","address":4352,"percent":1.0}')";
+    const struct {
+        const char* Name;
+        std::string Script;
+        std::string Row;
+    } cases[] = {
+        {"silent", "echo " + progress + " >&2; exec sleep 60",
+         R"("outcome":"failed","reason":"the run said nothing for 2 s and was ended")"},
+        {"speaking now and then",
+         "for i in 1 2 3 4 5 6 7 8 9 10; do echo " + progress + " >&2; sleep 0.3; done",
+         R"("outcome":"done")"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto standIn = std::filesystem::path(testing::TempDir()) / "bench-stand-in";
+        std::ofstream(standIn) << "#!/bin/sh\n" << c.Script << "\n";
+        std::filesystem::permissions(standIn, std::filesystem::perms::owner_all);
+        cli::TBenchPlan plan;
+        plan.Command = "query";
+        plan.Ports = {"/dev/stand-in"};
+        std::FILE* out = std::tmpfile();
+        std::FILE* err = std::tmpfile();
+        cli::TBenchScreen screen(err, cli::TScreenKind::Json);
+        cli::TConsoleView view(stdin, out, err, false);
+        const int status = cli::RunBench(plan, {.Program = standIn.string(), .SilenceLimit = 2s},
+                                         screen, view, nullptr);
+        std::rewind(err);
+        std::string events;
+        for (int ch; (ch = std::fgetc(err)) != EOF;) events += static_cast<char>(ch);
+        std::fclose(out);
+        std::fclose(err);
+        const auto modules = ModuleEvents(events);
+        ASSERT_TRUE(modules.count("/dev/stand-in")) << events;
+        EXPECT_TRUE(Has(modules.at("/dev/stand-in"), c.Row)) << modules.at("/dev/stand-in");
+        EXPECT_EQ(status, c.Row.ends_with(R"("done")") ? 0 : 1);
     }
 }
