@@ -14,6 +14,7 @@
 
 #include "cli/Bench.h"
 #include "link/AdapterDescription.h"
+#include "tests/cli/HeldPort.h"
 #include "tests/driver/FakeSysfs.h"
 #include "tests/soak/SoakScenario.h"
 #include "tests/support/ChildProcess.h"
@@ -166,6 +167,7 @@ TEST(Bench, ProgramsSeveralModulesAtOnceAndSaysWhichWereNot) {
     TSimModule faulty("faulty", {"--drop-rate", "0.2", "--seed", "7"});
     TSimModule pulled("pulled", {"--line-model"});
     TSimModule old("old", {"--version", "04.30"});
+    const THeldPort held(pulled.Port);
     const auto logFile = std::filesystem::path(testing::TempDir()) / "bench.log";
     std::filesystem::remove(logFile);
 

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/cli/HeldPort.h"
 #include "tests/support/ChildProcess.h"
 #include "update/FirmwareImages.h"
 #include "update/IntelHex.h"
@@ -398,6 +399,8 @@ TEST(NalvikFlash, APulledCableIsToldBesideTheFailure) {
     TChildProcess sim(NALVIK_SIM, {"--line-model"});
     ASSERT_TRUE(sim.WaitForOutput("\n", 10s)) << sim.Err;
     const std::string port = Lines(sim.Out).at(0);
+    const THeldPort held(port);
+    ASSERT_TRUE(held.Held()) << port;
     TChildProcess run(NALVIK_FLASH, {"program", "--port", port, "--yes", "--allow-test-images"});
     ASSERT_TRUE(run.WaitForOutput(texts::ProgrammingStarted, 30s)) << run.Err;
     sim.Signal(SIGTERM);
