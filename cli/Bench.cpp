@@ -96,7 +96,7 @@ public:
           Screen(screen),
           View(view),
           LogFile(logFile),
-          Runs(supervision.Program) {
+          Runs(supervision.Program, supervision.Input) {
         const auto add = [this](const std::string& option, const std::string& name) {
             TBenchRow row;
             row.Adapter = name;

@@ -36,11 +36,13 @@ void AddAdaptersInReach(const std::vector<TListedDevice>& devices, TBenchPlan& p
 std::optional<std::pair<std::string, std::string>> AdapterNamedTwice(
     const TBenchPlan& plan, const std::vector<TListedDevice>& devices);
 
-// How the supervisor keeps its runs: the program each run is, how long a run may stay silent
-// (no line, and no question waiting for the person) before it counts as hung and is ended, and
-// how long runs get to quit after a second interrupt. The defaults are this program's.
+// How the supervisor keeps its runs: the program each run is, where the person's answers come
+// from, how long a run may stay silent (no line, and no question waiting for the person) before
+// it counts as hung and is ended, and how long runs get to quit after a second interrupt. The
+// defaults are this program's.
 struct TSupervision {
     std::string Program = ThisProgram();
+    int Input = 0;  // stdin
     std::chrono::seconds SilenceLimit{60};
     std::chrono::seconds QuitLimit{10};
 };

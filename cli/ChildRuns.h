@@ -37,8 +37,8 @@ struct TChildNews {
 
 class TChildRuns {
 public:
-    // program: what every child runs.
-    explicit TChildRuns(std::string program);
+    // program: what every child runs; input: the descriptor of the person's answers (stdin).
+    TChildRuns(std::string program, int input);
     ~TChildRuns();  // kills and reaps every child that still runs
     TChildRuns(const TChildRuns&) = delete;
     TChildRuns& operator=(const TChildRuns&) = delete;

@@ -71,14 +71,15 @@ std::string ThisProgram() {
 struct TChildRuns::TState {
     std::map<int, TChild> Children;
     int Next = 0;
-    TReader Input{STDIN_FILENO, {}};
+    TReader Input;
     std::string Program;
 };
 
 // SIGPIPE is ignored from the start (SecureStandardStreams): an answer to a child that just
 // ended fails, nothing more.
-TChildRuns::TChildRuns(std::string program) : State(std::make_unique<TState>()) {
+TChildRuns::TChildRuns(std::string program, int input) : State(std::make_unique<TState>()) {
     State->Program = std::move(program);
+    State->Input.Fd = input;
 }
 
 TChildRuns::~TChildRuns() {

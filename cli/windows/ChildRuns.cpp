@@ -24,7 +24,7 @@ std::string ThisProgram() {
     return Utf8(path.c_str());
 }
 
-TChildRuns::TChildRuns(std::string) {}
+TChildRuns::TChildRuns(std::string, int) {}
 TChildRuns::~TChildRuns() = default;
 
 int TChildRuns::Start(const std::vector<std::string>&, std::string& whyNot) {

@@ -364,7 +364,8 @@ TEST(Bench, AllTakesEveryAdapterTheSearchFindsAndSerialAndPortMix) {
 
 TEST(Bench, ARunSilentPastTheLimitIsEndedAndItsRowFailed) {
     // Stand-ins for a run: one that tells its progress once and then nothing more, as a hung run
-    // does; one that tells it now and then, longer in all than the limit, and ends well.
+    // does; one that tells it now and then, longer in all than the limit, and ends well; one that
+    // asks a question and waits for the answer, which does not come, longer than the limit.
     const std::string progress =
         R"('{"event":"progress","pass":"read","address":4352,"percent":1.0}')";
     const struct {
@@ -377,6 +378,9 @@ TEST(Bench, ARunSilentPastTheLimitIsEndedAndItsRowFailed) {
         {"speaking now and then",
          "for i in 1 2 3 4 5 6 7 8 9 10; do echo " + progress + " >&2; sleep 0.3; done",
          R"("outcome":"done")"},
+        {"waiting for an answer",
+         R"(echo '{"event":"question","text":"OK?"}' >&2; sleep 5; echo gave up >&2; exit 1)",
+         R"("outcome":"failed","reason":"gave up")"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -390,8 +394,13 @@ TEST(Bench, ARunSilentPastTheLimitIsEndedAndItsRowFailed) {
         std::FILE* err = std::tmpfile();
         cli::TBenchScreen screen(err, cli::TScreenKind::Json);
         cli::TConsoleView view(stdin, out, err, false);
-        const int status = cli::RunBench(plan, {.Program = standIn.string(), .SilenceLimit = 2s},
-                                         screen, view, nullptr);
+        int answers[2];  // the person's input: open, and nothing typed
+        ASSERT_EQ(pipe(answers), 0);
+        const int status = cli::RunBench(
+            plan, {.Program = standIn.string(), .Input = answers[0], .SilenceLimit = 2s}, screen,
+            view, nullptr);
+        close(answers[0]);
+        close(answers[1]);
         std::rewind(err);
         std::string events;
         for (int ch; (ch = std::fgetc(err)) != EOF;) events += static_cast<char>(ch);
