@@ -25,7 +25,6 @@
 #include <vector>
 
 #include "link/Adapter.h"
-#include "link/driver/DeviceOpener.h"
 #include "platform/NotifyWindow.h"
 #include "platform/Processor.h"
 #include "platform/Sleep.h"
@@ -120,10 +119,9 @@ TRun RunOnce(bool lineDelay, std::optional<sim::TUsbTiming> usb) {
     options.LineDelay = lineDelay;
     options.Usb = usb;
     sim::TSimWorld world(options);
-    SetDeviceOpener(world.Opener());
     TRun run;
     {
-        TAdapter adapter;
+        TAdapter adapter(world.Opener());
         adapter.SetDeviceDescription(AdapterDescription);
         adapter.Connect();
         TBenchView view(world);
@@ -150,7 +148,6 @@ TRun RunOnce(bool lineDelay, std::optional<sim::TUsbTiming> usb) {
         run.PassLineS = static_cast<double>(view.LastBlock.Bytes - view.PassesStart.Bytes) * byteS;
         run.TotalLineS = static_cast<double>(end.Bytes - start.Bytes) * byteS + pausedMs / 1e3;
     }
-    SetDeviceOpener(nullptr);
     return run;
 }
 

@@ -6,7 +6,6 @@
 #include "front/DeviceList.h"
 #include "link/Adapter.h"
 #include "link/AdapterDescription.h"
-#include "link/driver/DeviceOpener.h"
 
 namespace nalvik::front {
 
@@ -27,19 +26,14 @@ TAdapterSession::TAdapterSession(const TAdapterChoice& choice)
                               choice.Port, choice.Serial)),
       Port(choice.Port),
       Serial(choice.Serial),
-      Link(std::make_unique<TAdapter>()) {
-    // The choice for FT_OpenEx while the session lives, keeping how each opening ended.
-    SetDeviceOpener([this](const std::string& description) {
-        TOpenResult result = OpenRequested(Table, Request, description);
-        LastStatus = result.Status;
-        return result;
-    });
-}
+      // Opens the session's choice, keeping how each opening ended.
+      Link(std::make_unique<TAdapter>([this](const std::string& description) {
+          TOpenResult result = OpenRequested(Table, Request, description);
+          LastStatus = result.Status;
+          return result;
+      })) {}
 
-TAdapterSession::~TAdapterSession() {
-    Link.reset();  // closes the device while the opener still stands
-    SetDeviceOpener(nullptr);
-}
+TAdapterSession::~TAdapterSession() = default;
 
 std::vector<TListedDevice> TAdapterSession::Candidates() const {
     TBackendTable rows;

@@ -67,7 +67,7 @@ public:
     sim::TSimWorld* World() { return SimWorld.get(); }
 
 private:
-    // Both outlive the adapter connection, which they serve.
+    // All outlive the adapter connection, which they serve.
     std::unique_ptr<sim::TSimWorld> SimWorld;
     TBackendTable Table;
     TDeviceRequest Request;

@@ -3,13 +3,12 @@
 #include "link/AdapterThreads.h"
 #include "link/FrameCodec.h"
 #include "link/StatusTexts.h"
-#include "link/driver/DeviceOpener.h"
 #include "log/Logger.h"
 #include "platform/Sleep.h"
 
 namespace nalvik {
 
-TAdapter::TAdapter() {
+TAdapter::TAdapter(TDeviceOpener opener) : Opener(std::move(opener)) {
     Received = std::make_unique<TMsgList>(ReceivedQueueSlots);
     Log = std::make_unique<TLogger>(EventLogCapacity);
     RaiseOnNoReply = false;
@@ -54,9 +53,9 @@ bool TAdapter::Disconnect() {
 
 bool TAdapter::OpenDevice() {
     if (DeviceOpen) CloseDevice();
-    // FT_OpenEx by description, keeping the reason of a failure for the front ends.
-    TOpenResult opened = OpenDeviceByDescription(Description);
-    DeviceOpen = opened.Status == FT_OK;
+    // By description, keeping the reason of a failure for the front ends.
+    TOpenResult opened = Opener(Description);
+    DeviceOpen = opened.Status == FT_OK && opened.Device;  // an opener may say FT_OK with none
     OpenFailure = std::move(opened.Reason);
     if (!DeviceOpen) return false;
     DeviceHandle = opened.Device.release();

@@ -16,6 +16,7 @@
 
 #include "link/AdapterDescription.h"
 #include "link/ModuleLink.h"
+#include "link/driver/DeviceOpener.h"
 #include "link/driver/DriverCalls.h"
 #include "messages/BusMessage.h"
 #include "messages/MsgList.h"
@@ -51,7 +52,8 @@ public:
     static constexpr std::int32_t EventLogCapacity = 10240;
     static constexpr std::int32_t ReceivedQueueSlots = 64;
 
-    TAdapter();
+    // The opener decides which device Connect opens, by the description set.
+    explicit TAdapter(TDeviceOpener opener = SystemDeviceOpener());
     ~TAdapter() override;
     TAdapter(const TAdapter&) = delete;
     TAdapter& operator=(const TAdapter&) = delete;
@@ -142,6 +144,7 @@ private:
     TEvent ReplyEvent;
     std::unique_ptr<TSmallStack> TxStack;
     FT_HANDLE DeviceHandle = nullptr;
+    const TDeviceOpener Opener;
     std::string Description;
     std::string OpenFailure;
     std::unique_ptr<TAdaThread> NotifyThread;

@@ -33,7 +33,7 @@ private:
     std::size_t RxStart = 0;  // bytes before it have been read
 };
 
-// What FT_OpenEx hands out: owns a reference to the port and detaches it from the world on close.
+// What the world's opener hands out: shares the port and detaches it from the world on close.
 class TSimDeviceHandle : public IFtDevice {
 public:
     TSimDeviceHandle(std::shared_ptr<TSimPort> port, TSimWorld& world);

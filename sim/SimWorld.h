@@ -1,7 +1,7 @@
 // The world outside the PC as one object: the simulated adapter on a simulated bus with the main
 // module and a further unit, a model of the serial line, seeded fault injection, and the opener
-// that lets FT_OpenEx reach the simulated adapter. Tests, benchmarks, the command line and the
-// window program's demonstration mode all use it.
+// that lets an adapter connection reach the simulated adapter. Tests, benchmarks, the command line
+// and the window program's demonstration mode all use it.
 #pragma once
 
 #include <atomic>
@@ -58,7 +58,7 @@ public:
     TSimWorld(const TSimWorld&) = delete;
     TSimWorld& operator=(const TSimWorld&) = delete;
 
-    // For SetDeviceOpener: opens the simulated adapter when the description matches and it is
+    // For a TAdapter: opens the simulated adapter when the description matches and it is
     // plugged in and free.
     TDeviceOpener Opener();
     // The simulator's row of the backend table ("sim"): this world's adapter, by description.

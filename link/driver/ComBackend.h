@@ -18,7 +18,7 @@ TOpenResult OpenCom(const TDeviceAddress& address);
 // Every COM port present, with its device's bus-reported description where the system knows it.
 std::vector<TDeviceInfo> ListCom();
 
-// What the system error of a failed open of the port means, as FT_OpenEx reports it, with the
+// What the system error of a failed open of the port means, as an opening reports it, with the
 // reason a person reads.
 TOpenResult ComOpenFailure(const std::string& port, unsigned long error);
 

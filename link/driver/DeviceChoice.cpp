@@ -102,22 +102,18 @@ std::vector<TListedDevice> ListDevices(const TBackendTable& table) {
     return devices;
 }
 
-TDeviceChoice::TDeviceChoice(TBackendTable table, TDeviceRequest request) {
-    SetDeviceOpener(
+TDeviceOpener RequestedOpener(TBackendTable table, TDeviceRequest request) {
+    return
         [table = std::move(table), request = std::move(request)](const std::string& description) {
             return OpenRequested(table, request, description);
-        });
+        };
 }
 
-namespace {
-
-TBackendTable WithSimulator(std::optional<TBackend> simulator) {
-    TBackendTable table = PlatformBackends();
-    if (simulator) table.push_back(std::move(*simulator));
-    return table;
+TDeviceOpener SystemDeviceOpener() {
+    return [](const std::string& description) {
+        return OpenRequested(PlatformBackends(), {}, description);
+    };
 }
-
-}  // namespace
 
 TDeviceRequest FrontEndRequest(const std::optional<TBackend>& simulator, const std::string& port,
                                const std::string& serial) {
@@ -127,13 +123,6 @@ TDeviceRequest FrontEndRequest(const std::optional<TBackend>& simulator, const s
     else if (!serial.empty())
         address = TDeviceAddress{TOpenBy::Serial, serial};
     return {simulator ? simulator->Name : "", address};
-}
-
-TDeviceChoice::TDeviceChoice(std::optional<TBackend> simulator, const std::string& port)
-    : TDeviceChoice(WithSimulator(simulator), FrontEndRequest(simulator, port, {})) {}
-
-TDeviceChoice::~TDeviceChoice() {
-    SetDeviceOpener(nullptr);
 }
 
 }  // namespace nalvik

@@ -1,6 +1,5 @@
-// The choice of the device that FT_OpenEx opens while a program runs: a backend by name or the
-// default order of the backend table, and the device by description, serial number or path.
-// The front ends make one choice at start, before their adapter connection opens.
+// The choice of the device that an adapter connection opens: a backend by name or the default
+// order of the backend table, and the device by description, serial number or path.
 #pragma once
 
 #include <optional>
@@ -35,15 +34,7 @@ std::vector<TListedDevice> ListDevices(const TBackendTable& table);
 TDeviceRequest FrontEndRequest(const std::optional<TBackend>& simulator, const std::string& port,
                                const std::string& serial);
 
-// Installs the choice for FT_OpenEx while it lives; the default order again afterwards.
-class TDeviceChoice {
-public:
-    TDeviceChoice(TBackendTable table, TDeviceRequest request);
-    // The front ends' options (FrontEndRequest) among this system's backends.
-    TDeviceChoice(std::optional<TBackend> simulator, const std::string& port);
-    ~TDeviceChoice();
-    TDeviceChoice(const TDeviceChoice&) = delete;
-    TDeviceChoice& operator=(const TDeviceChoice&) = delete;
-};
+// The opener of a connection that opens what the request names among the table's rows.
+TDeviceOpener RequestedOpener(TBackendTable table, TDeviceRequest request);
 
 }  // namespace nalvik

@@ -1,5 +1,5 @@
-// How FT_OpenEx finds a device: through the opener that the program installed (see
-// DeviceChoice.h), or by default through this system's backends in their default order, by the
+// How an adapter connection finds its device: through the opener it was given when it was made
+// (see DeviceChoice.h), by default this system's backends in their default order, by the
 // description it is given.
 #pragma once
 
@@ -23,11 +23,7 @@ TOpenResult InUse(const std::string& device);
 
 using TDeviceOpener = std::function<TOpenResult(const std::string& description)>;
 
-// Installs the opener that FT_OpenEx uses from now on; an empty one restores the default.
-void SetDeviceOpener(TDeviceOpener opener);
-
-// What FT_OpenEx does, with the reason of a failure kept: opens the device with that
-// description through the installed opener.
-TOpenResult OpenDeviceByDescription(const std::string& description);
+// This system's backends in their default order.
+TDeviceOpener SystemDeviceOpener();
 
 }  // namespace nalvik

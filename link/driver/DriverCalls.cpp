@@ -1,48 +1,8 @@
 #include "link/driver/DriverCalls.h"
 
-#include <mutex>
-
-#include "link/driver/DeviceChoice.h"
-#include "link/driver/DeviceOpener.h"
 #include "link/driver/FtDevice.h"
 
 namespace nalvik {
-
-namespace {
-
-std::mutex OpenerLock;
-TDeviceOpener& Opener() {
-    static TDeviceOpener opener;
-    return opener;
-}
-
-}  // namespace
-
-void SetDeviceOpener(TDeviceOpener opener) {
-    std::lock_guard guard(OpenerLock);
-    Opener() = std::move(opener);
-}
-
-TOpenResult OpenDeviceByDescription(const std::string& description) {
-    TDeviceOpener opener;
-    {
-        std::lock_guard guard(OpenerLock);
-        opener = Opener();
-    }
-    TOpenResult result =
-        opener ? opener(description) : OpenRequested(PlatformBackends(), {}, description);
-    if (result.Status == FT_OK && !result.Device) result.Status = FT_DEVICE_NOT_FOUND;
-    return result;
-}
-
-FT_STATUS FT_OpenEx(const char* arg, DWORD flags, FT_HANDLE* handle) {
-    if (!arg || !handle) return FT_INVALID_PARAMETER;
-    if (flags != FT_OPEN_BY_DESCRIPTION) return FT_INVALID_PARAMETER;
-    TOpenResult result = OpenDeviceByDescription(arg);
-    if (result.Status != FT_OK) return result.Status;
-    *handle = result.Device.release();
-    return FT_OK;
-}
 
 FT_STATUS FT_Close(FT_HANDLE handle) {
     if (!handle) return FT_INVALID_HANDLE;

@@ -1,6 +1,7 @@
 // The calls of the USB adapter's driver that the adapter connection makes, shaped like the FTDI
-// D2XX interface (names, arguments, status codes), over a backend chosen when the program starts:
-// libftdi1 (ftdi), a kernel serial device (tty) or the simulator (sim). See DeviceOpener.h.
+// D2XX interface (names, arguments, status codes), over the backend of the device at hand:
+// libftdi1 (ftdi), a kernel serial device (tty) or the simulator (sim). A device is opened
+// through the connection's TDeviceOpener (DeviceOpener.h), which hands out the handle.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +28,7 @@ enum : FT_STATUS {
     FT_OTHER_ERROR = 18,
 };
 
+// How the D2XX library's own FT_OpenEx finds a device (D2xxBackend.cpp).
 constexpr DWORD FT_OPEN_BY_SERIAL_NUMBER = 1;
 constexpr DWORD FT_OPEN_BY_DESCRIPTION = 2;
 
@@ -40,9 +42,6 @@ constexpr UCHAR FT_STOP_BITS_1 = 0;
 constexpr UCHAR FT_STOP_BITS_2 = 2;
 constexpr UCHAR FT_PARITY_NONE = 0;
 
-// Opens the device whose description is arg (flags FT_OPEN_BY_DESCRIPTION) through the backend
-// that the program chose; FT_DEVICE_NOT_FOUND or FT_DEVICE_NOT_OPENED when it cannot.
-FT_STATUS FT_OpenEx(const char* arg, DWORD flags, FT_HANDLE* handle);
 FT_STATUS FT_Close(FT_HANDLE handle);
 
 FT_STATUS FT_SetLatencyTimer(FT_HANDLE handle, UCHAR milliseconds);

@@ -21,7 +21,7 @@ TOpenResult OpenTtyByDescription(const std::string& description, const TDeviceRo
 TOpenResult OpenTty(const TDeviceAddress& address, const TDeviceRoots& roots = {});
 std::vector<TDeviceInfo> ListTtys(const TDeviceRoots& roots = {});
 
-// What the errno of a failed open of the serial device at path means, as FT_OpenEx reports it
+// What the errno of a failed open of the serial device at path means, as an opening reports it
 // (FT_DEVICE_NOT_FOUND or FT_DEVICE_NOT_OPENED) with the reason a person reads.
 TOpenResult TtyOpenFailure(const std::string& path, int error);
 

@@ -86,10 +86,9 @@ TEST(D2xxBackend, ListsAndOpensTheAdapterByDescriptionOrSerialNumber) {
 TEST(D2xxBackend, WholeProgrammingRunThroughTheLibrary) {
     const TFakeLibrary library;
     ASSERT_TRUE(library.Loaded());
-    const TDeviceChoice choice(PlatformBackends(), {"d2xx", {}});
     TRecordingView view;
     {
-        TAdapter adapter;
+        TAdapter adapter(RequestedOpener(PlatformBackends(), {"d2xx", {}}));
         adapter.SetDeviceDescription(AdapterDescription);
         ASSERT_TRUE(adapter.IsConnected()) << adapter.LastOpenFailure();
         TFirmwareUpdate update(adapter, view);

@@ -3,7 +3,6 @@
 #include <map>
 
 #include "link/driver/DeviceChoice.h"
-#include "link/driver/DriverCalls.h"
 
 using namespace nalvik;
 
@@ -169,21 +168,21 @@ TEST(DeviceChoice, ListsEveryRowsDevicesUnderItsName) {
     EXPECT_EQ(devices[1].Device, (TDeviceInfo{Adapter, "tty-1", "/tty"}));
 }
 
-TEST(DeviceChoice, InstalledForFtOpenExUntilItGoes) {
+TEST(DeviceChoice, EachOpenerOpensAmongItsOwnRows) {
     TFakeRows rows;
-    {
-        const TDeviceChoice choice(
-            TBackendTable{rows.Row("sim", "in the simulator", ByDescription, false, Opens)},
-            {"sim", {}});
-        FT_HANDLE handle = nullptr;
-        ASSERT_EQ(FT_OpenEx(Adapter.c_str(), FT_OPEN_BY_DESCRIPTION, &handle), FT_OK);
-        EXPECT_EQ(FT_Close(handle), FT_OK);
-    }
-    EXPECT_EQ(rows.Asked, std::vector<std::string>{"sim:" + Adapter});
-    // The default order again, which never asks the row that was installed. No adapter is
-    // plugged into the machines that run the tests (the Windows tests have a stand-in library).
-    const TOpenResult result = OpenDeviceByDescription(Adapter);
-    EXPECT_EQ(rows.Asked.size(), 1u);
+    const TDeviceOpener simulated = RequestedOpener(
+        TBackendTable{rows.Row("sim", "in the simulator", ByDescription, false, Opens)},
+        {"sim", {}});
+    const TDeviceOpener serial = RequestedOpener(
+        TBackendTable{rows.Row("tty", "among the serial devices", Any, true, Opens)},
+        {"", TDeviceAddress{TOpenBy::Path, "/dev/ttyUSB1"}});
+    EXPECT_EQ(OpenedBy(serial(Adapter)), "tty");
+    EXPECT_EQ(OpenedBy(simulated(Adapter)), "sim");
+    EXPECT_EQ(rows.Asked, (std::vector<std::string>{"tty:/dev/ttyUSB1", "sim:" + Adapter}));
+    // This system's opener asks neither. No adapter is plugged into the machines that run the
+    // tests (the Windows tests have a stand-in library).
+    const TOpenResult result = SystemDeviceOpener()(Adapter);
+    EXPECT_EQ(rows.Asked.size(), 2u);
     if (result.Status == FT_OK)
         EXPECT_NE(result.Device, nullptr);
     else

@@ -125,6 +125,10 @@ protected:
         DWORD rx = 0, tx = 0, events = 0;
         return Device->GetStatus(&rx, &tx, &events) == FT_OK ? rx : 0;
     }
+    // An opener that hands the connection the fixture's device, whatever it is asked for.
+    TDeviceOpener TheDevice() {
+        return [this](const std::string&) { return TOpenResult{FT_OK, std::move(Device), {}}; };
+    }
 };
 
 // No adapter is plugged into the machines that run the tests.
@@ -138,15 +142,11 @@ TEST(FtdiBackend, WithoutTheAdapterFailsWithAReason) {
 TEST_F(FtdiDeviceTest, TheAdaptersLineSetUpReachesTheChip) {
     EXPECT_EQ(Chip->TakeCalls(), (std::vector<std::string>{"read timeout 1000"}))
         << "the reader thread's reads wait up to a second";
-    SetDeviceOpener([this](const std::string&) {
-        return TOpenResult{FT_OK, std::move(Device), {}};
-    });
     {
-        TAdapter adapter;
+        TAdapter adapter(TheDevice());
         adapter.SetDeviceDescription(AdapterDescription);
         ASSERT_TRUE(adapter.IsConnected());
     }
-    SetDeviceOpener(nullptr);
     EXPECT_EQ(Chip->TakeCalls(),
               (std::vector<std::string>{"latency 5", "read chunk 640", "write chunk 64",
                                         "baud 115200", "event char 13 on", "error char 0 off",
@@ -246,13 +246,10 @@ TEST_F(FtdiDeviceTest, AChipLostMidRunFailsEveryCallForGood) {
 
 // The adapter connection over the backend learns of the loss without sending anything.
 TEST_F(FtdiDeviceTest, ALostChipIsReportedByTheListeningAdapter) {
-    SetDeviceOpener([this](const std::string&) {
-        return TOpenResult{FT_OK, std::move(Device), {}};
-    });
     std::mutex lock;
     std::vector<int> codes;
     {
-        TAdapter adapter;
+        TAdapter adapter(TheDevice());
         adapter.EventLog()->OnRecord = [&](const TLogData& record) {
             std::lock_guard guard(lock);
             if (!record.Text.empty()) codes.push_back(record.Cmd);
@@ -265,7 +262,6 @@ TEST_F(FtdiDeviceTest, ALostChipIsReportedByTheListeningAdapter) {
         }));
         adapter.EventLog()->OnRecord = nullptr;  // before the adapter goes
     }
-    SetDeviceOpener(nullptr);
     EXPECT_EQ(codes, (std::vector<int>{Status::AdapterFound, Status::AdapterNotFound}));
 }
 

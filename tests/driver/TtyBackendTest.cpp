@@ -285,19 +285,6 @@ TEST_F(TtyBackend, SecondOpenOfTheSameDeviceIsRefusedAsBusy) {
                                  "again");
 }
 
-TEST_F(TtyBackend, PortOptionOpensThePathThroughFtOpenEx) {
-    Opened.Device.reset();  // the fixture's own device would keep the port busy
-    SetDeviceOpener([path = Pty.SlavePath](const std::string&) { return OpenTtyPath(path); });
-    FT_HANDLE handle = nullptr;
-    EXPECT_EQ(FT_OpenEx("Tavrin USB adapter", FT_OPEN_BY_DESCRIPTION, &handle), FT_OK);
-    SetDeviceOpener({});
-    ASSERT_NE(handle, nullptr);
-    DWORD written = 0;
-    EXPECT_EQ(FT_Write(handle, "ok", 2, &written), FT_OK);
-    EXPECT_EQ(Pty.Receive(2), "ok");
-    EXPECT_EQ(FT_Close(handle), FT_OK);
-}
-
 TEST(TtyOpen, FailuresSayWhatHappenedAndWhatToDo) {
     struct Case {
         const char* Path;

@@ -45,6 +45,18 @@ TEST_F(AdapterTest, StartOpensTwiceAndReportsFoundTwice) {
     EXPECT_TRUE(Adapter->Disconnect()) << "on a closed connection it does nothing";
 }
 
+TEST_F(AdapterTest, TwoConnectionsInOneProcessEachOpenTheWorldTheyWereGiven) {
+    StartAdapter();
+    sim::TSimWorld other;
+    TAdapter second(other.Opener());
+    second.SetDeviceDescription(AdapterDescription);
+    EXPECT_TRUE(second.IsConnected());
+    EXPECT_TRUE(Adapter->Connect())
+        << "the first opens its own world again, made before the second";
+    EXPECT_EQ(World->Opens, 3u);
+    EXPECT_EQ(other.Opens, 1u);
+}
+
 TEST_F(AdapterTest, MissingAdapterReportsNothing) {
     World->Unplug();
     StartAdapter();
@@ -193,11 +205,11 @@ private:
 
 TEST_F(AdapterTest, DestructionWhileOpenEndsBothThreadsBeforeTheDeviceCloses) {
     std::atomic<int> busyAtClose{-1};
-    SetDeviceOpener([&](const std::string& description) {
+    Opener = [&](const std::string& description) {
         TOpenResult r = World->Open(description);
         if (r.Device) r.Device = std::make_unique<TWatchedDevice>(std::move(r.Device), busyAtClose);
         return r;
-    });
+    };
     StartAdapter();
     ClearStatuses();
     for (int i = 0; i < 20; ++i) World->InjectBusMessage(Msg(5, 0, 50, {1}));  // traffic under way

@@ -10,7 +10,6 @@
 #include <thread>
 
 #include "link/Adapter.h"
-#include "link/driver/DeviceOpener.h"
 #include "sim/SimWorld.h"
 #include "tests/support/MessageBuilder.h"
 #include "tests/support/RecordingView.h"
@@ -163,15 +162,13 @@ public:
             if (Scenario.ChangedBlock != 0) w.MainModule.ChangeBlock(Scenario.ChangedBlock);
             Before = w.MainModule.Flash;
         });
-        SetDeviceOpener(World.Opener());
         View.OnAsk = [this](const std::string&) { MaybeSwapUnit(); };
     }
-    ~TSoakRun() { SetDeviceOpener(nullptr); }
 
     TSoakResult Run() {
         const auto start = Clock::now();
         {
-            TAdapter adapter;
+            TAdapter adapter(World.Opener());
             adapter.SetDeviceDescription(AdapterDescription);
             adapter.Connect();
             TFirmwareUpdate update(adapter, View);

@@ -14,7 +14,6 @@
 
 #include "link/Adapter.h"
 #include "link/StatusTexts.h"
-#include "link/driver/DeviceOpener.h"
 #include "log/Logger.h"
 #include "platform/NotifyWindow.h"
 #include "sim/SimWorld.h"
@@ -48,18 +47,15 @@ inline const TStatusRecord BadFormatReport{Status::BadFormat, "неверный 
 class SimFixture : public ::testing::Test {
 protected:
     explicit SimFixture(sim::TSimOptions options = {})
-        : World(std::make_unique<sim::TSimWorld>(std::move(options))) {
-        SetDeviceOpener(World->Opener());
-    }
+        : World(std::make_unique<sim::TSimWorld>(std::move(options))), Opener(World->Opener()) {}
     ~SimFixture() override {
         Adapter.reset();  // closes the device before the world goes
         World.reset();
-        SetDeviceOpener(nullptr);
     }
 
     // Creates the adapter connection and opens it as the main window does at start.
     void StartAdapter(bool connect = true) {
-        Adapter = std::make_unique<TAdapter>();
+        Adapter = std::make_unique<TAdapter>(Opener);
         Adapter->EventLog()->OnRecord = [this](const TLogData& r) {
             std::lock_guard guard(ReportsLock);
             if (!r.Text.empty()) Reports.push_back({r.Cmd, r.Text});
@@ -84,6 +80,8 @@ protected:
     std::size_t PostedNotifications() { return Adapter->NotifyWindow().Pending(); }
 
     std::unique_ptr<sim::TSimWorld> World;
+    // What StartAdapter's connection opens: the world's adapter, unless a test puts itself between.
+    TDeviceOpener Opener;
     std::unique_ptr<TAdapter> Adapter;
 
 private:
