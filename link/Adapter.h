@@ -49,6 +49,8 @@ public:
     using LogSink = std::function<void(const TLanMsg& message)>;
 
     static constexpr std::uint32_t AckTimeoutMs = 500;
+    // A request is sent once more when its first send goes unanswered.
+    static constexpr int SendsPerRequest = 2;
     static constexpr std::int32_t EventLogCapacity = 10240;
     static constexpr std::int32_t ReceivedQueueSlots = 64;
 
@@ -69,7 +71,6 @@ public:
     void ReportStatus(std::uint8_t code, const std::string& text);
 
     // Transactions.
-    // Answered is what AwaitingReply says right after it.
     TExchange Transact(std::uint8_t src, std::uint8_t dst, std::uint8_t cmd, std::uint8_t dataLen,
                        const std::uint8_t* data, std::uint8_t* answer,
                        std::uint32_t replyTimeoutMs) override;
@@ -81,8 +82,11 @@ public:
                       std::uint8_t cmd, std::uint8_t dataLen, const std::uint8_t* data,
                       std::uint8_t* buffer);
     virtual bool IsReplyTo(const TLanMsg& message);
-    // False right after Transact exactly when its answer came.
-    bool AwaitingReply() const { return AwaitingReplyFlag.load(std::memory_order_acquire); }
+    // Test seam: whether the send under way has been handed its answer.
+    bool AnswerHandedOver() const {
+        std::lock_guard guard(ReplyLock);
+        return ReplyReceived;
+    }
     std::uint32_t UnclaimedAnswers(std::uint8_t src, std::uint8_t cmd) const override {
         return Unclaimed[src & 0x1F][cmd & 0x7F].load(std::memory_order_acquire);
     }
@@ -154,12 +158,11 @@ private:
 
     // The hand-over of an answer: arming on the user-interface thread and taking the answer on
     // the receive thread each hold this lock for exactly those steps.
-    std::mutex ReplyLock;
+    mutable std::mutex ReplyLock;
     bool ReplyReceived = false;
-    // Armed while an attempt of Transact may take an answer; Transact disarms when it gives up,
-    // so that a late answer cannot change AwaitingReply behind its caller's back.
+    // Armed while a send of Transact may take an answer; Transact disarms when it gives up, so
+    // that a late answer is queued as unclaimed and cannot overwrite the request.
     bool Armed = false;
-    std::atomic<bool> AwaitingReplyFlag{false};
     std::unique_ptr<TLanMsg> Pending;
     std::array<std::array<std::atomic<std::uint32_t>, 128>, 32> Unclaimed{};  // [sender][command]
     std::function<void()> AfterReplyWait;

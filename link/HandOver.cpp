@@ -27,7 +27,6 @@ void TAdapter::HandOverOrQueue(const TLanMsg& message) {
         if (Armed && IsReplyTo(message)) {
             Pending->AssignFrom(message);
             Armed = false;
-            AwaitingReplyFlag.store(false, std::memory_order_release);
             ReplyReceived = true;
             ReplyEvent.Set();
             return;

@@ -27,7 +27,6 @@ void TAdapter::ArmAttempt(std::uint8_t src, std::uint8_t dst, std::uint8_t cmd,
     Pending->Cmd = cmd;
     Pending->Src = src;
     Pending->Dst = dst;
-    AwaitingReplyFlag.store(true, std::memory_order_release);
     ReplyEvent.Reset();
     ReplyReceived = false;
     Pending->DataLen = dataLen;
@@ -39,33 +38,24 @@ void TAdapter::ArmAttempt(std::uint8_t src, std::uint8_t dst, std::uint8_t cmd,
 TExchange TAdapter::Transact(std::uint8_t src, std::uint8_t dst, std::uint8_t cmd,
                              std::uint8_t dataLen, const std::uint8_t* data, std::uint8_t* answer,
                              std::uint32_t replyTimeoutMs) {
-    TExchange exchange;  // offline: nothing sent, nothing answered, AwaitingReply untouched
+    TExchange exchange;  // offline: nothing sent, nothing answered, the answer untouched
     if (IsOffline()) return exchange;
-    std::uint8_t buffer[MaxPackedLen];
-    if (!PackOrReport(false, true, src, dst, cmd, dataLen, data, buffer)) {
-        std::memset(answer, 0, MaxDataLen);
-        AwaitingReplyFlag.store(true, std::memory_order_release);
-        return exchange;
-    }
     std::memset(answer, 0, MaxDataLen);
+    std::uint8_t buffer[MaxPackedLen];
+    if (!PackOrReport(false, true, src, dst, cmd, dataLen, data, buffer)) return exchange;
     const auto frameLength = static_cast<std::uint8_t>(PackedLength(dst, dataLen));
 
-    for (int attempts = 2; attempts > 0;) {
+    for (int send = 1; send <= SendsPerRequest; ++send) {
         ArmAttempt(src, dst, cmd, dataLen, data);
         ++exchange.Sends;
-        try {
-            SendFrame(FrameKind::Message, frameLength, buffer);
-        } catch (...) {
-            if (--attempts > 0) continue;
-            ReportStatus(Status::SendFailed, FormatStatus(Status::SendFailed));
-        }
-        const bool signalled = ReplyEvent.Wait(std::chrono::milliseconds(replyTimeoutMs));
-        if (attempts > 0) --attempts;
+        SendFrame(FrameKind::Message, frameLength, buffer);
+        // Ends early when the hand-over sets it; the look below decides either way.
+        ReplyEvent.Wait(std::chrono::milliseconds(replyTimeoutMs));
         if (AfterReplyWait) AfterReplyWait();
         {
             // Whether the answer came is decided here, under the lock that the hand-over takes:
             // an answer handed over after the wait timed out still counts, with its data, and
-            // after the last attempt nothing can be handed over any more.
+            // after the last send nothing can be handed over any more.
             std::lock_guard guard(ReplyLock);
             if (ReplyReceived) {
                 std::memcpy(answer, Pending->Data.data(), MaxDataLen);
@@ -73,9 +63,8 @@ TExchange TAdapter::Transact(std::uint8_t src, std::uint8_t dst, std::uint8_t cm
                 exchange.AnswerLength = Pending->DataLen;
                 return exchange;
             }
-            if (attempts == 0) Armed = false;
+            if (send == SendsPerRequest) Armed = false;
         }
-        if (signalled) ReportStatus(Status::Interference, FormatStatus(Status::Interference));
     }
 
     const std::string text = FormatStatus(Status::NoAnswer, NodeNames(dst));

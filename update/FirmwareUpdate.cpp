@@ -47,8 +47,7 @@ std::uint8_t TFirmwareUpdate::ImageByte(std::uint32_t address) const {
 
 std::optional<TAnswer> TFirmwareUpdate::Request(std::uint8_t cmd, const std::uint8_t* data,
                                                 std::uint8_t length, std::uint32_t timeoutMs) {
-    // A closed connection would leave AwaitingReply as the last request left it, which may read
-    // as an answer: open it again, and count a failure to do so as silence.
+    // A closed connection sends nothing: open it again, and count a failure to do so as silence.
     if (Link.IsOffline() && !Link.Connect()) return std::nullopt;
     TAnswer answer;
     const TExchange exchange =

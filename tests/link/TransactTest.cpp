@@ -37,8 +37,8 @@ protected:
 };
 
 TEST_F(TransactTest, AnsweredFirstTimeKeepsLaterDataBytesOfThePendingRequest) {
-    Adapter->Transact(PcNode, MainModuleNode, CmdQuery, 4, Query, Answer, 100);
-    EXPECT_FALSE(Adapter->AwaitingReply());
+    EXPECT_TRUE(
+        Adapter->Transact(PcNode, MainModuleNode, CmdQuery, 4, Query, Answer, 100).Answered);
     EXPECT_EQ(Requests(), 1u);
     const std::uint8_t expected[MaxDataLen] = {0x00, 0x05, 0x30, 0x17};  // fresh: zeros after
     EXPECT_EQ(0, std::memcmp(Answer, expected, MaxDataLen));
@@ -55,8 +55,8 @@ TEST_F(TransactTest, AnsweredFirstTimeKeepsLaterDataBytesOfThePendingRequest) {
 TEST_F(TransactTest, NeverAnsweredSendsTwiceAndReportsTheModuleByName) {
     ReactWith([](int) { return sim::TReaction{sim::TReaction::Silent}; });
     std::memset(Answer, 0xEE, sizeof Answer);
-    Adapter->Transact(PcNode, MainModuleNode, CmdQuery, 4, Query, Answer, 100);
-    EXPECT_TRUE(Adapter->AwaitingReply());
+    EXPECT_FALSE(
+        Adapter->Transact(PcNode, MainModuleNode, CmdQuery, 4, Query, Answer, 100).Answered);
     EXPECT_EQ(Requests(), 2u);
     EXPECT_EQ(Statuses(), (std::vector<TStatusRecord>{NoAnswerFromModule}));
     for (auto b : Answer) EXPECT_EQ(b, 0);
@@ -66,8 +66,8 @@ TEST_F(TransactTest, AnsweredOnlyTheSecondTime) {
     ReactWith([](int n) {
         return sim::TReaction{n == 1 ? sim::TReaction::Silent : sim::TReaction::Answer};
     });
-    Adapter->Transact(PcNode, MainModuleNode, CmdQuery, 4, Query, Answer, 100);
-    EXPECT_FALSE(Adapter->AwaitingReply());
+    EXPECT_TRUE(
+        Adapter->Transact(PcNode, MainModuleNode, CmdQuery, 4, Query, Answer, 100).Answered);
     EXPECT_EQ(Requests(), 2u);
     EXPECT_TRUE(Statuses().empty());
     EXPECT_EQ(Answer[3], 0x17);
@@ -80,8 +80,8 @@ TEST_F(TransactTest, LateFirstAnswerIsTakenInTheSecondWait) {
         if (n == 1) return sim::TReaction{sim::TReaction::Answer, std::chrono::milliseconds(150)};
         return sim::TReaction{sim::TReaction::Silent};
     });
-    Adapter->Transact(PcNode, MainModuleNode, CmdQuery, 4, Query, Answer, 100);
-    EXPECT_FALSE(Adapter->AwaitingReply());
+    EXPECT_TRUE(
+        Adapter->Transact(PcNode, MainModuleNode, CmdQuery, 4, Query, Answer, 100).Answered);
     EXPECT_EQ(Answer[3], 0x17);
     EXPECT_TRUE(Statuses().empty());
 }
@@ -91,10 +91,10 @@ TEST_F(TransactTest, AnswerAfterGivingUpDoesNotChangeWhatTheCallerReadsAndIsQueu
         if (n == 1) return sim::TReaction{sim::TReaction::Answer, std::chrono::milliseconds(400)};
         return sim::TReaction{sim::TReaction::Silent};
     });
-    Adapter->Transact(PcNode, MainModuleNode, CmdQuery, 4, Query, Answer, 50);
-    ASSERT_TRUE(Adapter->AwaitingReply());
+    ASSERT_FALSE(
+        Adapter->Transact(PcNode, MainModuleNode, CmdQuery, 4, Query, Answer, 50).Answered);
     ASSERT_TRUE(WaitUntil([&] { return PostedNotifications() == 1; }));
-    EXPECT_TRUE(Adapter->AwaitingReply());
+    EXPECT_FALSE(Adapter->AnswerHandedOver());
     EXPECT_EQ(Adapter->PendingRequest().Src, 1) << "the request was not overwritten";
 }
 
@@ -108,7 +108,7 @@ TEST_F(TransactTest, AnswerHandedOverAfterTheLastWaitTimedOutCountsWithItsData) 
     int waits = 0;
     Adapter->SetAfterReplyWait([&] {
         if (++waits == 2) {
-            EXPECT_TRUE(WaitUntil([&] { return !Adapter->AwaitingReply(); }));
+            EXPECT_TRUE(WaitUntil([&] { return Adapter->AnswerHandedOver(); }));
         }
     });
     const TExchange exchange =
@@ -116,7 +116,6 @@ TEST_F(TransactTest, AnswerHandedOverAfterTheLastWaitTimedOutCountsWithItsData) 
     EXPECT_TRUE(exchange.Answered);
     EXPECT_EQ(exchange.Sends, 2);
     EXPECT_EQ(exchange.AnswerLength, 4);
-    EXPECT_FALSE(Adapter->AwaitingReply());
     EXPECT_EQ(Answer[3], 0x17) << "the answer's data, not zeros";
     EXPECT_TRUE(Statuses().empty()) << "no report that the module does not answer";
 }
@@ -156,28 +155,32 @@ TEST_F(TransactTest, NonMatchingAnswersAreQueuedAndDoNotEndTheTransaction) {
             w.MainModule.OnAnswer = nullptr;
         };
     });
-    Adapter->Transact(PcNode, MainModuleNode, CmdQuery, 4, Query, Answer, 100);
-    EXPECT_FALSE(Adapter->AwaitingReply());
+    EXPECT_TRUE(
+        Adapter->Transact(PcNode, MainModuleNode, CmdQuery, 4, Query, Answer, 100).Answered);
     EXPECT_EQ(Requests(), 1u);
     EXPECT_EQ(PostedNotifications(), 3u);
 }
 
 TEST_F(TransactTest, MessagesThatDoNotPackAreReportedAndNotSent) {
     const std::uint8_t data[15] = {};
-    Adapter->Transact(PcNode, MainModuleNode, CmdQuery, 15, data, Answer, 100);
-    EXPECT_TRUE(Adapter->AwaitingReply());
+    const TExchange exchange =
+        Adapter->Transact(PcNode, MainModuleNode, CmdQuery, 15, data, Answer, 100);
+    EXPECT_FALSE(exchange.Answered);
+    EXPECT_EQ(exchange.Sends, 0);
     Adapter->SendMessage(1, 0, 29, 3, data, false, false);
     EXPECT_EQ(Statuses(), (std::vector<TStatusRecord>{BadFormatReport, BadFormatReport}));
     EXPECT_EQ(World->Locked([](auto& w) { return w.Adapter.FramesAccepted; }), 0u);
 }
 
-TEST_F(TransactTest, OfflineSendsNothingAndLeavesTheFlagAndAnswer) {
-    Adapter->Transact(PcNode, MainModuleNode, CmdQuery, 4, Query, Answer, 100);
-    ASSERT_FALSE(Adapter->AwaitingReply());
+TEST_F(TransactTest, OfflineSendsNothingAndLeavesTheAnswer) {
+    ASSERT_TRUE(
+        Adapter->Transact(PcNode, MainModuleNode, CmdQuery, 4, Query, Answer, 100).Answered);
     Adapter->Disconnect();
     std::memset(Answer, 0xEE, sizeof Answer);
-    Adapter->Transact(PcNode, MainModuleNode, CmdQuery, 4, Query, Answer, 100);
-    EXPECT_FALSE(Adapter->AwaitingReply());
+    const TExchange exchange =
+        Adapter->Transact(PcNode, MainModuleNode, CmdQuery, 4, Query, Answer, 100);
+    EXPECT_FALSE(exchange.Answered);
+    EXPECT_EQ(exchange.Sends, 0);
     EXPECT_EQ(Answer[0], 0xEE);
     EXPECT_EQ(Requests(), 1u);
 }
