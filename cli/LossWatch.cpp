@@ -21,8 +21,8 @@ void WatchForLoss(TAdapter& adapter, std::function<void()> onLoss, RecordFn each
                                     each = std::move(each)](const TLogData& record) {
         if (each) each(record);
         if (record.Text.empty()) return;  // a bus message
-        if (record.Cmd == Status::AdapterFound) *lost = false;
-        if (record.Cmd == Status::AdapterNotFound && !lost->exchange(true)) onLoss();
+        if (record.Message.Cmd == Status::AdapterFound) *lost = false;
+        if (record.Message.Cmd == Status::AdapterNotFound && !lost->exchange(true)) onLoss();
     };
 }
 

@@ -26,12 +26,6 @@ std::size_t Utf8Length(std::string_view text) {
     return chars;
 }
 
-void TLogData::AssignFrom(const TLanMsg& source) {
-    TLanMsg::AssignFrom(source);
-    if (&source == this) return;
-    if (const auto* record = dynamic_cast<const TLogData*>(&source)) SetText(record->Text);
-}
-
 void TLogData::SetText(std::string_view text) {
     Text = Utf8Prefix(text, MaxLogTextChars);
 }

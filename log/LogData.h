@@ -1,5 +1,6 @@
-// TLogData: one record of the event log: a copy of a bus message with the local time
-// of day at which it was added or last refreshed, a running number and a text.
+// TLogData: one record of the event log: a copy of a bus message (for a status report: sender 0
+// and the report's code as command) with the local time of day at which it was added or last
+// refreshed, a running number and a text.
 #pragma once
 
 #include <cstddef>
@@ -22,21 +23,11 @@ std::string_view Utf8Prefix(std::string_view text, std::size_t maxChars);
 // Number of characters in a UTF-8 text, counted as Utf8Prefix counts them.
 std::size_t Utf8Length(std::string_view text);
 
-class TLogData : public TLanMsg {
-public:
-    TLogData() = default;
-    TLogData(const TLogData&) = default;
-    TLogData& operator=(const TLogData&) = default;
-    TLogData(TLogData&&) = default;
-    TLogData& operator=(TLogData&&) = default;
-
-    // The copy of TLanMsg; then, when the source is a TLogData (or derives from it), its Text
-    // (cut to MaxLogTextChars characters). Time and Id are never copied.
-    void AssignFrom(const TLanMsg& source) override;
-
+struct TLogData {
     // Text := the first MaxLogTextChars characters of text.
     void SetText(std::string_view text);
 
+    TLanMsg Message;
     double Time = 0;      // local time of day as a fraction of a day, 0 <= Time < 1
     std::int32_t Id = 0;  // running number given by the log
     std::string Text;     // UTF-8, at most MaxLogTextChars characters; empty for a bus message

@@ -29,18 +29,18 @@ std::string FormatTimeOfDay(double dayFraction) {
 }
 
 std::string FormatLogRecord(const TLogData& record) {
+    const TLanMsg& m = record.Message;
     std::string line = FormatTimeOfDay(record.Time) + " #" + std::to_string(record.Id) + " ";
-    if (!record.Text.empty())
-        return line + "status " + std::to_string(record.Cmd) + ": " + record.Text;
+    if (!record.Text.empty()) return line + "status " + std::to_string(m.Cmd) + ": " + record.Text;
 
-    line += Node(record.Src) + " -> " + Node(record.Dst) + " cmd " + std::to_string(record.Cmd);
-    if (record.IsReply) line += " reply";
-    if (record.ReplyWanted) line += " wants-reply";
-    if (record.DataLen > 0) {
+    line += Node(m.Src) + " -> " + Node(m.Dst) + " cmd " + std::to_string(m.Cmd);
+    if (m.IsReply) line += " reply";
+    if (m.ReplyWanted) line += " wants-reply";
+    if (m.DataLen > 0) {
         line += " data";
         char hex[4];
-        for (int i = 0; i < record.DataLen && i < MaxDataLen; ++i) {
-            std::snprintf(hex, sizeof hex, " %02X", record.Data[i]);
+        for (int i = 0; i < m.DataLen && i < MaxDataLen; ++i) {
+            std::snprintf(hex, sizeof hex, " %02X", m.Data[i]);
             line += hex;
         }
     }

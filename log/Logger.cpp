@@ -7,6 +7,16 @@
 
 namespace nalvik {
 
+namespace {
+
+// A bus message repeats a record's when sender, receiver, command and first data byte agree.
+bool SameBusMessage(const TLanMsg& a, const TLanMsg& b) {
+    return a.Src == b.Src && a.Dst == b.Dst && a.Cmd == b.Cmd &&
+           a.FirstDataByte() == b.FirstDataByte();
+}
+
+}  // namespace
+
 TLogger::TLogger(std::int32_t capacity, Clock clock)
     : Capacity(capacity), Now(clock ? std::move(clock) : Clock(&TimeOfDayFraction)) {
     Entries.reserve(std::max<std::int32_t>(Capacity, 0));
@@ -22,47 +32,43 @@ TLogger::~TLogger() {
 // ---- public operations: lock, change, unlock, notify ----
 
 void TLogger::AddMessage(const TLanMsg& message) {
-    TNotices notices;
-    {
-        std::lock_guard<std::mutex> guard(Lock);
-        AddMessageUnlocked(message, notices);
-    }
-    Notify(notices);
+    Locked([&](TNotices& notices) { AddUnlocked(message, {}, notices); });
+}
+
+void TLogger::AddRecord(const TLogData& record) {
+    Locked([&](TNotices& notices) { AddUnlocked(record.Message, record.Text, notices); });
 }
 
 void TLogger::AddText(std::string_view text, std::uint8_t code) {
-    TLogData event;  // every field 0; freed on every way out
-    event.Src = 0;
-    event.Cmd = code;
+    TLogData event;  // every field 0
+    event.Message.Src = 0;
+    event.Message.Cmd = code;
     event.SetText(text);
     AddOrFold(event);
 }
 
 void TLogger::AddOrFold(const TLanMsg& message) {
-    TNotices notices;
-    {
-        std::lock_guard<std::mutex> guard(Lock);
-        AddOrFoldUnlocked(message, notices);
-    }
-    Notify(notices);
+    Locked([&](TNotices& notices) {
+        const bool equal = !Entries.empty() && SameBusMessage(Entries.back().Message, message);
+        FoldOrAddUnlocked(equal, message, {}, notices);
+    });
+}
+
+void TLogger::AddOrFold(const TLogData& record) {
+    Locked([&](TNotices& notices) {
+        // Compared as it would be stored: cut to MaxLogTextChars characters.
+        const bool equal =
+            !Entries.empty() && Utf8Prefix(record.Text, MaxLogTextChars) == Entries.back().Text;
+        FoldOrAddUnlocked(equal, record.Message, record.Text, notices);
+    });
 }
 
 void TLogger::Clear() {
-    TNotices notices;
-    {
-        std::lock_guard<std::mutex> guard(Lock);
-        ClearUnlocked(notices);
-    }
-    Notify(notices);
+    Locked([&](TNotices& notices) { ClearUnlocked(notices); });
 }
 
 void TLogger::RebuildView() {
-    TNotices notices;
-    {
-        std::lock_guard<std::mutex> guard(Lock);
-        RebuildViewUnlocked(notices);
-    }
-    Notify(notices);
+    Locked([&](TNotices& notices) { RebuildViewUnlocked(notices); });
 }
 
 bool TLogger::IsVisible(const TLanMsg& message) const {
@@ -76,12 +82,7 @@ void TLogger::BeginUpdate() {
 }
 
 void TLogger::EndUpdate() {
-    TNotices notices;
-    {
-        std::lock_guard<std::mutex> guard(Lock);
-        EndUpdateUnlocked(notices);
-    }
-    Notify(notices);
+    Locked([&](TNotices& notices) { EndUpdateUnlocked(notices); });
 }
 
 std::size_t TLogger::RecordCount() const {
@@ -134,9 +135,10 @@ void TLogger::Notify(const TNotices& notices) {
 
 // ---- the operations themselves, called with the lock held ----
 
-void TLogger::AddMessageUnlocked(const TLanMsg& message, TNotices& notices) {
+void TLogger::AddUnlocked(const TLanMsg& message, std::string_view text, TNotices& notices) {
     TLogData record;
-    record.AssignFrom(message);  // the TLogData override: a source's Text comes along
+    record.Message.AssignFrom(message);  // the data bytes past DataLen stay 0
+    record.SetText(text);
     record.Time = Now();
     ++NextId;
     record.Id = NextId;
@@ -151,24 +153,13 @@ void TLogger::AddMessageUnlocked(const TLanMsg& message, TNotices& notices) {
     }
 }
 
-void TLogger::AddOrFoldUnlocked(const TLanMsg& message, TNotices& notices) {
-    if (Entries.empty()) {
-        AddMessageUnlocked(message, notices);
+void TLogger::FoldOrAddUnlocked(bool equalsLast, const TLanMsg& message, std::string_view text,
+                                TNotices& notices) {
+    if (!equalsLast) {
+        AddUnlocked(message, text, notices);
         return;
     }
     TLogData& last = Entries.back();
-    bool equal;
-    if (const auto* record = dynamic_cast<const TLogData*>(&message)) {
-        // Compared as it would be stored: cut to MaxLogTextChars characters.
-        equal = Utf8Prefix(record->Text, MaxLogTextChars) == last.Text;
-    } else {
-        equal = last.Src == message.Src && last.Dst == message.Dst && last.Cmd == message.Cmd &&
-                last.FirstDataByte() == message.FirstDataByte();
-    }
-    if (!equal) {
-        AddMessageUnlocked(message, notices);
-        return;
-    }
     last.Time = Now();  // fold: Id, the other fields, NextId and View stay
     NoteRecord(last, notices);
     notices.Push(TNotice::Add);  // whether or not the last record is in view
@@ -187,7 +178,7 @@ void TLogger::RebuildViewUnlocked(TNotices& notices) {
     BeginUpdateUnlocked();
     View.clear();  // keeps the reserved room
     for (std::size_t i = 0; i < Entries.size(); ++i) {
-        if (IsVisibleUnlocked(Entries[i])) View.push_back(static_cast<std::int32_t>(i));
+        if (IsVisibleUnlocked(Entries[i].Message)) View.push_back(static_cast<std::int32_t>(i));
     }
     EndUpdateUnlocked(notices);
 }

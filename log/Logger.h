@@ -44,15 +44,19 @@ public:
     TLogger(const TLogger&) = delete;
     TLogger& operator=(const TLogger&) = delete;
 
-    // Appends a new record made from any TLanMsg or TLogData; never folds. The filters judge
-    // the message given, not the record.
+    // Appends a new record of a bus message, without text; never folds. The filters judge the
+    // message given, not the record.
     void AddMessage(const TLanMsg& message);
+    // Appends a new record with the record's message and text (cut to MaxLogTextChars
+    // characters), numbered and stamped anew; never folds.
+    void AddRecord(const TLogData& record);
     // Records a text event: Src 0, Cmd = code, the first 255 characters of text; folds.
     void AddText(std::string_view text, std::uint8_t code);
-    // Appends like AddMessage unless the message equals the last record (by Text for a
-    // TLogData; by Src, Dst, Cmd and first data byte for a plain TLanMsg); then only refreshes
-    // the last record's Time and calls OnAdd.
+    // Appends like AddMessage unless the message equals the last record's by Src, Dst, Cmd and
+    // first data byte; then only refreshes the last record's Time and calls OnAdd.
     void AddOrFold(const TLanMsg& message);
+    // Appends like AddRecord unless the record's text equals the last record's; then folds alike.
+    void AddOrFold(const TLogData& record);
     // Frees all records, restarts the numbering and rebuilds the view.
     void Clear();
     // Recomputes View from the records and Filters.
@@ -95,10 +99,22 @@ private:
         void Push(TNotice kind) { Kinds[Count++] = kind; }
     };
     void Notify(const TNotices& notices);
+    // Makes a change under the lock, then calls what it has to notify.
+    template <typename Change>
+    void Locked(Change change) {
+        TNotices notices;
+        {
+            std::lock_guard<std::mutex> guard(Lock);
+            change(notices);
+        }
+        Notify(notices);
+    }
 
     // The operations without the lock, for use inside one another.
-    void AddMessageUnlocked(const TLanMsg& message, TNotices& notices);
-    void AddOrFoldUnlocked(const TLanMsg& message, TNotices& notices);
+    void AddUnlocked(const TLanMsg& message, std::string_view text, TNotices& notices);
+    // Refreshes the last record when equalsLast, else appends.
+    void FoldOrAddUnlocked(bool equalsLast, const TLanMsg& message, std::string_view text,
+                           TNotices& notices);
     void ClearUnlocked(TNotices& notices);
     void RebuildViewUnlocked(TNotices& notices);
     bool IsVisibleUnlocked(const TLanMsg& message) const;

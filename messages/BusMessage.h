@@ -14,14 +14,9 @@ using TPackedBuffer = std::array<std::uint8_t, MaxPackedLen>;
 
 class TLanMsg {
 public:
-    TLanMsg() = default;
-    virtual ~TLanMsg() = default;
-    TLanMsg(const TLanMsg&) = default;
-    TLanMsg& operator=(const TLanMsg&) = default;
-
     // Copies Src, Dst, Cmd, DataLen, the first DataLen data bytes and both flags; the data bytes
     // from DataLen on keep their former values.
-    virtual void AssignFrom(const TLanMsg& source);
+    void AssignFrom(const TLanMsg& source);
 
     // Fills the message from packed bytes (the 17-byte payload buffer and its length, 2 to 17).
     // False when the addressed form's length field reads 15 or claims more data bytes than the

@@ -252,7 +252,7 @@ TEST_F(FtdiDeviceTest, ALostChipIsReportedByTheListeningAdapter) {
         TAdapter adapter(TheDevice());
         adapter.EventLog()->OnRecord = [&](const TLogData& record) {
             std::lock_guard guard(lock);
-            if (!record.Text.empty()) codes.push_back(record.Cmd);
+            if (!record.Text.empty()) codes.push_back(record.Message.Cmd);
         };
         adapter.SetDeviceDescription(AdapterDescription);
         Pull();

@@ -4,11 +4,9 @@
 
 #include "LogTestUtil.h"
 #include "log/LogData.h"
-#include "tests/support/MessageBuilder.h"
 
 using namespace nalvik;
 using logtest::Repeat;
-using test::Msg;
 
 namespace {
 
@@ -20,71 +18,16 @@ const std::string Smile = "\xF0\x9F\x98\x80";  // U+1F600, 4 bytes
 
 TEST(LogData, NewRecordIsAllZero) {
     const TLogData r;
-    EXPECT_EQ(r.IsReply, 0);
-    EXPECT_EQ(r.ReplyWanted, 0);
-    EXPECT_EQ(r.Src, 0);
-    EXPECT_EQ(r.Dst, 0);
-    EXPECT_EQ(r.Cmd, 0);
-    EXPECT_EQ(r.DataLen, 0);
-    for (auto b : r.Data) EXPECT_EQ(b, 0);
+    EXPECT_EQ(r.Message.IsReply, 0);
+    EXPECT_EQ(r.Message.ReplyWanted, 0);
+    EXPECT_EQ(r.Message.Src, 0);
+    EXPECT_EQ(r.Message.Dst, 0);
+    EXPECT_EQ(r.Message.Cmd, 0);
+    EXPECT_EQ(r.Message.DataLen, 0);
+    for (auto b : r.Message.Data) EXPECT_EQ(b, 0);
     EXPECT_EQ(r.Time, 0.0);
     EXPECT_EQ(r.Id, 0);
     EXPECT_TRUE(r.Text.empty());
-}
-
-TEST(LogData, AssignFromRecordCopiesTextButNeverTimeOrId) {
-    TLogData source;
-    source.Src = 3;
-    source.Dst = 2;
-    source.Cmd = 7;
-    source.Data[0] = 9;
-    source.DataLen = 1;
-    source.Time = 0.5;
-    source.Id = 42;
-    source.Text = "адаптер обнаружен";
-
-    TLogData target;
-    target.Time = 0.25;
-    target.Id = 7;
-    target.AssignFrom(source);
-    EXPECT_EQ(target.Src, 3);
-    EXPECT_EQ(target.Dst, 2);
-    EXPECT_EQ(target.Cmd, 7);
-    EXPECT_EQ(target.FirstDataByte(), 9);
-    EXPECT_EQ(target.Text, "адаптер обнаружен");
-    EXPECT_EQ(target.Time, 0.25);
-    EXPECT_EQ(target.Id, 7);
-
-    // Through a reference to the base class as well (the virtual operation).
-    TLogData other;
-    static_cast<TLanMsg&>(other).AssignFrom(static_cast<const TLanMsg&>(source));
-    EXPECT_EQ(other.Text, "адаптер обнаружен");
-}
-
-TEST(LogData, AssignFromPlainMessageKeepsText) {
-    TLogData target;
-    target.Text = "kept";
-    target.AssignFrom(Msg(2, 1, 5, {1, 2}));
-    EXPECT_EQ(target.Text, "kept");
-    EXPECT_EQ(target.Cmd, 5);
-    EXPECT_EQ(target.DataLen, 2);
-}
-
-TEST(LogData, AssignFromCopiesOnlyTheMessagesDataBytes) {
-    TLanMsg m = Msg(2, 1, 5);
-    m.Data[0] = 0x55;  // beyond DataLen 0: not part of the message
-    TLogData r;
-    r.AssignFrom(m);
-    EXPECT_EQ(r.FirstDataByte(), 0);
-}
-
-TEST(LogData, AssignFromCutsAnOverlongSourceText) {
-    TLogData source;
-    source.Text = Repeat(Ya, 300);  // set directly, past the limit
-    TLogData target;
-    target.AssignFrom(source);
-    EXPECT_EQ(Utf8Length(target.Text), MaxLogTextChars);
-    EXPECT_EQ(target.Text, Repeat(Ya, 255));
 }
 
 TEST(LogData, SetTextKeepsAtMost255Characters) {

@@ -10,24 +10,24 @@ TEST(LogLine, StatusReportsAndBusMessages) {
     TLogData status;
     status.Time = (14 * 3600 + 3 * 60 + 7.512) / 86400.0;
     status.Id = 12;
-    status.Cmd = 10;
+    status.Message.Cmd = 10;
     status.SetText("адаптер обнаружен");
     EXPECT_EQ(FormatLogRecord(status), "14:03:07.512 #12 status 10: адаптер обнаружен");
 
     TLogData broadcast;
-    broadcast.AssignFrom(Msg(2, 0, 7, {0x01, 0xAB}));
+    broadcast.Message.AssignFrom(Msg(2, 0, 7, {0x01, 0xAB}));
     broadcast.Id = 13;
-    broadcast.Data[2] = 0x77;  // beyond DataLen: not shown
+    broadcast.Message.Data[2] = 0x77;  // beyond DataLen: not shown
     EXPECT_EQ(FormatLogRecord(broadcast),
               "00:00:00.000 #13 Главный модуль (2) -> all (0) cmd 7 data 01 AB");
 
     TLogData request;
-    request.AssignFrom(Msg(3, 1, 1, {}, true));
+    request.Message.AssignFrom(Msg(3, 1, 1, {}, true));
     request.Time = 0.9999999999;  // rounds up to midnight: kept on the same day
     request.Id = 14;
     EXPECT_EQ(FormatLogRecord(request), "23:59:59.999 #14 GSM (3) -> PC (1) cmd 1 wants-reply");
 
-    request.ReplyWanted = 0;
-    request.IsReply = 1;
+    request.Message.ReplyWanted = 0;
+    request.Message.IsReply = 1;
     EXPECT_EQ(FormatLogRecord(request), "23:59:59.999 #14 GSM (3) -> PC (1) cmd 1 reply");
 }

@@ -165,10 +165,10 @@ TEST(LoggerNotify, OnRecordGetsACopyOnAppendAndFold) {
     EXPECT_EQ(seen[0].Time, 0.1);
     EXPECT_EQ(seen[0].Text, "адаптер обнаружен");
     EXPECT_EQ(seen[1].Id, 1) << "the folded record";
-    EXPECT_EQ(seen[1].Cmd, 3);
+    EXPECT_EQ(seen[1].Message.Cmd, 3);
     EXPECT_EQ(seen[1].Time, 0.2);
     EXPECT_EQ(seen[2].Id, 2);
-    EXPECT_EQ(seen[2].Cmd, 7);
+    EXPECT_EQ(seen[2].Message.Cmd, 7);
 }
 
 TEST(LoggerNotify, NotificationsMayCallBackIntoTheLog) {

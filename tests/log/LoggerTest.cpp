@@ -71,7 +71,7 @@ TEST(Logger, FullLogEmptiesItselfAndRestartsNumbering) {
     log.AddMessage(Msg(2, 1, 8));
     ASSERT_EQ(log.RecordCount(), 1u);
     EXPECT_EQ(log.Record(0).Id, 10241);
-    EXPECT_EQ(log.Record(0).Cmd, 8);
+    EXPECT_EQ(log.Record(0).Message.Cmd, 8);
     EXPECT_EQ(log.ViewPositions(), Positions({0}));
     EXPECT_EQ(log.GetNextId(), 0) << "Clear reset the numbering after the record took 10241";
 
@@ -97,30 +97,35 @@ TEST(Logger, RecordOfStatusReport) {
     t.now = 0.75;
     t.log.AddText("высокий уровень помех в сети", 9);
     const TLogData r = t.log.Record(0);
-    EXPECT_EQ(r.Src, 0);
-    EXPECT_EQ(r.Dst, 0);
-    EXPECT_EQ(r.Cmd, 9);
-    EXPECT_EQ(r.DataLen, 0);
-    EXPECT_EQ(r.IsReply, 0);
-    EXPECT_EQ(r.ReplyWanted, 0);
+    EXPECT_EQ(r.Message.Src, 0);
+    EXPECT_EQ(r.Message.Dst, 0);
+    EXPECT_EQ(r.Message.Cmd, 9);
+    EXPECT_EQ(r.Message.DataLen, 0);
+    EXPECT_EQ(r.Message.IsReply, 0);
+    EXPECT_EQ(r.Message.ReplyWanted, 0);
     EXPECT_EQ(r.Text, "высокий уровень помех в сети");
     EXPECT_EQ(r.Time, 0.75);
     EXPECT_EQ(r.Id, 1);
 }
 
-TEST(Logger, AddMessageOfRecordCopiesTextButNumbersAndStampsAnew) {
+TEST(Logger, AddRecordCopiesTextButNumbersAndStampsAnew) {
     TClockedLog t;
     TLogData source;
-    source.Cmd = 4;
+    source.Message.Cmd = 4;
     source.Text = "текст";
     source.Id = 99;
     source.Time = 0.9;
     t.now = 0.2;
-    t.log.AddMessage(source);
+    t.log.AddRecord(source);
     const TLogData r = t.log.Record(0);
     EXPECT_EQ(r.Text, "текст");
     EXPECT_EQ(r.Id, 1);
     EXPECT_EQ(r.Time, 0.2);
+    EXPECT_EQ(r.Message.Cmd, 4);
+
+    source.Text = Repeat(Ya, 300);  // set directly, past the limit
+    t.log.AddRecord(source);
+    EXPECT_EQ(t.log.Record(1).Text, Repeat(Ya, 255));
 }
 
 TEST(Logger, TextFolding) {
@@ -153,14 +158,14 @@ TEST(Logger, TextFolding) {
             ASSERT_EQ(t.log.RecordCount(), 1u);
             const TLogData r = t.log.Record(0);
             EXPECT_EQ(r.Id, 1);
-            EXPECT_EQ(r.Cmd, c.firstCode) << "the later code is not recorded";
+            EXPECT_EQ(r.Message.Cmd, c.firstCode) << "the later code is not recorded";
             EXPECT_EQ(r.Time, 0.2) << "the time is that of the second report";
             EXPECT_EQ(t.log.GetNextId(), 1);
             EXPECT_EQ(t.log.ViewPositions(), Positions({0}));
         } else {
             ASSERT_EQ(t.log.RecordCount(), 2u);
             EXPECT_EQ(t.log.Record(1).Id, 2);
-            EXPECT_EQ(t.log.Record(1).Cmd, c.secondCode);
+            EXPECT_EQ(t.log.Record(1).Message.Cmd, c.secondCode);
             EXPECT_EQ(t.log.Record(0).Time, 0.1);
         }
     }
@@ -189,8 +194,8 @@ TEST(Logger, EmptyTextFoldsIntoABusMessageRecord) {
     t.log.AddText("", 4);
     ASSERT_EQ(t.log.RecordCount(), 1u);
     const TLogData r = t.log.Record(0);
-    EXPECT_EQ(r.Cmd, 7);
-    EXPECT_EQ(r.Src, 2);
+    EXPECT_EQ(r.Message.Cmd, 7);
+    EXPECT_EQ(r.Message.Src, 2);
     EXPECT_EQ(r.Time, 0.3);
 
     t.log.AddText("не пусто", 4);
@@ -201,11 +206,11 @@ TEST(Logger, RecordFoldsOnTextAlone) {
     TClockedLog t;
     t.log.AddText("одно и то же", 1);
     TLogData other;
-    other.AssignFrom(Msg(5, 6, 7, {8}));
+    other.Message.AssignFrom(Msg(5, 6, 7, {8}));
     other.Text = "одно и то же";
     t.log.AddOrFold(other);
     ASSERT_EQ(t.log.RecordCount(), 1u);
-    EXPECT_EQ(t.log.Record(0).Src, 0);
+    EXPECT_EQ(t.log.Record(0).Message.Src, 0);
 }
 
 TEST(Logger, PlainMessageFoldsBySrcDstCmdAndFirstDataByte) {
@@ -242,8 +247,8 @@ TEST(Logger, PlainMessageFoldsBySrcDstCmdAndFirstDataByte) {
         if (c.folds) {
             const TLogData r = t.log.Record(0);
             EXPECT_EQ(r.Time, 0.2);
-            EXPECT_EQ(r.DataLen, 3) << "a fold changes nothing but Time";
-            EXPECT_EQ(r.Data[2], 7);
+            EXPECT_EQ(r.Message.DataLen, 3) << "a fold changes nothing but Time";
+            EXPECT_EQ(r.Message.Data[2], 7);
         }
     }
 }
@@ -312,7 +317,7 @@ TEST(Logger, RebuildViewJudgesARecordWithoutDataByFirstByteZero) {
     m.Data[0] = 5;  // beyond DataLen 0
     log.AddMessage(m);
     EXPECT_TRUE(log.ViewPositions().empty()) << "AddMessage judged the message given";
-    EXPECT_EQ(log.Record(0).FirstDataByte(), 0);
+    EXPECT_EQ(log.Record(0).Message.FirstDataByte(), 0);
 
     log.RebuildView();
     EXPECT_EQ(log.ViewPositions(), Positions({0})) << "RebuildView judged the record";

@@ -58,7 +58,7 @@ protected:
         Adapter = std::make_unique<TAdapter>(Opener);
         Adapter->EventLog()->OnRecord = [this](const TLogData& r) {
             std::lock_guard guard(ReportsLock);
-            if (!r.Text.empty()) Reports.push_back({r.Cmd, r.Text});
+            if (!r.Text.empty()) Reports.push_back({r.Message.Cmd, r.Text});
         };
         if (connect) {
             Adapter->SetDeviceDescription(AdapterDescription);
