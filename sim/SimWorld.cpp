@@ -106,6 +106,7 @@ void TSimWorld::Detach(TSimPort* port) {
 
 void TSimWorld::Unplug() {
     std::lock_guard guard(Lock);
+    DeliverHeld();  // what the adapter sent before the cable went still arrives
     Plugged = false;
     if (Port) Port->MarkGone();
 }
@@ -150,7 +151,10 @@ void TSimWorld::FromPc(const std::uint8_t* bytes, int count) {
         TxBusyUntil = std::max(arrival, TxBusyUntil) + ByteTime * count;
         arrival = TxBusyUntil;
     }
+    HoldingReplies = !Options.LineDelay && !Usb;
     Adapter.FromPc(line, n, arrival);
+    HoldingReplies = false;
+    DeliverHeld();
 }
 
 void TSimWorld::ToPc(const std::uint8_t* bytes, int count, TimePoint t) {
@@ -161,6 +165,8 @@ void TSimWorld::ToPc(const std::uint8_t* bytes, int count, TimePoint t) {
     if (!Options.LineDelay) {
         if (Usb)
             Usb->FromLine(line, n, t);
+        else if (HoldingReplies)
+            Held.insert(Held.end(), line, line + n);
         else
             Deliver(line, n);
         return;
@@ -181,6 +187,12 @@ void TSimWorld::Deliver(const std::uint8_t* bytes, int count) {
         Port->Deliver(bytes, count);
     else if (ExternalPc)
         ExternalPc(bytes, count);
+}
+
+void TSimWorld::DeliverHeld() {
+    if (Held.empty()) return;
+    Deliver(Held.data(), static_cast<int>(Held.size()));
+    Held.clear();  // keeps its room: no allocation once it has grown
 }
 
 void TSimWorld::ConnectExternalPc(std::function<void(const std::uint8_t*, int)> send) {

@@ -13,6 +13,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "link/AdapterDescription.h"
 #include "link/driver/BackendTable.h"
@@ -33,8 +34,9 @@ struct TSimOptions {
     // The module starts programmed with this image (HoldFirmware), and with one changed block.
     const std::array<std::uint8_t, 65536>* Firmware = nullptr;
     std::optional<std::uint16_t> ChangedBlock;
-    // The serial line: false delivers every byte at once; true takes 11 bit times a byte at
-    // 115200 baud (8 data bits, 2 stop bits, a start bit) in each direction.
+    // The serial line: false delivers every byte at once (what the adapter sends back to one
+    // write as one arrival at its end); true takes 11 bit times a byte at 115200 baud (8 data
+    // bits, 2 stop bits, a start bit) in each direction.
     bool LineDelay = false;
     // The adapter's USB side timed as a real chip's (see SimUsbLink.h); none: bytes cross at once.
     std::optional<TUsbTiming> Usb;
@@ -112,6 +114,7 @@ private:
     void FromPc(const std::uint8_t* bytes, int count);  // the PC wrote; takes the lock
     void ToPc(const std::uint8_t* bytes, int count, TimePoint t);
     void Deliver(const std::uint8_t* bytes, int count);  // to the open device or external PC
+    void DeliverHeld();
     int ApplyByteFaults(const std::uint8_t* in, int count, std::uint8_t* out);
     void Detach(TSimPort* port);
     void TickerLoop();
@@ -125,6 +128,11 @@ private:
     std::shared_ptr<TSimPort> Port;  // the open device, if any
     std::function<void(const std::uint8_t*, int)> ExternalPc;
     bool Plugged = true;
+    // Without a line delay, what the adapter sends while it takes one write from the PC (its
+    // acknowledgement and the module's immediate answer) is produced at one moment and reaches
+    // the PC as one arrival, at the end of the write.
+    bool HoldingReplies = false;
+    std::vector<std::uint8_t> Held;
     TimePoint TxBusyUntil{};
     TimePoint RxBusyUntil{};
     unsigned Ticks = 0;
