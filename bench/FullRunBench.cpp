@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "link/Adapter.h"
+#include "link/AdapterDescription.h"
 #include "platform/NotifyWindow.h"
 #include "platform/Processor.h"
 #include "platform/Sleep.h"

@@ -4,6 +4,9 @@
 #include "link/FrameCodec.h"
 #include "link/StatusTexts.h"
 #include "log/Logger.h"
+#include "messages/BusMessage.h"
+#include "messages/MsgList.h"
+#include "platform/NotifyWindow.h"
 #include "platform/Sleep.h"
 
 namespace nalvik {
@@ -11,7 +14,6 @@ namespace nalvik {
 TAdapter::TAdapter(TDeviceOpener opener) : Opener(std::move(opener)) {
     Received = std::make_unique<TMsgList>(ReceivedQueueSlots);
     Log = std::make_unique<TLogger>(EventLogCapacity);
-    RaiseOnNoReply = false;
     OnLogMessage = [log = Log.get()](const TLanMsg& message) { log->AddMessage(message); };
     NotifyWnd = std::make_unique<TNotifyWindow>(
         [this](std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam) {

@@ -3,6 +3,8 @@
 // device is open, writes one frame at a time and waits for the adapter's acknowledgement, offers
 // request/answer transactions, and dispatches unsolicited messages on the user-interface thread.
 // Link faults are not raised: they are reported as status codes with texts to the event log.
+// What a front end sees is opening and closing, the update procedures' port, why an opening
+// failed, and the event log; the protocol's workings are private to the link.
 #pragma once
 
 #include <array>
@@ -11,40 +13,58 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <stdexcept>
 #include <string>
 
-#include "link/AdapterDescription.h"
 #include "link/ModuleLink.h"
 #include "link/driver/DeviceOpener.h"
-#include "link/driver/DriverCalls.h"
-#include "messages/BusMessage.h"
-#include "messages/MsgList.h"
 #include "platform/Event.h"
-#include "platform/NotifyWindow.h"
 
 namespace nalvik {
 
+class TLanMsg;
 class TLogger;
+class TMsgList;
+class TNotifyWindow;
 class TAdaThread;
 class TRcvThread;
 class TSmallStack;
 
-// Raised by Transact when RaiseOnNoReply is set and no answer came.
-class EAdapter : public std::runtime_error {
-public:
-    EAdapter(const std::string& message, std::uint8_t code)
-        : std::runtime_error(message), Code(code) {}
-    std::uint8_t Code;
-};
-
-// Notifications of the hidden window.
-constexpr std::uint32_t WM_USER = 0x400;
-constexpr std::uint32_t WM_LANMSG = WM_USER + 100;     // one message waits in ReceivedQueue
-constexpr std::uint32_t WM_RECONNECT = WM_USER + 102;  // clear Suspended and connect again
+namespace test {
+class TAdapterTestPeer;
+}  // namespace test
 
 class TAdapter : public TModuleLink {
 public:
+    // The opener decides which device Connect opens, by the description set.
+    explicit TAdapter(TDeviceOpener opener = SystemDeviceOpener());
+    ~TAdapter() override;
+    TAdapter(const TAdapter&) = delete;
+    TAdapter& operator=(const TAdapter&) = delete;
+
+    // Sets the description by which the device is found, and opens the connection anew.
+    void SetDeviceDescription(const std::string& text);
+    bool Connect() override;
+    bool Disconnect();
+    bool IsOffline() const override { return Suspended || !Connected; }
+    bool IsConnected() const { return Connected; }
+    // Why the last opening of the device failed, for a person; empty after a success.
+    const std::string& LastOpenFailure() const { return OpenFailure; }
+    // Status reports and the bus messages worth keeping; its observers are the front ends'.
+    TLogger* EventLog() { return Log.get(); }
+
+    // The update procedures' port.
+    TExchange Transact(std::uint8_t src, std::uint8_t dst, std::uint8_t cmd, std::uint8_t dataLen,
+                       const std::uint8_t* data, std::uint8_t* answer,
+                       std::uint32_t replyTimeoutMs) override;
+    void SendMessage(std::uint8_t src, std::uint8_t dst, std::uint8_t cmd, std::uint8_t dataLen,
+                     const std::uint8_t* data, bool replyWanted, bool isReply) override;
+    std::uint32_t UnclaimedAnswers(std::uint8_t src, std::uint8_t cmd) const override {
+        return Unclaimed[src & 0x1F][cmd & 0x7F].load(std::memory_order_acquire);
+    }
+
+private:
+    friend class test::TAdapterTestPeer;
+
     using MessageHandler = std::function<void(TAdapter& sender, TLanMsg& message, bool& handled)>;
     using LogSink = std::function<void(const TLanMsg& message)>;
 
@@ -54,84 +74,33 @@ public:
     static constexpr std::int32_t EventLogCapacity = 10240;
     static constexpr std::int32_t ReceivedQueueSlots = 64;
 
-    // The opener decides which device Connect opens, by the description set.
-    explicit TAdapter(TDeviceOpener opener = SystemDeviceOpener());
-    ~TAdapter() override;
-    TAdapter(const TAdapter&) = delete;
-    TAdapter& operator=(const TAdapter&) = delete;
-
-    // Opening and closing.
-    void SetDeviceDescription(const std::string& text);
-    bool Connect() override;
-    bool Disconnect();
-    bool IsOffline() const override { return Suspended || !Connected; }
-
+    bool OpenDevice();
+    void CloseDevice();
     // One frame out, then up to 500 ms for the adapter's acknowledgement.
-    virtual void SendFrame(std::uint8_t kind, std::uint8_t length, const std::uint8_t* payload);
+    void SendFrame(std::uint8_t kind, std::uint8_t length, const std::uint8_t* payload);
     void ReportStatus(std::uint8_t code, const std::string& text);
 
     // Transactions.
-    TExchange Transact(std::uint8_t src, std::uint8_t dst, std::uint8_t cmd, std::uint8_t dataLen,
-                       const std::uint8_t* data, std::uint8_t* answer,
-                       std::uint32_t replyTimeoutMs) override;
-    void SendMessage(std::uint8_t src, std::uint8_t dst, std::uint8_t cmd, std::uint8_t dataLen,
-                     const std::uint8_t* data, bool replyWanted, bool isReply) override;
     void SendReply(std::uint8_t src, std::uint8_t dst, std::uint8_t cmd, bool replyWanted,
                    bool isReply);
     bool PackOrReport(bool isReply, bool replyWanted, std::uint8_t src, std::uint8_t dst,
                       std::uint8_t cmd, std::uint8_t dataLen, const std::uint8_t* data,
                       std::uint8_t* buffer);
-    virtual bool IsReplyTo(const TLanMsg& message);
-    // Test seam: whether the send under way has been handed its answer.
-    bool AnswerHandedOver() const {
-        std::lock_guard guard(ReplyLock);
-        return ReplyReceived;
-    }
-    std::uint32_t UnclaimedAnswers(std::uint8_t src, std::uint8_t cmd) const override {
-        return Unclaimed[src & 0x1F][cmd & 0x7F].load(std::memory_order_acquire);
-    }
-
-    // Dispatch of unsolicited messages, on the user-interface thread.
-    bool PopReceived(TLanMsg*& message);
-    std::intptr_t NotifyWndProc(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam);
-    TNotifyWindow& NotifyWindow() { return *NotifyWnd; }
-
-    void SetSuspended(bool value) { Suspended = value; }
-    void SetRaiseOnNoReply(bool value) { RaiseOnNoReply = value; }
-    void SetOnMessage(MessageHandler handler) { OnMessage = std::move(handler); }
-    void SetOnLogMessage(LogSink sink) { OnLogMessage = std::move(sink); }
-    // Test seam: runs in Transact after each answer wait, before the outcome is looked at.
-    void SetAfterReplyWait(std::function<void()> hook) { AfterReplyWait = std::move(hook); }
-
-    // Read access for front ends and tests.
-    bool IsConnected() const { return Connected; }
-    bool IsSuspended() const { return Suspended; }
-    bool IsDeviceOpen() const { return DeviceOpen; }
-    TLogger* EventLog() { return Log.get(); }
-    TMsgList& ReceivedQueue() { return *Received; }
-    const TLanMsg& PendingRequest() const { return *Pending; }
-    const std::string& DeviceDescription() const { return Description; }
-    // The folded value of the last command-7 broadcast with one or two data bytes; 0 at first.
-    std::uint8_t LastStatusByte() const { return LastStatus; }
-    // Why the last opening of the device failed, for a person; empty after a success.
-    const std::string& LastOpenFailure() const { return OpenFailure; }
-
-protected:
-    bool OpenDevice();
-    void CloseDevice();
-    // Where NotifyWndProc sends a notification it does not handle.
-    virtual std::intptr_t DefaultProcedure(std::uint32_t msg, std::uintptr_t wParam,
-                                           std::intptr_t lParam) {
-        return TNotifyWindow::DefaultProcedure(msg, wParam, lParam);
-    }
-
-private:
-    // Receive thread: act on one accepted frame.
-    void DispatchFrame(std::uint8_t kind, std::uint8_t length, const std::uint8_t* payload);
-    void HandOverOrQueue(const TLanMsg& message);
+    bool IsReplyTo(const TLanMsg& message) const;
     // User-interface thread: one attempt of Transact made ready for the answer.
     void ArmAttempt(std::uint8_t src, std::uint8_t dst, std::uint8_t cmd, std::uint8_t dataLen,
                     const std::uint8_t* data);
+
+    // Receive thread: act on one accepted frame.
+    void DispatchFrame(std::uint8_t kind, std::uint8_t length, const std::uint8_t* payload);
+    void HandOverOrQueue(const TLanMsg& message);
+
+    // Dispatch of unsolicited messages, on the user-interface thread.
+    std::intptr_t NotifyWndProc(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam);
+    // Where NotifyWndProc sends a notification it does not handle.
+    virtual std::intptr_t DefaultProcedure(std::uint32_t msg, std::uintptr_t wParam,
+                                           std::intptr_t lParam);
+    bool PopReceived(TLanMsg*& message);
     void DispatchReceived();
     bool IsDropped(const TLanMsg& message) const;
 
@@ -139,15 +108,17 @@ private:
     bool Connected = false;
     LogSink OnLogMessage;
     std::unique_ptr<TLogger> Log;
+    // Transact throws EAdapter instead of reporting a request nobody answered.
     bool RaiseOnNoReply = false;
     MessageHandler OnMessage;
     bool Sending = false;
     std::unique_ptr<TNotifyWindow> NotifyWnd;
+    // Held offline: Connect refuses and nothing is sent, until a reconnect notification.
     bool Suspended = false;
     TEvent AckEvent;
     TEvent ReplyEvent;
     std::unique_ptr<TSmallStack> TxStack;
-    FT_HANDLE DeviceHandle = nullptr;
+    IFtDevice* DeviceHandle = nullptr;
     const TDeviceOpener Opener;
     std::string Description;
     std::string OpenFailure;
@@ -165,6 +136,7 @@ private:
     bool Armed = false;
     std::unique_ptr<TLanMsg> Pending;
     std::array<std::array<std::atomic<std::uint32_t>, 128>, 32> Unclaimed{};  // [sender][command]
+    // Runs in Transact after each answer wait, before the outcome is looked at.
     std::function<void()> AfterReplyWait;
     // Kept by the dispatcher on the user-interface thread, to tell a repeated status broadcast.
     std::uint8_t LastStatus = 0;

@@ -5,8 +5,12 @@
 #include <iterator>
 
 #include "link/Adapter.h"
+#include "link/AdapterNotifications.h"
 #include "messages/BusCommands.h"
+#include "messages/BusMessage.h"
 #include "messages/LogDropRules.h"
+#include "messages/MsgList.h"
+#include "platform/NotifyWindow.h"
 
 namespace nalvik {
 
@@ -52,6 +56,11 @@ std::intptr_t TAdapter::NotifyWndProc(std::uint32_t msg, std::uintptr_t wParam,
         default:
             return DefaultProcedure(msg, wParam, lParam);
     }
+}
+
+std::intptr_t TAdapter::DefaultProcedure(std::uint32_t msg, std::uintptr_t wParam,
+                                         std::intptr_t lParam) {
+    return TNotifyWindow::DefaultProcedure(msg, wParam, lParam);
 }
 
 void TAdapter::DispatchReceived() {

@@ -2,8 +2,12 @@
 // sender, the answer a transaction waits for is handed over to it, and every other bus message
 // is queued for the dispatcher on the user-interface thread.
 #include "link/Adapter.h"
+#include "link/AdapterNotifications.h"
 #include "link/FrameCodec.h"
 #include "link/StatusTexts.h"
+#include "messages/BusMessage.h"
+#include "messages/MsgList.h"
+#include "platform/NotifyWindow.h"
 
 namespace nalvik {
 

@@ -12,7 +12,6 @@ namespace Status {
 constexpr std::uint8_t NoAnswer = 0;  // %s: the receiver's node name
 constexpr std::uint8_t SendFailed = 1;
 constexpr std::uint8_t AdapterNotFound = 2;
-constexpr std::uint8_t Interference = 3;
 constexpr std::uint8_t BadFormat = 6;
 constexpr std::uint8_t TooLong = 8;
 constexpr std::uint8_t AdapterFound = 10;

@@ -3,8 +3,10 @@
 #include <cstring>
 
 #include "link/Adapter.h"
+#include "link/AdapterError.h"
 #include "link/FrameCodec.h"
 #include "link/StatusTexts.h"
+#include "messages/BusMessage.h"
 #include "messages/NodeNames.h"
 
 namespace nalvik {
@@ -17,7 +19,7 @@ bool TAdapter::PackOrReport(bool isReply, bool replyWanted, std::uint8_t src, st
     return false;
 }
 
-bool TAdapter::IsReplyTo(const TLanMsg& message) {
+bool TAdapter::IsReplyTo(const TLanMsg& message) const {
     return MatchesRequest(message, *Pending);
 }
 

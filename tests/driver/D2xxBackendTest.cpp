@@ -1,13 +1,12 @@
 // The d2xx backend against the test's own ftd2xx.dll (FakeFtd2xx.cpp), which puts the library's
 // calls over the simulated adapter and main module.
 #include <gtest/gtest.h>
-// Without the window manager's part, whose WM_USER macro the adapter's header has as a constant.
-#define NOUSER
 #include <windows.h>
 
 #include <array>
 
 #include "link/Adapter.h"
+#include "link/AdapterDescription.h"
 #include "link/driver/D2xxBackend.h"
 #include "link/driver/DeviceChoice.h"
 #include "tests/support/RecordingView.h"

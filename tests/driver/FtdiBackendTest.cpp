@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "link/Adapter.h"
+#include "link/AdapterDescription.h"
 #include "link/StatusTexts.h"
 #include "link/driver/DeviceOpener.h"
 #include "link/driver/FtdiBackend.h"

@@ -1,5 +1,6 @@
 #include <atomic>
 
+#include "link/AdapterNotifications.h"
 #include "link/StatusTexts.h"
 #include "tests/support/MessageBuilder.h"
 #include "tests/support/SimFixture.h"
@@ -39,9 +40,9 @@ TEST_F(AdapterTest, StartOpensTwiceAndReportsFoundTwice) {
     EXPECT_EQ(Statuses(), (std::vector<TStatusRecord>{Found, Found}));
     EXPECT_EQ(World->Opens, 2u);
     EXPECT_TRUE(Adapter->IsConnected());
-    EXPECT_TRUE(Adapter->IsDeviceOpen());
+    EXPECT_TRUE(Peer().IsDeviceOpen());
     EXPECT_TRUE(Adapter->Disconnect());
-    EXPECT_FALSE(Adapter->IsDeviceOpen());
+    EXPECT_FALSE(Peer().IsDeviceOpen());
     EXPECT_TRUE(Adapter->Disconnect()) << "on a closed connection it does nothing";
 }
 
@@ -68,10 +69,10 @@ TEST_F(AdapterTest, MissingAdapterReportsNothing) {
 
 TEST_F(AdapterTest, ConnectWhileSuspendedRefusesAndKeepsTheDeviceOpen) {
     StartAdapter();
-    Adapter->SetSuspended(true);
+    Peer().SetSuspended(true);
     EXPECT_FALSE(Adapter->Connect());
     EXPECT_TRUE(Adapter->IsConnected());
-    EXPECT_TRUE(Adapter->IsDeviceOpen());
+    EXPECT_TRUE(Peer().IsDeviceOpen());
     EXPECT_TRUE(Adapter->IsOffline());
     EXPECT_EQ(World->Opens, 2u);
 }
@@ -80,16 +81,16 @@ TEST_F(AdapterTest, UnplugReportsOnceAndTheNextSendReconnects) {
     StartAdapter();
     ClearStatuses();
     World->Unplug();
-    Adapter->SendFrame(FrameKind::Message, sizeof Packed, Packed);
+    Peer().SendFrame(FrameKind::Message, sizeof Packed, Packed);
     EXPECT_EQ(Statuses(), (std::vector<TStatusRecord>{NotFound}));
     EXPECT_FALSE(Adapter->IsConnected());
 
-    Adapter->SendFrame(FrameKind::Message, sizeof Packed, Packed);
+    Peer().SendFrame(FrameKind::Message, sizeof Packed, Packed);
     EXPECT_EQ(Statuses().size(), 1u) << "still unplugged: nothing sent, nothing reported";
 
     World->Replug();
     const auto before = World->Locked([](auto& w) { return w.Adapter.FramesAccepted; });
-    Adapter->SendFrame(FrameKind::Message, sizeof Packed, Packed);
+    Peer().SendFrame(FrameKind::Message, sizeof Packed, Packed);
     EXPECT_EQ(Statuses(), (std::vector<TStatusRecord>{NotFound, Found}));
     EXPECT_TRUE(Adapter->IsConnected());
     EXPECT_EQ(World->Locked([](auto& w) { return w.Adapter.FramesAccepted; }), before + 1);
@@ -99,12 +100,12 @@ TEST_F(AdapterTest, MissingAcknowledgementIsSilentForMessagesAndNothingIsWritten
     StartAdapter();
     ClearStatuses();
     World->Locked([](auto& w) { w.Adapter.WithholdAck = [] { return true; }; });
-    Adapter->SendFrame(FrameKind::Message, sizeof Packed, Packed);
+    Peer().SendFrame(FrameKind::Message, sizeof Packed, Packed);
     EXPECT_TRUE(Statuses().empty());
     EXPECT_EQ(World->Locked([](auto& w) { return w.Adapter.FramesAccepted; }), 1u);
 
     const std::uint8_t other[] = {1, 2};
-    Adapter->SendFrame(30, sizeof other, other);
+    Peer().SendFrame(30, sizeof other, other);
     EXPECT_EQ(Statuses(), (std::vector<TStatusRecord>{NotFound}))
         << "an unacknowledged frame of another kind means the adapter is not there";
     EXPECT_TRUE(Adapter->IsConnected()) << "without closing the connection";
@@ -113,14 +114,14 @@ TEST_F(AdapterTest, MissingAcknowledgementIsSilentForMessagesAndNothingIsWritten
 TEST_F(AdapterTest, LateAcknowledgementDoesNotCountForTheNextFrame) {
     StartAdapter();
     World->Locked([](auto& w) { w.Adapter.WithholdAck = [] { return true; }; });
-    Adapter->SendFrame(FrameKind::Message, sizeof Packed, Packed);  // waits out its 500 ms
-    World->InjectFrame(sim::AckKind, {0, 0});  // the acknowledgement comes late
+    Peer().SendFrame(FrameKind::Message, sizeof Packed, Packed);  // waits out its 500 ms
+    World->InjectFrame(sim::AckKind, {0, 0});                     // the acknowledgement comes late
     InjectMarker(*World);
     ASSERT_TRUE(MarkerSeen());
     ClearStatuses();
 
     const std::uint8_t other[] = {1, 2};
-    Adapter->SendFrame(30, sizeof other, other);
+    Peer().SendFrame(30, sizeof other, other);
     EXPECT_EQ(Statuses(), (std::vector<TStatusRecord>{NotFound}));
 }
 
@@ -134,7 +135,7 @@ TEST_F(AdapterTest, LineStatusAndUnknownKindsChangeNothing) {
     ASSERT_TRUE(MarkerSeen());
     EXPECT_EQ(Statuses(), (std::vector<TStatusRecord>{BadFormatReport}));
     EXPECT_EQ(PostedNotifications(), 0u);
-    EXPECT_TRUE(Adapter->ReceivedQueue().IsEmpty());
+    EXPECT_TRUE(Peer().ReceivedQueue().IsEmpty());
 }
 
 TEST_F(AdapterTest, FullQueueDropsWithoutPostingAndTakesMessagesAgainAfterDispatch) {
@@ -144,9 +145,9 @@ TEST_F(AdapterTest, FullQueueDropsWithoutPostingAndTakesMessagesAgainAfterDispat
     InjectMarker(*World);
     ASSERT_TRUE(MarkerSeen());
     EXPECT_EQ(PostedNotifications(), 63u);
-    EXPECT_TRUE(Adapter->ReceivedQueue().IsFull());
+    EXPECT_TRUE(Peer().ReceivedQueue().IsFull());
 
-    Adapter->NotifyWndProc(WM_LANMSG, 1, 0);  // one message taken
+    Peer().NotifyWndProc(WM_LANMSG, 1, 0);  // one message taken
     World->InjectBusMessage(Msg(5, 0, 50, {200}));
     InjectMarker(*World);
     ASSERT_TRUE(MarkerSeen(2));
@@ -154,7 +155,7 @@ TEST_F(AdapterTest, FullQueueDropsWithoutPostingAndTakesMessagesAgainAfterDispat
 
     // Drained in order: messages 1 to 62, then the one that came after the dispatch.
     std::vector<int> order;
-    Adapter->SetOnMessage([&](TAdapter&, TLanMsg& m, bool&) { order.push_back(m.Data[0]); });
+    Peer().SetOnMessage([&](TAdapter&, TLanMsg& m, bool&) { order.push_back(m.Data[0]); });
     DispatchPostedNotifications();
     ASSERT_EQ(order.size(), 63u);
     EXPECT_EQ(order.front(), 1);

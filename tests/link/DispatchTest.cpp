@@ -1,3 +1,4 @@
+#include "link/AdapterNotifications.h"
 #include "tests/support/MessageBuilder.h"
 #include "tests/support/SimFixture.h"
 
@@ -7,10 +8,11 @@ using namespace nalvik::test;
 namespace {
 // Puts a message into the connection's queue as the receive thread would, then dispatches it.
 void QueueAndDispatch(TAdapter& adapter, const TLanMsg& m) {
-    TMsgList& q = adapter.ReceivedQueue();
+    TAdapterTestPeer peer(adapter);
+    TMsgList& q = peer.ReceivedQueue();
     q.Items(q.WriteIndex()).AssignFrom(m);
     q.AdvanceWrite();
-    adapter.NotifyWndProc(WM_LANMSG, 1, 0);
+    peer.NotifyWndProc(WM_LANMSG, 1, 0);
 }
 }  // namespace
 
@@ -20,11 +22,11 @@ class DispatchTest : public SimFixture {
 protected:
     void SetUp() override {
         StartAdapter();
-        Adapter->SetOnMessage([this](TAdapter&, TLanMsg& m, bool& handled) {
+        Peer().SetOnMessage([this](TAdapter&, TLanMsg& m, bool& handled) {
             Seen.push_back(m);
             handled = HandleAll;
         });
-        Adapter->SetOnLogMessage([this](const TLanMsg& m) { Logged.push_back(m); });
+        Peer().SetOnLogMessage([this](const TLanMsg& m) { Logged.push_back(m); });
     }
     // Queues a message and dispatches it; true when it reached the log sink.
     bool Dispatch(const TLanMsg& m) {
@@ -46,7 +48,7 @@ protected:
 
 TEST_F(DispatchTest, AcknowledgementRequestsAreAnsweredBeforeTheHandlerWhateverFollows) {
     std::size_t answersWhenHandlerRan = 0;
-    Adapter->SetOnMessage([&](TAdapter&, TLanMsg&, bool& handled) {
+    Peer().SetOnMessage([&](TAdapter&, TLanMsg&, bool& handled) {
         answersWhenHandlerRan = ModuleRequests(1).size();
         handled = true;
     });
@@ -59,7 +61,7 @@ TEST_F(DispatchTest, AcknowledgementRequestsAreAnsweredBeforeTheHandlerWhateverF
     EXPECT_FALSE(answers[0].ReplyWanted);
     EXPECT_EQ(answers[0].DataLen, 0);
 
-    Adapter->SetOnMessage(nullptr);
+    Peer().SetOnMessage(nullptr);
     Dispatch(Msg(2, 14, 1, {}, true));  // not to the PC, yet answered
     Dispatch(Msg(2, 1, 1, {}, false));  // no answer wanted
     EXPECT_EQ(ModuleRequests(1).size(), 2u);
@@ -90,23 +92,25 @@ TEST_F(DispatchTest, StatusBroadcastsFoldAndRepeatsStayOutOfTheLog) {
         const std::size_t seen = Seen.size();
         EXPECT_EQ(Dispatch(Msg(2, 0, 7, s.Data)), s.Logged);
         EXPECT_EQ(Seen.size(), seen + 1) << "the handler sees repeats too";
-        EXPECT_EQ(Adapter->LastStatusByte(), s.LastAfter);
+        EXPECT_EQ(Peer().LastStatusByte(), s.LastAfter);
     }
     EXPECT_TRUE(Dispatch(Msg(2, 1, 7, {0x05}))) << "an addressed command 7 is not folded";
-    EXPECT_EQ(Adapter->LastStatusByte(), 0x05);
+    EXPECT_EQ(Peer().LastStatusByte(), 0x05);
 }
 
 TEST(StatusFolding, EachConnectionTellsRepeatsByWhatItSawItself) {
     TAdapter first;
     TAdapter second;
+    TAdapterTestPeer firstPeer(first);
+    TAdapterTestPeer secondPeer(second);
     int firstLogged = 0;
     int secondLogged = 0;
-    first.SetOnLogMessage([&](const TLanMsg&) { ++firstLogged; });
-    second.SetOnLogMessage([&](const TLanMsg&) { ++secondLogged; });
+    firstPeer.SetOnLogMessage([&](const TLanMsg&) { ++firstLogged; });
+    secondPeer.SetOnLogMessage([&](const TLanMsg&) { ++secondLogged; });
 
     QueueAndDispatch(first, Msg(2, 0, 7, {0x05}));
-    EXPECT_EQ(first.LastStatusByte(), 0x05);
-    EXPECT_EQ(second.LastStatusByte(), 0x00);
+    EXPECT_EQ(firstPeer.LastStatusByte(), 0x05);
+    EXPECT_EQ(secondPeer.LastStatusByte(), 0x00);
     QueueAndDispatch(second, Msg(2, 0, 7, {0x05}));
     EXPECT_EQ(secondLogged, 1) << "news to the second, though the first saw the same";
     QueueAndDispatch(second, Msg(2, 0, 7, {0x00}));
@@ -151,9 +155,9 @@ TEST_F(DispatchTest, DropFiltersOnEachSideOfTheirCondition) {
 
 TEST_F(DispatchTest, ShortCommand113IsJudgedByItsOwnBytesNotWhatTheSlotHeld) {
     // Fill every slot's fifth data byte with 0x01, then send short messages through them.
-    for (int i = 0; i < TAdapter::ReceivedQueueSlots; ++i)
+    for (int i = 0; i < TAdapterTestPeer::ReceivedQueueSlots; ++i)
         Dispatch(Msg(25, 1, 113, {0, 0, 0, 0, 0x01}));
-    for (int i = 0; i < TAdapter::ReceivedQueueSlots; ++i)
+    for (int i = 0; i < TAdapterTestPeer::ReceivedQueueSlots; ++i)
         EXPECT_TRUE(Dispatch(Msg(25, 1, 113, {0, 0})));
 }
 
@@ -165,21 +169,21 @@ TEST_F(DispatchTest, HandledMessagesNeverReachTheLog) {
 }
 
 TEST_F(DispatchTest, WithoutHandlerOrSinkEachNotificationStillTakesAndAnswers) {
-    Adapter->SetOnMessage(nullptr);
-    Adapter->SetOnLogMessage(nullptr);
+    Peer().SetOnMessage(nullptr);
+    Peer().SetOnLogMessage(nullptr);
     Dispatch(Msg(2, 1, 1, {}, true));
-    EXPECT_TRUE(Adapter->ReceivedQueue().IsEmpty());
+    EXPECT_TRUE(Peer().ReceivedQueue().IsEmpty());
     EXPECT_EQ(ModuleRequests(1).size(), 1u);
 }
 
 TEST_F(DispatchTest, NotificationsThatCarryNothingDoNothing) {
-    TMsgList& q = Adapter->ReceivedQueue();
+    TMsgList& q = Peer().ReceivedQueue();
     q.Items(q.WriteIndex()).AssignFrom(Msg(14, 1, 4));
     q.AdvanceWrite();
-    Adapter->NotifyWndProc(WM_LANMSG, 0, 0);
+    Peer().NotifyWndProc(WM_LANMSG, 0, 0);
     EXPECT_FALSE(q.IsEmpty()) << "wParam other than 1";
-    Adapter->NotifyWndProc(WM_LANMSG, 1, 0);
-    Adapter->NotifyWndProc(WM_LANMSG, 1, 0);  // queue empty now
+    Peer().NotifyWndProc(WM_LANMSG, 1, 0);
+    Peer().NotifyWndProc(WM_LANMSG, 1, 0);  // queue empty now
     EXPECT_EQ(Seen.size(), 1u);
 }
 
@@ -215,7 +219,8 @@ TEST(NotifyWndProc, HandlesItsOwnNotificationsAndPassesTheRestToTheDefaultProced
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "notification " << c.Number << ", " << c.WParam);
         TDefaultWatchingAdapter adapter;
-        const std::intptr_t result = adapter.NotifyWndProc(c.Number, c.WParam, -3);
+        const std::intptr_t result =
+            TAdapterTestPeer(adapter).NotifyWndProc(c.Number, c.WParam, -3);
         EXPECT_EQ(adapter.Connects, c.Number == WM_RECONNECT ? 1 : 0);
         if (c.Handled) {
             EXPECT_EQ(result, 0);
@@ -231,11 +236,11 @@ TEST(NotifyWndProc, HandlesItsOwnNotificationsAndPassesTheRestToTheDefaultProced
 }
 
 TEST_F(DispatchTest, ReconnectClearsSuspendedAndConnects) {
-    Adapter->SetSuspended(true);
+    Peer().SetSuspended(true);
     const auto opens = World->Opens;
-    Adapter->NotifyWindow().Post(WM_RECONNECT, 0, 0);
+    Peer().NotifyWindow().Post(WM_RECONNECT, 0, 0);
     DispatchPostedNotifications();
-    EXPECT_FALSE(Adapter->IsSuspended());
+    EXPECT_FALSE(Peer().IsSuspended());
     EXPECT_TRUE(Adapter->IsConnected());
     EXPECT_EQ(World->Opens, opens + 1);
 }
@@ -248,7 +253,8 @@ struct TThrowingAdapter : TAdapter {
 
 TEST_F(DispatchTest, ReconnectSwallowsErrors) {
     TThrowingAdapter adapter;
-    adapter.SetSuspended(true);
-    EXPECT_NO_THROW(adapter.NotifyWndProc(WM_RECONNECT, 0, 0));
-    EXPECT_FALSE(adapter.IsSuspended());
+    TAdapterTestPeer peer(adapter);
+    peer.SetSuspended(true);
+    EXPECT_NO_THROW(peer.NotifyWndProc(WM_RECONNECT, 0, 0));
+    EXPECT_FALSE(peer.IsSuspended());
 }

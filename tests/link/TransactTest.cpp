@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "link/AdapterError.h"
 #include "tests/support/MessageBuilder.h"
 #include "tests/support/SimFixture.h"
 #include "update/ModuleCommands.h"
@@ -48,7 +49,7 @@ TEST_F(TransactTest, AnsweredFirstTimeKeepsLaterDataBytesOfThePendingRequest) {
     Adapter->Transact(PcNode, MainModuleNode, CmdMemoryWrite, 10, write, Answer, 100);
     const std::uint8_t afterWrite[MaxDataLen] = {0x08, 0x11, 1, 2, 3, 4, 5, 6, 7, 8};
     EXPECT_EQ(0, std::memcmp(Answer, afterWrite, MaxDataLen));
-    EXPECT_EQ(Adapter->PendingRequest().Src, 2) << "the answer replaced the request";
+    EXPECT_EQ(Peer().PendingRequest().Src, 2) << "the answer replaced the request";
     EXPECT_TRUE(Statuses().empty());
 }
 
@@ -94,8 +95,8 @@ TEST_F(TransactTest, AnswerAfterGivingUpDoesNotChangeWhatTheCallerReadsAndIsQueu
     ASSERT_FALSE(
         Adapter->Transact(PcNode, MainModuleNode, CmdQuery, 4, Query, Answer, 50).Answered);
     ASSERT_TRUE(WaitUntil([&] { return PostedNotifications() == 1; }));
-    EXPECT_FALSE(Adapter->AnswerHandedOver());
-    EXPECT_EQ(Adapter->PendingRequest().Src, 1) << "the request was not overwritten";
+    EXPECT_FALSE(Peer().AnswerHandedOver());
+    EXPECT_EQ(Peer().PendingRequest().Src, 1) << "the request was not overwritten";
 }
 
 TEST_F(TransactTest, AnswerHandedOverAfterTheLastWaitTimedOutCountsWithItsData) {
@@ -106,9 +107,9 @@ TEST_F(TransactTest, AnswerHandedOverAfterTheLastWaitTimedOutCountsWithItsData) 
         return sim::TReaction{sim::TReaction::Answer, std::chrono::milliseconds(60)};
     });
     int waits = 0;
-    Adapter->SetAfterReplyWait([&] {
+    Peer().SetAfterReplyWait([&] {
         if (++waits == 2) {
-            EXPECT_TRUE(WaitUntil([&] { return Adapter->AnswerHandedOver(); }));
+            EXPECT_TRUE(WaitUntil([&] { return Peer().AnswerHandedOver(); }));
         }
     });
     const TExchange exchange =
@@ -198,7 +199,7 @@ TEST_F(TransactTest, BroadcastGoesInShortFormAndItsFailureTextStartsWithABlank) 
 
 TEST_F(TransactTest, RaiseOnNoReplyThrowsInsteadOfReporting) {
     ReactWith([](int) { return sim::TReaction{sim::TReaction::Silent}; });
-    Adapter->SetRaiseOnNoReply(true);
+    Peer().SetRaiseOnNoReply(true);
     try {
         Adapter->Transact(PcNode, MainModuleNode, CmdQuery, 4, Query, Answer, 20);
         FAIL() << "no EAdapter";

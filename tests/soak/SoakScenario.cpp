@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "link/Adapter.h"
+#include "link/AdapterDescription.h"
 #include "sim/SimWorld.h"
 #include "tests/support/MessageBuilder.h"
 #include "tests/support/RecordingView.h"

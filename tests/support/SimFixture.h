@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "link/Adapter.h"
+#include "link/AdapterDescription.h"
 #include "link/StatusTexts.h"
 #include "log/Logger.h"
 #include "platform/NotifyWindow.h"
 #include "sim/SimWorld.h"
+#include "tests/support/AdapterTestPeer.h"
 
 namespace nalvik::test {
 
@@ -77,7 +79,9 @@ protected:
         Reports.clear();
     }
 
-    std::size_t PostedNotifications() { return Adapter->NotifyWindow().Pending(); }
+    std::size_t PostedNotifications() { return Peer().NotifyWindow().Pending(); }
+    // The adapter's workings that tests reach.
+    TAdapterTestPeer Peer() { return TAdapterTestPeer(*Adapter); }
 
     std::unique_ptr<sim::TSimWorld> World;
     // What StartAdapter's connection opens: the world's adapter, unless a test puts itself between.
