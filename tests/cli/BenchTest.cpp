@@ -65,9 +65,9 @@ public:
         std::vector<std::string> arguments = Options;
         arguments.insert(arguments.end(), {"--flash-out", file.string()});
         TChildProcess twin(NALVIK_SIM, arguments);
-        EXPECT_TRUE(twin.WaitForOutput("\n", 10s));
+        EXPECT_TRUE(twin.WaitForOutput("\n", 10s)) << twin.Err;
         twin.Signal(SIGTERM);
-        EXPECT_EQ(twin.Wait(10s), 0);
+        EXPECT_EQ(twin.Wait(10s), 0) << twin.Err;
         return ReadFlash(file);
     }
 

@@ -3,6 +3,8 @@
 // operating-system serial device. Prints the device's path on the first line of stdout.
 #include <CLI/CLI.hpp>
 
+#include <pthread.h>
+
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -15,12 +17,6 @@
 using namespace nalvik;
 
 namespace {
-
-volatile std::sig_atomic_t Stopping = 0;
-
-void OnStop(int) {
-    Stopping = 1;
-}
 
 bool WriteFlash(sim::TSimWorld& world, const std::string& path) {
     const auto flash = world.Locked([](sim::TSimWorld& w) { return w.MainModule.Flash; });
@@ -46,11 +42,19 @@ int main(int argc, char** argv) {
                    "On exit, write the module's 64 KiB flash to this file");
     CLI11_PARSE(app, argc, argv);
 
-    struct sigaction action {};
-    action.sa_handler = OnStop;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    // Ctrl-C and SIGTERM are blocked in every thread (the world's threads inherit the mask) and
+    // collected by the serving loop between two reads, at most 200 ms late: no handler runs at an
+    // arbitrary point of whichever thread the system picks. (With a handler, ThreadSanitizer's
+    // deferred delivery lost about one stop request in a few hundred.)
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGINT);
+    sigaddset(&stops, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+    const auto stopRequested = [&stops] {
+        const timespec now{};
+        return sigtimedwait(&stops, nullptr, &now) > 0;
+    };
     std::signal(SIGPIPE, SIG_IGN);
 
     try {
@@ -62,7 +66,7 @@ int main(int argc, char** argv) {
         std::cerr << "nalvik-sim: serving on " << terminal.SlavePath() << "; Ctrl-C stops\n";
 
         std::uint8_t buffer[256];
-        while (!Stopping) {
+        while (!stopRequested()) {
             const int n = terminal.Read(buffer, sizeof buffer, 200);
             if (n > 0) world.ReceiveFromPc(buffer, n);
         }
