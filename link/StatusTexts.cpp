@@ -2,11 +2,11 @@
 
 namespace nalvik {
 
-// Indexed by code. Code 3 is reported no more (a wait that ended without an answer is now
-// told by the hand-over's own flag), and its place stays empty so the codes after it keep theirs.
+// Indexed by code. The table is the adapter family's whole list; this program reports only the
+// codes named in StatusTexts.h.
 const std::array<std::string_view, 13> StatusTexts = {
     "%s не отвечает на запрос",  "ошибка при передаче данных в сеть",
-    "адаптер не найден",         {},
+    "адаптер не найден",         "высокий уровень помех в сети",
     "внутренняя ошибка #1",      "внутренняя ошибка #2",
     "неверный формат сообщения", "внутренняя ошибка #4",
     "слишком длинное сообщение", "\"%s\": отказано в доступе",
