@@ -110,9 +110,7 @@ TDeviceOpener RequestedOpener(TBackendTable table, TDeviceRequest request) {
 }
 
 TDeviceOpener SystemDeviceOpener() {
-    return [](const std::string& description) {
-        return OpenRequested(PlatformBackends(), {}, description);
-    };
+    return RequestedOpener(PlatformBackends(), {});
 }
 
 TDeviceRequest FrontEndRequest(const std::optional<TBackend>& simulator, const std::string& port,
