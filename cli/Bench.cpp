@@ -113,7 +113,8 @@ public:
         for (std::size_t i = 0; i < Rows.size(); ++i) StartRun(i, "query");
         while (std::any_of(Rows.begin(), Rows.end(),
                            [](const TBenchRow& row) { return row.State == TRowState::Running; })) {
-            const TChildNews news = Runs.Wait(100ms, !Questions.empty() && !InputEnded);
+            const TChildNews news = Runs.Wait(WaitStep, !Questions.empty() && !InputEnded);
+            Listen();
             for (const auto& line : news.Lines) OnLine(line);
             for (const auto& end : news.Ends) OnEnd(end);
             if (news.InputEnded) InputEnded = true;
@@ -151,16 +152,16 @@ private:
         row.State = TRowState::Running;
         ChildRow[child] = index;
         RowChild[index] = child;
-        LastHeard[child] = TClock::now();
+        LastHeard[child] = Listened;
         if (Screen.Mode() == TScreenKind::Lines) Screen.Say(row.Adapter + ": " + command);
     }
 
     void OnLine(const TChildNews::TLine& line) {
         TBenchRow& row = RowOf(line.Child);
-        LastHeard[line.Child] = TClock::now();
+        LastHeard[line.Child] = Listened;
         if (!line.Stderr) {  // a log line of the run
             const std::string text = row.Adapter + ": " + line.Text;
-            Screen.Write(stdout, text);
+            Screen.Log(text);
             WriteToLogFile(text);
             return;
         }
@@ -172,8 +173,11 @@ private:
         const int tenthBefore = row.Percent < 0 ? -1 : static_cast<int>(row.Percent / 10);
         ApplyEvent(row, *event, Ignored);
         if (Screen.Mode() == TScreenKind::Json) {
-            if (event->Event != "end")
-                Screen.Event(WithBenchFields(line.Text, row.Adapter, row.Run));
+            const std::string json = WithBenchFields(line.Text, row.Adapter, row.Run);
+            if (event->Event == "progress")
+                Screen.ProgressEvent(json);
+            else if (event->Event != "end")
+                Screen.Event(json);
         } else if (Screen.Mode() == TScreenKind::Lines && event->Event == "progress" &&
                    static_cast<int>(row.Percent / 10) != tenthBefore) {
             Screen.Say(row.Adapter + ": " + StateText(row));
@@ -203,7 +207,7 @@ private:
         const int child = Questions.front();
         Questions.pop_front();
         Runs.Answer(child, answer);
-        LastHeard[child] = TClock::now();
+        LastHeard[child] = Listened;
         if (Screen.Mode() != TScreenKind::Json)
             Screen.Say(
                 RowOf(child).Adapter + ": " +
@@ -284,11 +288,20 @@ private:
         }
     }
 
+    // The time the supervisor listened: a step of the loop counts no more than a wait and some
+    // work, so that a supervisor held up (stopped with Ctrl-Z, starved of the processor) never
+    // counts its own absence against its runs.
+    void Listen() {
+        const TClock::time_point now = Limits.Now();
+        if (LoopAt != TClock::time_point{})
+            Listened += std::min<TClock::duration>(now - LoopAt, MaxStep);
+        LoopAt = now;
+    }
+
     void EndSilentRuns() {
-        const auto now = TClock::now();
         for (const auto& [index, child] : RowChild) {
             const bool asking = std::count(Questions.begin(), Questions.end(), child) > 0;
-            if (asking || now - LastHeard[child] < Limits.SilenceLimit ||
+            if (asking || Listened - LastHeard[child] < Limits.SilenceLimit ||
                 Rows[index].State != TRowState::Running)
                 continue;
             Runs.Kill(child);
@@ -355,7 +368,11 @@ private:
     TChildRuns Runs;
     std::map<int, std::size_t> ChildRow;
     std::map<std::size_t, int> RowChild;  // the running child of each row
-    std::map<int, TClock::time_point> LastHeard;
+    static constexpr auto WaitStep = 100ms;
+    static constexpr auto MaxStep = WaitStep + 1s;
+    TClock::duration Listened{};  // see Listen
+    TClock::time_point LoopAt;
+    std::map<int, TClock::duration> LastHeard;  // when each run last spoke, in Listened
     std::deque<int> Questions;  // children waiting for an answer, the first one asked
     std::map<int, std::string> QuestionText;
     bool InputEnded = false;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -37,14 +38,15 @@ std::optional<std::pair<std::string, std::string>> AdapterNamedTwice(
     const TBenchPlan& plan, const std::vector<TListedDevice>& devices);
 
 // How the supervisor keeps its runs: the program each run is, where the person's answers come
-// from, how long a run may stay silent (no line, and no question waiting for the person) before
-// it counts as hung and is ended, and how long runs get to quit after a second interrupt. The
-// defaults are this program's.
+// from, how long a run may stay silent (no line, and no question waiting for the person) while
+// the supervisor listens before it counts as hung and is ended, how long runs get to quit after
+// a second interrupt, and the clock the silence is measured on. The defaults are this program's.
 struct TSupervision {
     std::string Program = ThisProgram();
     int Input = 0;  // stdin
     std::chrono::seconds SilenceLimit{60};
     std::chrono::seconds QuitLimit{10};
+    std::function<std::chrono::steady_clock::time_point()> Now = std::chrono::steady_clock::now;
 };
 
 // Runs the plan's command on every adapter it names; the exit status: ExitCompleted only when

@@ -22,8 +22,11 @@ void TBenchScreen::Redraw(const std::vector<TBenchRow>& rows, bool now) {
     const std::vector<std::string> lines = TableLines(rows);
     if (lines == Drawn) return;
     if (!now && !Drawn.empty() && Clock() - DrawnAt < RedrawInterval) return;
-    Erase();
-    Draw(lines);
+    // Only the whole picture, and only once the terminal took everything before it: Drawn
+    // stays what the terminal will show.
+    const std::vector<std::string> before = Drawn;
+    std::string text = Erase() + Draw(lines);
+    if (!Queue.Offer(Err, std::move(text))) Drawn = before;
 }
 
 void TBenchScreen::Say(const std::string& text) {
@@ -31,41 +34,47 @@ void TBenchScreen::Say(const std::string& text) {
     Write(Err, text);
 }
 
+void TBenchScreen::Log(const std::string& text) {
+    Write(Out, text);
+}
+
 void TBenchScreen::Write(std::FILE* stream, const std::string& text) {
-    Erase();
-    const std::string line = text + "\n";
-    std::fwrite(line.data(), 1, line.size(), stream);
-    std::fflush(stream);
-    if (Kind == TScreenKind::Table && !Held && !Last.empty()) Draw(TableLines(Last));
+    Queue.Put(Err, Erase());
+    Queue.Put(stream, text + "\n");
+    if (Kind == TScreenKind::Table && !Held && !Last.empty())
+        Queue.Put(Err, Draw(TableLines(Last)));
 }
 
 void TBenchScreen::Event(const std::string& json) {
-    const std::string line = json + "\n";  // one write, between other lines
-    std::fwrite(line.data(), 1, line.size(), Err);
-    std::fflush(Err);
+    Queue.Put(Err, json + "\n");
+}
+
+void TBenchScreen::ProgressEvent(const std::string& json) {
+    Queue.Offer(Err, json + "\n");
 }
 
 void TBenchScreen::Finish(const std::vector<TBenchRow>& rows) {
-    if (Kind != TScreenKind::Table) return;
-    Held = false;
-    Erase();
-    Draw(TableLines(rows));
-    Drawn.clear();  // stays on the screen, above what follows
+    if (Kind == TScreenKind::Table) {
+        Held = false;
+        Queue.Put(Err, Erase() + Draw(TableLines(rows)));
+        Drawn.clear();  // stays on the screen, above what follows
+    }
+    Queue.Drain();  // what follows is written by others, after all of this
 }
 
-void TBenchScreen::Erase() {
-    if (Drawn.empty()) return;
-    std::fprintf(Err, "\033[%zuA\r\033[J", Drawn.size());
+std::string TBenchScreen::Erase() {
+    if (Drawn.empty()) return {};
+    const std::string text = "\033[" + std::to_string(Drawn.size()) + "A\r\033[J";
     Drawn.clear();
+    return text;
 }
 
-void TBenchScreen::Draw(const std::vector<std::string>& lines) {
+std::string TBenchScreen::Draw(const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& line : lines) text += "\r\033[K" + line + "\n";
-    std::fwrite(text.data(), 1, text.size(), Err);
-    std::fflush(Err);
     Drawn = lines;
     DrawnAt = Clock();
+    return text;
 }
 
 }  // namespace nalvik::cli

@@ -3,6 +3,9 @@
 // both restored on every way out; on Linux the terminal needs nothing.
 #pragma once
 
+#include <cstdio>
+#include <string>
+
 namespace nalvik::cli {
 
 // Call once, early in main. True when stderr is a console that draws the bar in place; false
@@ -16,5 +19,9 @@ void RestoreConsole();
 // the window closes with the program, so it says how to use it and waits for a key first.
 bool AloneOnItsConsole();
 void WaitForAKey();
+
+// Every byte of text to stream, below its buffer (nothing is left there for the end of the
+// process to flush); false when the stream refused them. Safe on any thread.
+bool WriteToStream(std::FILE* stream, const std::string& text);
 
 }  // namespace nalvik::cli

@@ -23,15 +23,17 @@ TMonitor::TMonitor(TAdapter& adapter, std::FILE* out, TConsoleView& view)
             Wake.Set();
         },
         [this](const TLogData& record) {
-            std::lock_guard guard(Printing);
-            std::fprintf(Out, "%s\n", FormatLogRecord(record).c_str());
-            std::fflush(Out);
+            if (Lines.Pending() >= MaxWaiting)
+                ++Unshown;
+            else
+                Lines.Put(Out, FormatLogRecord(record) + "\n");
         });
 }
 
 TMonitor::~TMonitor() {
     Adapter.Disconnect();
     Adapter.EventLog()->OnRecord = nullptr;
+    if (!Lines.Drain(DrainLimit)) Lines.Abandon();
 }
 
 void TMonitor::Run(const std::function<bool()>& stop) {
@@ -48,8 +50,17 @@ void TMonitor::Run(const std::function<bool()>& stop) {
             NextTry = std::chrono::steady_clock::now();
         }
         if (Missing && std::chrono::steady_clock::now() >= NextTry) TryToReopen();
+        SayUnshown();
     }
     SetNotifyWakeHook(nullptr);
+}
+
+void TMonitor::SayUnshown() {
+    const unsigned unshown = Unshown;
+    if (unshown == UnshownSaid || Lines.Pending() > 0) return;
+    View.Note("nalvik-flash: " + Tr("{1} records were not shown: the output was not read",
+                                    {std::to_string(unshown - UnshownSaid)}));
+    UnshownSaid = unshown;
 }
 
 void TMonitor::TryToReopen() {

@@ -1,4 +1,6 @@
+#include <poll.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include "cli/Console.h"
 
@@ -15,5 +17,21 @@ bool AloneOnItsConsole() {
 }
 
 void WaitForAKey() {}
+
+bool WriteToStream(std::FILE* stream, const std::string& text) {
+    const int fd = fileno(stream);
+    for (std::size_t done = 0; done < text.size();) {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EAGAIN) {  // a descriptor another program made non-blocking
+            pollfd ready{fd, POLLOUT, 0};
+            poll(&ready, 1, -1);
+        } else if (n < 0 && errno != EINTR) {
+            return false;
+        }
+    }
+    return true;
+}
 
 }  // namespace nalvik::cli

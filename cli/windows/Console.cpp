@@ -1,6 +1,8 @@
 #include <conio.h>
+#include <io.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 
@@ -49,6 +51,18 @@ bool AloneOnItsConsole() {
 
 void WaitForAKey() {
     _getch();
+}
+
+bool WriteToStream(std::FILE* stream, const std::string& text) {
+    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    for (std::size_t done = 0; done < text.size();) {
+        DWORD written = 0;
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(text.size() - done, 1 << 16));
+        if (!WriteFile(handle, text.data() + done, chunk, &written, nullptr) || written == 0)
+            return false;
+        done += written;
+    }
+    return true;
 }
 
 }  // namespace nalvik::cli

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 #include "cli/Bench.h"
 #include "link/AdapterDescription.h"
@@ -159,6 +160,37 @@ exec "$@")";
     TFakeSysfs Tree;
     int Plugged = 0;
 };
+
+// A stand-in for a run: a shell script in place of the program.
+std::string StandIn(const std::string& name, const std::string& script) {
+    const auto path = std::filesystem::path(testing::TempDir()) / name;
+    std::ofstream(path) << "#!/bin/sh\n" << script << "\n";
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    return path.string();
+}
+
+std::string ReadAll(std::FILE* file) {
+    std::rewind(file);
+    std::string text;
+    for (int ch; (ch = std::fgetc(file)) != EOF;) text += static_cast<char>(ch);
+    return text;
+}
+
+// A bench of one stand-in run on "/dev/stand-in", its input open and empty.
+int RunStandInBench(cli::TSupervision supervision, cli::TBenchScreen& screen, std::FILE* out,
+                    std::FILE* err) {
+    cli::TBenchPlan plan;
+    plan.Command = "query";
+    plan.Ports = {"/dev/stand-in"};
+    cli::TConsoleView view(stdin, out, err, false);
+    int answers[2];
+    if (pipe(answers) != 0) return -1;
+    supervision.Input = answers[0];
+    const int status = cli::RunBench(plan, supervision, screen, view, nullptr);
+    close(answers[0]);
+    close(answers[1]);
+    return status;
+}
 
 }  // namespace
 
@@ -384,26 +416,12 @@ TEST(Bench, ARunSilentPastTheLimitIsEndedAndItsRowFailed) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        const auto standIn = std::filesystem::path(testing::TempDir()) / "bench-stand-in";
-        std::ofstream(standIn) << "#!/bin/sh\n" << c.Script << "\n";
-        std::filesystem::permissions(standIn, std::filesystem::perms::owner_all);
-        cli::TBenchPlan plan;
-        plan.Command = "query";
-        plan.Ports = {"/dev/stand-in"};
         std::FILE* out = std::tmpfile();
         std::FILE* err = std::tmpfile();
-        cli::TBenchScreen screen(err, cli::TScreenKind::Json);
-        cli::TConsoleView view(stdin, out, err, false);
-        int answers[2];  // the person's input: open, and nothing typed
-        ASSERT_EQ(pipe(answers), 0);
-        const int status = cli::RunBench(
-            plan, {.Program = standIn.string(), .Input = answers[0], .SilenceLimit = 2s}, screen,
-            view, nullptr);
-        close(answers[0]);
-        close(answers[1]);
-        std::rewind(err);
-        std::string events;
-        for (int ch; (ch = std::fgetc(err)) != EOF;) events += static_cast<char>(ch);
+        cli::TBenchScreen screen(err, cli::TScreenKind::Json, out);
+        const int status = RunStandInBench(
+            {.Program = StandIn("bench-stand-in", c.Script), .SilenceLimit = 2s}, screen, out, err);
+        const std::string events = ReadAll(err);
         std::fclose(out);
         std::fclose(err);
         const auto modules = ModuleEvents(events);
@@ -411,4 +429,72 @@ TEST(Bench, ARunSilentPastTheLimitIsEndedAndItsRowFailed) {
         EXPECT_TRUE(Has(modules.at("/dev/stand-in"), c.Row)) << modules.at("/dev/stand-in");
         EXPECT_EQ(status, c.Row.ends_with(R"("done")") ? 0 : 1);
     }
+}
+
+TEST(Bench, ARunIsHeardWhateverTheSupervisorsOwnOutputDoes) {
+    // The person stops reading (a paused terminal, a pager): stdout and stderr are one pipe that
+    // nobody reads until the run has said everything, far more than the pipe holds. The run
+    // must be read all the while, finish, and lose no log line.
+    const auto finished = std::filesystem::path(testing::TempDir()) / "bench-stand-in-finished";
+    std::filesystem::remove(finished);
+    const std::string script =
+        "i=0; while [ $i -lt 20000 ]; do echo \"log line $i\"; i=$((i+1)); "
+        "done; touch '" +
+        finished.string() + "'";
+    int screen[2];
+    ASSERT_EQ(pipe(screen), 0);
+    std::FILE* stalled = fdopen(screen[1], "w");
+    std::string seen;
+    bool finishedUnread = false;
+    std::thread person([&] {
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (!std::filesystem::exists(finished) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(20ms);
+        finishedUnread = std::filesystem::exists(finished);
+        char chunk[4096];
+        for (ssize_t n; (n = read(screen[0], chunk, sizeof chunk)) > 0;)
+            seen.append(chunk, static_cast<std::size_t>(n));
+    });
+    std::FILE* notes = std::tmpfile();
+    {
+        cli::TBenchScreen lines(stalled, cli::TScreenKind::Lines, stalled);
+        EXPECT_EQ(
+            RunStandInBench({.Program = StandIn("bench-stand-in", script), .SilenceLimit = 2s},
+                            lines, stalled, notes),
+            0);
+    }
+    std::fclose(stalled);
+    person.join();
+    close(screen[0]);
+    std::fclose(notes);
+    EXPECT_TRUE(finishedUnread) << "the run was held up by the supervisor's output";
+    EXPECT_TRUE(Has(seen, "/dev/stand-in: done"))
+        << seen.substr(seen.size() - std::min<std::size_t>(seen.size(), 500));
+    for (const int line : {0, 9999, 19999})
+        EXPECT_TRUE(Has(seen, "/dev/stand-in: log line " + std::to_string(line) + "\n")) << line;
+}
+
+TEST(Bench, TheSilenceLimitCountsOnlyTheTimeTheSupervisorListened) {
+    // The supervisor is held up for 30 s (stopped with Ctrl-Z) while its run goes on speaking:
+    // the run is not silent for that, and ends well.
+    const std::string progress =
+        R"('{"event":"progress","pass":"read","address":4352,"percent":1.0}')";
+    int calls = 0;
+    const auto heldUp = [&calls] {
+        return std::chrono::steady_clock::now() + (++calls > 5 ? 30s : 0s);
+    };
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    cli::TBenchScreen screen(err, cli::TScreenKind::Json, out);
+    const int status = RunStandInBench(
+        {.Program = StandIn("bench-stand-in", "for i in 1 2 3 4 5 6 7 8 9 10; do echo " + progress +
+                                                  " >&2; sleep 0.3; done"),
+         .SilenceLimit = 2s,
+         .Now = heldUp},
+        screen, out, err);
+    const std::string events = ReadAll(err);
+    std::fclose(out);
+    std::fclose(err);
+    EXPECT_EQ(status, 0) << events;
+    EXPECT_TRUE(Has(ModuleEvents(events)["/dev/stand-in"], R"("outcome":"done")")) << events;
 }

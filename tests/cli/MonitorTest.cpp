@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "cli/BackendChoice.h"
 #include "cli/Monitor.h"
 #include "sim/SimWorld.h"
+#include "tests/support/ChildProcess.h"
 
 using namespace nalvik;
 using namespace nalvik::cli;
@@ -96,4 +99,34 @@ TEST(Monitor, SaysALostAdapterOpensItAgainAndGoesOn) {
     EXPECT_NE(noted.find("cannot be opened yet: the simulated adapter is unplugged"),
               std::string::npos)
         << noted;
+}
+
+TEST(Monitor, OneTerminationRequestEndsItWhileNobodyReadsItsOutput) {
+    // stdout is a terminal that fills up and is never read, as one paused with Ctrl-S.
+    const auto logPath = std::filesystem::path(testing::TempDir()) / "monitor-stalled.log";
+    std::filesystem::remove(logPath);
+    test::TChildProcess monitor(
+        NALVIK_FLASH, {"monitor", "--simulate", "--traffic-ms", "1", "--log", logPath.string()}, "",
+        {.Out = test::TStream::Stalled});
+    ASSERT_TRUE(monitor.WaitForErrorOutput("Ctrl-C", 30s)) << monitor.Err;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    // Full: no longer growing while the traffic goes on.
+    std::size_t bytes = 0;
+    auto grew = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() < deadline &&
+           (bytes < 1000 || std::chrono::steady_clock::now() - grew < 1s)) {
+        std::this_thread::sleep_for(20ms);
+        if (const std::size_t now = monitor.StalledBytes(); now != bytes) {
+            bytes = now;
+            grew = std::chrono::steady_clock::now();
+        }
+    }
+    ASSERT_GE(bytes, 1000u) << "the terminal never filled";
+
+    const auto signalled = std::chrono::steady_clock::now();
+    monitor.Signal(SIGTERM);
+    EXPECT_EQ(monitor.Wait(TMonitor::DrainLimit + 10s), 0) << monitor.Err;
+    EXPECT_LT(std::chrono::steady_clock::now() - signalled, TMonitor::DrainLimit + 5s);
+    const std::string log = ReadText(logPath);
+    EXPECT_TRUE(log.ends_with("monitor: exit 0\n")) << log;
 }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <csignal>
@@ -18,12 +19,18 @@ TChildProcess::TChildProcess(const std::string& program, const std::vector<std::
     // Closed before the child starts, so that its very first write finds nobody reading.
     if (streams.Out == TStream::Unread) close(std::exchange(out[0], -1));
     if (streams.Err == TStream::Unread) close(std::exchange(err[0], -1));
+    int terminal = -1;
+    if (streams.Out == TStream::Stalled) {
+        StalledFd = posix_openpt(O_RDWR | O_NOCTTY);
+        if (StalledFd < 0 || grantpt(StalledFd) != 0 || unlockpt(StalledFd) != 0) return;
+        terminal = open(ptsname(StalledFd), O_RDWR | O_NOCTTY);
+    }
     Pid = fork();
     if (Pid == 0) {
         dup2(in[0], STDIN_FILENO);
-        dup2(out[1], STDOUT_FILENO);
+        dup2(terminal >= 0 ? terminal : out[1], STDOUT_FILENO);
         dup2(err[1], STDERR_FILENO);
-        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
+        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1], terminal, StalledFd})
             if (fd > STDERR_FILENO) close(fd);
         if (streams.In == TStream::Closed) close(STDIN_FILENO);
         if (streams.Out == TStream::Closed) close(STDOUT_FILENO);
@@ -37,12 +44,14 @@ TChildProcess::TChildProcess(const std::string& program, const std::vector<std::
     close(in[0]);
     close(out[1]);
     close(err[1]);
+    if (terminal >= 0) close(terminal);
     // The input is small: it fits the pipe, so writing it cannot block.
     if (!input.empty()) [[maybe_unused]]
         auto n = write(in[1], input.data(), input.size());
     close(in[1]);
     OutFd = out[0];
     ErrFd = err[0];
+    if (streams.Out == TStream::Stalled) close(std::exchange(OutFd, -1));
 }
 
 TChildProcess::~TChildProcess() {
@@ -52,6 +61,14 @@ TChildProcess::~TChildProcess() {
     }
     if (OutFd >= 0) close(OutFd);
     if (ErrFd >= 0) close(ErrFd);
+    if (StalledFd >= 0) close(StalledFd);
+}
+
+std::size_t TChildProcess::StalledBytes() const {
+    int bytes = 0;
+    return StalledFd >= 0 && ioctl(StalledFd, FIONREAD, &bytes) == 0
+               ? static_cast<std::size_t>(bytes)
+               : 0;
 }
 
 void TChildProcess::Pump(int timeoutMs) {

@@ -13,9 +13,10 @@ namespace nalvik::test {
 
 // What one of the child's standard descriptors is.
 enum class TStream {
-    Pipe,    // stdin: a pipe holding the input; stdout, stderr: read into Out and Err
-    Unread,  // a pipe whose reading end is closed: every write fails as soon as it is made
-    Closed,  // no descriptor at all, as after ">&-"
+    Pipe,     // stdin: a pipe holding the input; stdout, stderr: read into Out and Err
+    Unread,   // a pipe whose reading end is closed: every write fails as soon as it is made
+    Stalled,  // stdout: a terminal that is never read, as one paused with Ctrl-S
+    Closed,   // no descriptor at all, as after ">&-"
 };
 
 struct TStreams {
@@ -58,6 +59,8 @@ public:
     pid_t Id() const { return Pid; }
     // What the child's descriptor fd leads to (empty when it has none).
     std::filesystem::path DescriptorTarget(int fd) const;
+    // Bytes waiting to be read from a stalled stdout.
+    std::size_t StalledBytes() const;
 
     std::string Out;
     std::string Err;
@@ -70,6 +73,7 @@ private:
     pid_t Pid = -1;
     int OutFd = -1;
     int ErrFd = -1;
+    int StalledFd = -1;
 };
 
 }  // namespace nalvik::test
