@@ -1,5 +1,7 @@
 #include "front/WindowLogic.h"
 
+#include <utility>
+
 #include "front/OpenFailureText.h"
 #include "front/WindowTexts.h"
 #include "link/Adapter.h"
@@ -42,11 +44,15 @@ void TWindowLogic::StartClicked() {
     // A start during a run's event handling would begin a second run of the same module inside
     // the first: the dialog, whose OK starts one, stays hidden meanwhile.
     if (IsRunning()) return;
+    WarningOpen = true;
     Skin.ShowWarningDialog();
 }
 
 void TWindowLogic::WarningAccepted(bool factoryOutputs) {
     Skin.HideWarningDialog();
+    // Only the answer to a dialog that the start button opened starts a run: an OK that comes
+    // again, or late, from a dialog already answered starts nothing.
+    if (!std::exchange(WarningOpen, false)) return;
     // Should OK come during a run all the same, it must neither change the choice that the run
     // reads at every step nor start a second run inside it.
     if (IsRunning()) return;
@@ -62,6 +68,7 @@ void TWindowLogic::WarningAccepted(bool factoryOutputs) {
 }
 
 void TWindowLogic::WarningCancelled() {
+    WarningOpen = false;
     Skin.HideWarningDialog();
 }
 
@@ -79,7 +86,7 @@ bool TWindowLogic::CloseRequested() {
 }
 
 bool TWindowLogic::AskToStop() {
-    if (!Skin.AskOkCancel(texts::StopQuestion)) return false;
+    if (!Skin.AskQuestion(texts::StopQuestion)) return false;
     Stop.request_stop();
     SetModeQueryEnabled(true);
     return true;

@@ -78,7 +78,10 @@ private:
     std::unique_ptr<TFirmwareUpdate> Procedures;
     int BarMaximum = 0;
     bool FactoryOutputs = false;  // the choice of the last OK in the warning dialog
-    std::stop_source Stop;        // of the programming run that runs or ran last
+    // The start button opened the warning dialog and it has not been answered yet: only an OK
+    // given to that dialog starts a run.
+    bool WarningOpen = false;
+    std::stop_source Stop;  // of the programming run that runs or ran last
 };
 
 }  // namespace nalvik::front

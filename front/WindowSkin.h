@@ -45,6 +45,9 @@ public:
     virtual bool AskOkCancel(const std::string& text) = 0;
     // OK alone.
     virtual void ShowError(const std::string& text) = 0;
+    // A question of the program's own (not a fault): a modal box of the question kind, titled
+    // with the program's name, with OK and Cancel; true for OK.
+    virtual bool AskQuestion(const std::string& text) = 0;
 
     // The warning dialog, created hidden at start and kept until the program ends (its check
     // box keeps its state between showings). Shown without waiting for it; when it is shown

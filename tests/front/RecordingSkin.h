@@ -35,6 +35,10 @@ public:
     }
     bool AskOkCancel(const std::string& text) override { return View.AskOkCancel(text); }
     void ShowError(const std::string& text) override { View.ShowError(text); }
+    bool AskQuestion(const std::string& text) override {
+        QuestionBoxes.push_back(text);
+        return View.AskOkCancel(text);
+    }
     void ShowWarningDialog() override {
         if (DialogShown) ++DialogRaised;
         DialogShown = true;
@@ -64,6 +68,7 @@ public:
     std::deque<bool>& Answers = View.Answers;
     std::vector<std::string>& Questions = View.Questions;
     std::vector<std::string>& Errors = View.Errors;
+    std::vector<std::string> QuestionBoxes;  // asked in a box of the question kind
     bool DialogShown = false;
     int DialogRaised = 0;  // shown again while shown: brought to the front
     int ChangeLogsShown = 0;

@@ -172,6 +172,27 @@ const TCase Cases[] = {
          EXPECT_EQ(w.Skin.Log.size(), 4u) << "one run, not restarted";
          EXPECT_EQ(w.UpdateMarker(), 0x00);
      }},
+    {"an OK that no open dialog asked for starts nothing: before any start, after Cancel, and "
+     "a second OK after the one that ran",
+     [](TWindows& w) {
+         w.Logic.WarningAccepted(true);
+         w.Logic.StartClicked();
+         w.Logic.WarningCancelled();
+         w.Logic.WarningAccepted(true);
+         EXPECT_TRUE(w.Skin.Log.empty()) << "no run without the dialog's own OK";
+         w.Program(false);
+         const auto opens = [&w] {
+             return w.Session.World()->Locked([](auto& x) { return x.Opens; });
+         };
+         const auto afterTheRun = opens();
+         w.Logic.WarningAccepted(true);
+         EXPECT_EQ(opens(), afterTheRun) << "no second run";
+     },
+     {},
+     [](TWindows& w) {
+         EXPECT_FALSE(w.Logic.UsesFactoryOutputs());
+         EXPECT_EQ(w.Skin.Log.size(), 4u);
+     }},
     {"Escape when nothing runs asks nothing",
      [](TWindows& w) { w.Logic.EscapePressed(); },
      {},
@@ -186,7 +207,7 @@ const TCase Cases[] = {
      },
      {false},
      [](TWindows& w) {
-         EXPECT_EQ(w.Skin.Questions, TLines{"Остановить программирование"});
+         EXPECT_EQ(w.Skin.QuestionBoxes, TLines{"Остановить программирование"});
          EXPECT_FALSE(w.Logic.IsStopRequested());
          EXPECT_EQ(w.Skin.Log.back(), Done + "12:00:00");
          EXPECT_EQ(w.UpdateMarker(), 0x00);
@@ -217,7 +238,7 @@ const TCase Cases[] = {
      },
      {true},
      [](TWindows& w) {
-         EXPECT_EQ(w.Skin.Questions, TLines{"Остановить программирование"});
+         EXPECT_EQ(w.Skin.QuestionBoxes, TLines{"Остановить программирование"});
          EXPECT_TRUE(w.Logic.IsStopRequested());
          EXPECT_EQ(w.Skin.Log, (TLines{Started + "12:00:00", StoppedAwaiting}));
          EXPECT_EQ(w.UpdateMarker(), 0xFF);
@@ -261,6 +282,7 @@ const TCase Cases[] = {
      {false},
      [](TWindows& w) {
          EXPECT_EQ(w.Skin.Questions, TLines{"Проверьте подключение модуля к сети и нажмите ОК"});
+         EXPECT_TRUE(w.Skin.QuestionBoxes.empty()) << "a fault of the link is asked as an error";
          EXPECT_EQ(w.Skin.Log, TLines{"Программирование отменено. Прошивка модуля не изменялась."});
          EXPECT_EQ(w.UpdateMarker(), 0x00);
      }},

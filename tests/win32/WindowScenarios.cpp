@@ -102,6 +102,10 @@ public:
         ::WaitFor([&] { return (found = Find(className)) != nullptr; }, what);
         return found;
     }
+    // The program's user-interface thread stops and goes on, as under a load that keeps it from
+    // running while the user's input queues up.
+    void Freeze() const { SuspendThread(Process.hThread); }
+    void Thaw() const { ResumeThread(Process.hThread); }
     bool Ended() const { return WaitForSingleObject(Process.hProcess, 0) == WAIT_OBJECT_0; }
     DWORD ExitCode() const {
         DWORD code = 0;
@@ -163,6 +167,16 @@ int Maximum(HWND main) {
     return static_cast<int>(Send(GetDlgItem(main, ProgressBarId), PBM_GETRANGE, FALSE));
 }
 
+// A key pressed and released on the keyboard, to whichever window has the focus when the
+// program takes it.
+void TypeKey(WORD key) {
+    INPUT input[2]{};
+    input[0].type = input[1].type = INPUT_KEYBOARD;
+    input[0].ki.wVk = input[1].ki.wVk = key;
+    input[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, input, sizeof(INPUT));
+}
+
 // The program's message box (the system's dialog class), or null.
 HWND FindBox(const TProgram& program) {
     return program.Find(L"#32770");
@@ -185,12 +199,17 @@ void ExpectLine(const std::vector<std::string>& lines, std::size_t i, const std:
               "log line " + std::to_string(i + 1) + " has no time: \"" + lines[i] + "\"");
 }
 
+// OK in the warning dialog, once it answers (a moment after it has shown itself).
+void PressOk(HWND dialog) {
+    WaitFor([&] { return IsWindowEnabled(GetDlgItem(dialog, IDOK)) != FALSE; }, "OK to answer");
+    Click(dialog, IDOK);
+}
+
 // The start button, then OK in the warning dialog; returns the main window.
 HWND StartRun(const TProgram& program) {
     HWND main = program.WaitFor(MainWindowClass, "the main window");
     Click(main, StartButtonId);
-    HWND dialog = program.WaitFor(WarningDialogClass, "the warning dialog");
-    Click(dialog, IDOK);
+    PressOk(program.WaitFor(WarningDialogClass, "the warning dialog"));
     WaitFor([&] { return program.Find(WarningDialogClass) == nullptr; }, "the dialog to hide");
     return main;
 }
@@ -260,6 +279,40 @@ void ModeQuery(const TProgram& program) {
     ExpectLine(lines, 2, "Разрешено обновление ПО", false);
 }
 
+// The start button pressed while the program cannot run, with Enter, Space and a click on OK
+// queued behind it: none of them may reach the warning dialog that the press opens. No run
+// starts (the log stays empty, the bar at 0, the box clear) until the user presses OK in the
+// dialog that has shown itself.
+void QueuedInputAfterStart(const TProgram& program) {
+    HWND main = program.WaitFor(MainWindowClass, "the main window");
+    HWND dialog = FindWindowW(WarningDialogClass, nullptr);
+    Check(dialog != nullptr, "the hidden warning dialog exists");
+    SetForegroundWindow(main);
+    WaitFor([&] { return GetForegroundWindow() == main; }, "the main window in front");
+    program.Freeze();
+    Click(main, StartButtonId);
+    for (int i = 0; i < 3; ++i) {
+        TypeKey(VK_RETURN);
+        TypeKey(VK_SPACE);
+    }
+    HWND ok = GetDlgItem(dialog, IDOK);
+    PostMessageW(ok, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    PostMessageW(ok, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    Click(dialog, IDOK);
+    program.Thaw();
+    program.WaitFor(WarningDialogClass, "the warning dialog");
+    const ULONGLONG until = GetTickCount64() + 3000;
+    while (GetTickCount64() < until) {
+        Check(LogLines(main).empty() && Position(main) == 0, "a run started without OK");
+        Check(program.Find(WarningDialogClass) == dialog, "the dialog went without OK");
+        Sleep(50);
+    }
+    Check(Send(GetDlgItem(dialog, FactoryOutputsBoxId), BM_GETCHECK) == BST_UNCHECKED,
+          "a queued Space ticked the box");
+    PressOk(dialog);
+    WaitFor([&] { return Position(main) > 0; }, "the run to start after OK");
+}
+
 // Escape during a run: the question, and OK stops the run cleanly, saying so in the log.
 void EscapeStopsRun(const TProgram& program) {
     HWND main = StartRun(program);
@@ -267,6 +320,7 @@ void EscapeStopsRun(const TProgram& program) {
     PressEscape(GetDlgItem(main, StartButtonId));
     HWND box = program.WaitFor(L"#32770", "the stop question");
     Check(BoxText(box) == texts::StopQuestion, "the question is \"" + BoxText(box) + "\"");
+    Check(Text(box) == texts::ApplicationTitle, "the question's title is \"" + Text(box) + "\"");
     Check(GetWindow(box, GW_OWNER) == main, "the question is owned by the main window");
     Click(box, IDOK);
     WaitForIdle(program, main);
@@ -396,8 +450,9 @@ void Screenshots(const TProgram& program) {
     Shot(main, "main-window");
     Click(main, StartButtonId);
     HWND dialog = program.WaitFor(WarningDialogClass, "the warning dialog");
+    WaitFor([&] { return IsWindowEnabled(GetDlgItem(dialog, IDOK)) != FALSE; }, "OK to answer");
     Shot(dialog, "warning-dialog");
-    Click(dialog, IDOK);
+    PressOk(dialog);
     WaitFor([&] { return Position(main) > ProgressMaximum / 3; }, "a third of the run");
     PressEscape(GetDlgItem(main, StartButtonId));
     HWND box = program.WaitFor(L"#32770", "the stop question");
@@ -426,6 +481,7 @@ constexpr TScenario Scenarios[] = {
     {L"escape",           &EscapeStopsRun},
     {L"close",            &CloseDuringRun},
     {L"box-above-dialog", &BoxAboveDialog},
+    {L"queued-start",     &QueuedInputAfterStart},
     {L"change-log",       &ChangeLog},
     {L"screenshots",      &Screenshots},
     // clang-format on

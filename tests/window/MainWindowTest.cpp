@@ -96,6 +96,7 @@ TEST_F(MainWindowTest, EscapeAnywhereInTheWindowDuringARunAsksToStop) {
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_EQ(Boxes[0].Text, QStringLiteral("Остановить программирование"));
     EXPECT_TRUE(Boxes[0].WithCancel);
+    EXPECT_TRUE(Boxes[0].Question) << "a question box, not an error box";
     EXPECT_TRUE(Logic->IsStopRequested());
     EXPECT_TRUE(LogLines().last().startsWith(QStringLiteral("Программирование остановлено.")));
 }
@@ -252,6 +253,12 @@ TEST_F(MainWindowTest, TheToolkitsOwnTextsAreRussian) {
     EXPECT_TRUE(Form->windowTitle().endsWith(QApplication::applicationDisplayName()));
     const auto box = MakeErrorBox(Form.get(), QStringLiteral("?"), true);
     EXPECT_EQ(box->button(QMessageBox::Cancel)->text(), QStringLiteral("Отмена"));
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("Ошибка"));
+    // The program's own question is no fault: its box bears the question icon and the title.
+    const auto question = MakeQuestionBox(Form.get(), QStringLiteral("?"));
+    EXPECT_EQ(question->icon(), QMessageBox::Question);
+    EXPECT_EQ(question->windowTitle(), QStringLiteral("Программатор для Nalvik"));
+    EXPECT_EQ(question->button(QMessageBox::Cancel)->text(), QStringLiteral("Отмена"));
     const std::unique_ptr<QMenu> menu(Form->Log->createStandardContextMenu());
     QStringList texts;
     for (const QAction* action : menu->actions()) texts << action->text();

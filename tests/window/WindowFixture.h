@@ -24,6 +24,7 @@ namespace nalvik::test {
 struct TBoxShown {
     QString Text;
     bool WithCancel;
+    bool Question = false;  // a question box, not an error box
 };
 
 class WindowFixture : public ::testing::Test {
@@ -31,15 +32,9 @@ protected:
     explicit WindowFixture(front::TAdapterChoice choice = Simulated()) {
         Form = std::make_unique<TMainWindow>();
         Form->ErrorBox = [this](const QString& text, bool withCancel) {
-            Boxes.push_back({text, withCancel});
-            if (Answers.empty()) {
-                ADD_FAILURE() << "unexpected message box: " << text.toStdString();
-                return false;
-            }
-            const bool ok = Answers.front();
-            Answers.pop_front();
-            return ok;
+            return Answer({text, withCancel});
         };
+        Form->QuestionBox = [this](const QString& text) { return Answer({text, true, true}); };
         Session = std::make_unique<front::TAdapterSession>(choice);
         World = Session->World();
         Logic = std::make_unique<front::TWindowLogic>(*Form, *Session);
@@ -51,6 +46,18 @@ protected:
         Logic.reset();
         Session.reset();  // closes the device before the window's pump goes
         Form.reset();
+    }
+
+    // Records the box and answers it from the script.
+    bool Answer(const TBoxShown& box) {
+        Boxes.push_back(box);
+        if (Answers.empty()) {
+            ADD_FAILURE() << "unexpected message box: " << box.Text.toStdString();
+            return false;
+        }
+        const bool ok = Answers.front();
+        Answers.pop_front();
+        return ok;
     }
 
     static front::TAdapterChoice Simulated() {

@@ -1,4 +1,5 @@
-// The program's one kind of message box: the error icon, a text, and OK, or OK and Cancel.
+// The program's message boxes: a fault (the error icon, a text, and OK, or OK and Cancel) or a
+// question of the program's own.
 #pragma once
 
 #include <QString>
@@ -20,5 +21,11 @@ QWidget* BoxParent(QWidget* mainWindow);
 
 // Shows the box modally; true when the user chose OK.
 bool ShowErrorBox(QWidget* parent, const QString& text, bool withCancel);
+
+// The program's own question (not a fault): the question icon, the program's title, OK and
+// Cancel, on top as the error box; not yet shown.
+std::unique_ptr<QMessageBox> MakeQuestionBox(QWidget* parent, const QString& text);
+// Shows it modally; true when the user chose OK.
+bool AskQuestionBox(QWidget* parent, const QString& text);
 
 }  // namespace nalvik

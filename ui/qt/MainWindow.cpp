@@ -57,6 +57,7 @@ TMainWindow::TMainWindow()
     : ErrorBox([this](const QString& text, bool withCancel) {
           return ShowErrorBox(BoxParent(this), text, withCancel);
       }),
+      QuestionBox([this](const QString& text) { return AskQuestionBox(BoxParent(this), text); }),
       NotifyPump(std::make_unique<TQtNotifyPump>()) {
     setFont(WindowFont(11));
     setBackgroundRole(QPalette::Button);
@@ -219,6 +220,10 @@ bool TMainWindow::AskOkCancel(const std::string& text) {
 
 void TMainWindow::ShowError(const std::string& text) {
     ErrorBox(QString::fromStdString(text), false);
+}
+
+bool TMainWindow::AskQuestion(const std::string& text) {
+    return QuestionBox(QString::fromStdString(text));
 }
 
 void TMainWindow::ShowWarningDialog() {

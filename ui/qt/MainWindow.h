@@ -49,6 +49,7 @@ public:
     void SetEnabled(front::TControl control, bool enabled) override;
     bool AskOkCancel(const std::string& text) override;
     void ShowError(const std::string& text) override;
+    bool AskQuestion(const std::string& text) override;
     void ShowWarningDialog() override;
     void HideWarningDialog() override;
     bool WarningDialogShown() const override;
@@ -56,8 +57,9 @@ public:
     void ProcessEvents() override;
     void Beep(unsigned frequencyHz, unsigned durationMs) override;
 
-    // Every message box of the window goes through here; tests answer in its place.
+    // Every message box of the window goes through these; tests answer in their place.
     ErrorBoxFn ErrorBox;
+    std::function<bool(const QString& text)> QuestionBox;
 
     QPushButton* StartButton = nullptr;
     QPushButton* ModeQueryButton = nullptr;

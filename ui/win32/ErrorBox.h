@@ -1,5 +1,6 @@
-// The program's message boxes: the system's box of the error kind, owned by the window in front
-// so that it never opens behind it, and above the windows that stay on top when its owner does.
+// The program's message boxes: the system's box of the error kind, or of the question kind for
+// the program's own questions, owned by the window in front so that it never opens behind it,
+// and above the windows that stay on top when its owner does.
 #pragma once
 
 #include <windows.h>
@@ -10,5 +11,9 @@ namespace nalvik::win32 {
 
 // Shows text with OK, and Cancel beside it when asked; true for OK.
 bool ShowErrorBox(HWND owner, const std::string& text, bool withCancel);
+
+// Asks the program's own question (the question icon, the program's title), OK and Cancel;
+// true for OK.
+bool AskQuestionBox(HWND owner, const std::string& text);
 
 }  // namespace nalvik::win32

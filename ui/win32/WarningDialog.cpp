@@ -18,6 +18,10 @@ constexpr int ClientHeight = 141;
 constexpr int FontPixels = 16;
 constexpr int NoteFontPixels = 11;
 constexpr COLORREF Cream = RGB(255, 251, 240);
+// How long the dialog is on the screen, painted, before OK answers: longer than the system's
+// lag under load between painting and showing, shorter than anyone reads the warning.
+constexpr UINT ArmDelayMs = 500;
+constexpr UINT_PTR ArmTimerId = 1;
 
 constexpr TControlPlace Places[] = {
     // clang-format off
@@ -83,6 +87,7 @@ void TWarningDialog::Layout(UINT dpi) {
 void TWarningDialog::Show() {
     HWND window = Window.get();
     if (!Shown()) {
+        Disarm();
         ShowWindow(window, SW_SHOW);
         SetFocus(GetDlgItem(window, FactoryOutputsBoxId));
     }
@@ -91,7 +96,32 @@ void TWarningDialog::Show() {
 }
 
 void TWarningDialog::Hide() {
+    Disarm();
     ShowWindow(Window.get(), SW_HIDE);
+}
+
+void TWarningDialog::Disarm() {
+    HWND window = Window.get();
+    KillTimer(window, ArmTimerId);
+    EnableWindow(GetDlgItem(window, IDOK), FALSE);
+    Arming = true;
+    // Whatever the user typed or clicked before now was meant for what the screen showed then,
+    // not for this dialog (Enter would press its default button, Space tick its box).
+    MSG dropped{};
+    while (PeekMessageW(&dropped, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
+    }
+    while (PeekMessageW(&dropped, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
+    }
+}
+
+void TWarningDialog::OnPaint(HWND window) {
+    PAINTSTRUCT paint{};
+    BeginPaint(window, &paint);
+    EndPaint(window, &paint);
+    if (Arming && IsWindowVisible(window)) {
+        Arming = false;
+        SetTimer(window, ArmTimerId, ArmDelayMs, nullptr);
+    }
 }
 
 bool TWarningDialog::Shown() const {
@@ -118,22 +148,36 @@ void TWarningDialog::AddHint() {
     SendMessageW(Hint, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
+void TWarningDialog::OnCommand(HWND window, int id, int notification, HWND control) {
+    const bool ticked = IsDlgButtonChecked(window, FactoryOutputsBoxId) == BST_CHECKED;
+    HWND ok = GetDlgItem(window, IDOK);
+    if (id == IDOK) {
+        // From the armed OK button alone: its click, or Enter through it as the default button.
+        if (control == ok && IsWindowEnabled(ok) && Actions.Accepted) Actions.Accepted(ticked);
+    } else if (id == IDCANCEL) {
+        if (Actions.Cancelled) Actions.Cancelled();
+    } else if (id == FactoryOutputsBoxId && notification == BN_CLICKED) {
+        if (Actions.Ticked) Actions.Ticked(ticked);
+    }
+}
+
 LRESULT TWarningDialog::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_CREATE:
             CreateControls(window);
             return 0;
-        case WM_COMMAND: {
-            const bool ticked = IsDlgButtonChecked(window, FactoryOutputsBoxId) == BST_CHECKED;
-            if (LOWORD(wParam) == IDOK && Actions.Accepted)
-                Actions.Accepted(ticked);
-            else if (LOWORD(wParam) == IDCANCEL && Actions.Cancelled)
-                Actions.Cancelled();
-            else if (LOWORD(wParam) == FactoryOutputsBoxId && HIWORD(wParam) == BN_CLICKED &&
-                     Actions.Ticked)
-                Actions.Ticked(ticked);
+        case WM_COMMAND:
+            OnCommand(window, LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
             return 0;
-        }
+        case WM_PAINT:
+            OnPaint(window);
+            return 0;
+        case WM_TIMER:
+            if (wParam == ArmTimerId) {
+                KillTimer(window, ArmTimerId);
+                EnableWindow(GetDlgItem(window, IDOK), TRUE);
+            }
+            return 0;
         case WM_CLOSE:
             if (Actions.Cancelled) Actions.Cancelled();
             return 0;

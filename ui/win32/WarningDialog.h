@@ -28,7 +28,9 @@ public:
     TWarningDialog& operator=(const TWarningDialog&) = delete;
 
     HWND Handle() const { return Window.get(); }
-    // Shows the dialog with the focus on the check box, or brings it to the front.
+    // Shows the dialog with the focus on the check box, or brings it to the front. OK answers
+    // only once the dialog has been painted and has stayed on the screen for a moment: a key or
+    // click that was queued before the user could see the dialog never presses it.
     void Show();
     void Hide();
     bool Shown() const;
@@ -41,6 +43,10 @@ private:
     void Layout(UINT dpi);
     // The tooltip of the check box, made when the pointer first moves over it.
     void AddHint();
+    // OK off until the dialog has shown itself: keys and clicks queued before it are dropped.
+    void Disarm();
+    void OnPaint(HWND window);
+    void OnCommand(HWND window, int id, int notification, HWND control);
     static LRESULT CALLBACK CheckBoxProcedure(HWND box, UINT message, WPARAM wParam, LPARAM lParam,
                                               UINT_PTR id, DWORD_PTR self);
 
@@ -50,6 +56,7 @@ private:
     TFontHandle NoteFont;
     TBrushHandle Background;
     UINT Dpi = USER_DEFAULT_SCREEN_DPI;
+    bool Arming = false;   // shown and not yet painted: the first painting starts the arming
     HWND Hint = nullptr;   // owned by the dialog's window, which destroys it
     TWindowHandle Window;  // last: destroyed first, while the members above still serve it
 };

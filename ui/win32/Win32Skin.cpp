@@ -90,6 +90,10 @@ void TWin32Skin::ShowError(const std::string& text) {
     ShowErrorBox(WindowInFront(), text, false);
 }
 
+bool TWin32Skin::AskQuestion(const std::string& text) {
+    return AskQuestionBox(WindowInFront(), text);
+}
+
 void TWin32Skin::ShowChangeLog() {
     TChangeLogWindow(MainWindow->Handle()).ShowModal();
 }

@@ -40,6 +40,7 @@ public:
     void SetEnabled(front::TControl control, bool enabled) override;
     bool AskOkCancel(const std::string& text) override;
     void ShowError(const std::string& text) override;
+    bool AskQuestion(const std::string& text) override;
     void ShowWarningDialog() override { WarningDialog->Show(); }
     void HideWarningDialog() override { WarningDialog->Hide(); }
     bool WarningDialogShown() const override { return WarningDialog->Shown(); }
