@@ -335,6 +335,7 @@ int main(int argc, char** argv) {
     }
     if (!bench.Ports.empty()) backend.Port = bench.Ports.front();
     if (!bench.Serials.empty()) backend.Serial = bench.Serials.front();
+    RecordQuitIn(logFile);
     InstallInterruptHandler(json ? EndEvent(ExitQuit) + "\n" : "");
 
     const int status = query->parsed()     ? RunQuery(backend, view)
