@@ -13,6 +13,7 @@
 #include <iomanip>
 #include <sstream>
 
+#include "front/WindowTexts.h"
 #include "tests/cli/HeldPort.h"
 #include "tests/support/ChildProcess.h"
 #include "update/FirmwareImages.h"
@@ -174,6 +175,26 @@ TEST(NalvikFlash, ExitStatusAndOutputTellTheOutcome) {
         else
             EXPECT_NE(run.Out.find(c.Out), std::string::npos) << run.Out;
         EXPECT_NE(run.Err.find(c.Err), std::string::npos) << run.Err;
+    }
+}
+
+TEST(NalvikFlash, TheWarningSaysWhetherTheConfigurationIsKept) {
+    const struct {
+        std::vector<std::string> Arguments;
+        const char* Said;
+        const char* NotSaid;
+    } cases[] = {
+        {{"program", "--simulate"}, front::texts::OutputsKept, front::texts::OutputsNotKept},
+        {{"program", "--simulate", "--factory-outputs"},
+         front::texts::OutputsNotKept,
+         front::texts::OutputsKept},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Said);
+        TChildProcess run(NALVIK_FLASH, c.Arguments, "cancel\n");
+        EXPECT_EQ(run.Wait(RunLimit), 1) << run.Err;
+        EXPECT_NE(run.Err.find(c.Said), std::string::npos) << run.Err;
+        EXPECT_EQ(run.Err.find(c.NotSaid), std::string::npos) << run.Err;
     }
 }
 
