@@ -82,14 +82,16 @@ bool RefusesStandIns(bool simulate, const TProgramArgs& args, TConsoleView& view
     return true;
 }
 
-// The warning that the configuration of inputs and outputs is not kept: said with --yes,
-// otherwise asked; true to go on.
+// Whether the configuration of inputs and outputs is kept, as the window's warning says it:
+// said with --yes, otherwise asked; true to go on.
 bool Confirmed(const TProgramArgs& args, TConsoleView& view) {
+    const char* warning =
+        args.FactoryOutputs ? front::texts::OutputsNotKept : front::texts::OutputsKept;
     if (args.Yes) {
-        view.Note(front::texts::OutputsNotKept);
+        view.Note(warning);
         return true;
     }
-    if (view.AskOkCancel(front::texts::OutputsNotKept)) return true;
+    if (view.AskOkCancel(warning)) return true;
     view.Note("nalvik-flash: " + Tr("programming not started"));
     return false;
 }

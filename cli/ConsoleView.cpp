@@ -1,6 +1,10 @@
 #include "cli/ConsoleView.h"
 
 #include <algorithm>
+#include <array>
+#include <initializer_list>
+#include <span>
+#include <string_view>
 
 #include "cli/Interrupt.h"
 #include "cli/SignalHandler.h"
@@ -142,24 +146,41 @@ void TConsoleView::Beep(unsigned frequencyHz, unsigned durationMs) {
     nalvik::Beep(frequencyHz, durationMs);
 }
 
+namespace {
+
+// A Cyrillic letter in either case as UTF-8, the Windows console's code page 866 and the Windows
+// code page 1251 spell it: the answer may come in another encoding than the locale's.
+using TLetter = std::array<std::string_view, 6>;
+constexpr TLetter CyrillicO = {"о", "О", "\xAE", "\x8E", "\xEE", "\xCE"};
+constexpr TLetter CyrillicK = {"к", "К", "\xAA", "\x8A", "\xEA", "\xCA"};
+constexpr TLetter CyrillicD = {"д", "Д", "\xA4", "\x84", "\xE4", "\xC4"};
+constexpr TLetter CyrillicA = {"а", "А", "\xA0", "\x80", "\xE0", "\xC0"};
+
+// Whether word is the letters in order, each in any of its spellings.
+bool Spells(std::string_view word, std::span<const TLetter* const> letters) {
+    if (letters.empty()) return word.empty();
+    for (std::string_view spelling : *letters.front())
+        if (word.starts_with(spelling) && Spells(word.substr(spelling.size()), letters.subspan(1)))
+            return true;
+    return false;
+}
+
+bool Spells(std::string_view word, std::initializer_list<const TLetter*> letters) {
+    return Spells(word, std::span(letters.begin(), letters.size()));
+}
+
+}  // namespace
+
 bool IsOkAnswer(const std::string& line) {
-    // Bytes alone, whatever the locale: the answer may come in another encoding than the
-    // locale's.
+    // Bytes alone, whatever the locale.
     const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
     const auto first = std::find_if_not(line.begin(), line.end(), blank);
     const auto last = std::find_if_not(line.rbegin(), line.rend(), blank).base();
     std::string word = first < last ? std::string(first, last) : std::string();
     std::transform(word.begin(), word.end(), word.begin(),
                    [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
-    if (word == "ok") return true;
-    // The Cyrillic word that a Russian keyboard layout gives, each letter in either case as UTF-8,
-    // the Windows console's code page 866 and the Windows code page 1251 spell it.
-    static const std::string CyrillicO[] = {"о", "О", "\xAE", "\x8E", "\xEE", "\xCE"};
-    static const std::string CyrillicK[] = {"к", "К", "\xAA", "\x8A", "\xEA", "\xCA"};
-    for (const std::string& o : CyrillicO)
-        for (const std::string& k : CyrillicK)
-            if (word == o + k) return true;
-    return false;
+    return word == "ok" || Spells(word, {&CyrillicO, &CyrillicK}) ||
+           Spells(word, {&CyrillicD, &CyrillicA});
 }
 
 }  // namespace nalvik::cli

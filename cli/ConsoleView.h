@@ -84,9 +84,9 @@ private:
     std::vector<std::string> Posted;
 };
 
-// An answer typed for an OK/Cancel question: "ok" or the Cyrillic "ок", in any case and in any
-// encoding a Russian Windows or Linux gives (blanks around it allowed), means OK; anything else,
-// and no answer at all, means Cancel.
+// An answer typed for an OK/Cancel question: "ok", or the Cyrillic "ок" or "да", in any case and
+// in any encoding a Russian Windows or Linux gives (blanks around it allowed), means OK; anything
+// else, and no answer at all, means Cancel.
 bool IsOkAnswer(const std::string& line);
 
 }  // namespace nalvik::cli

@@ -17,12 +17,14 @@ static_assert(std::atomic<int>::is_always_lock_free);
 // Filled before the handler is installed; only read by it.
 char QuitLine[128];
 std::size_t QuitLineSize = 0;
+TLogFile::TQuitRecord QuitRecord;
 
 void OnInterrupt(int) {
     if (Interrupts.fetch_add(1) == 0) return;  // the note comes from the program, between its lines
     if (QuitLineSize > 0) {
         [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, QuitLine, QuitLineSize);
     }
+    WriteQuitRecord(QuitRecord, ExitQuit);
     RestoreConsole();
     _exit(ExitQuit);
 }
@@ -45,6 +47,10 @@ void InstallInterruptHandler(const std::string& quitLine) {
     QuitLineSize = std::min(quitLine.size(), sizeof QuitLine);
     std::copy_n(quitLine.begin(), QuitLineSize, QuitLine);
     InstallStopHandler(OnInterrupt);
+}
+
+void RecordQuitIn(const TLogFile& file) {
+    QuitRecord = file.QuitRecord();
 }
 
 bool InterruptRequested() {

@@ -4,12 +4,17 @@
 
 #include <string>
 
+#include "cli/LogFile.h"
+
 namespace nalvik::cli {
 
 // quitLine: written to stderr as the program quits at the second request (the JSON "end"
 // event), or empty.
 void InstallInterruptHandler(const std::string& quitLine = {});
 bool InterruptRequested();
+
+// --log FILE: its last line ("exit 130") is written also when the program quits at once.
+void RecordQuitIn(const TLogFile& file);
 
 // For the bench's supervisor, which passes each request on to its runs: requests are only
 // counted, and the program never quits by itself.

@@ -23,6 +23,15 @@ public:
     // Why the last lines could not be written, once: empty after that, and while writes succeed.
     std::string TakeFailure();
 
+    // What a signal handler needs to write the last line (see WriteQuitRecord); Fd is -1 when no
+    // file is open.
+    struct TQuitRecord {
+        int Fd = -1;
+        char Command[16] = {};
+        long UtcOffset = 0;  // seconds the local time is ahead of UTC
+    };
+    TQuitRecord QuitRecord() const;
+
 private:
     std::FILE* File = nullptr;
     std::string Path;
@@ -30,5 +39,9 @@ private:
     bool Failed = false;
     std::string Failure;
 };
+
+// "2026-12-16 08:50:01 program: exit 130" appended to record's file with only the calls that a
+// signal handler may make (no locale, no stdio): the last line of a program that quits at once.
+void WriteQuitRecord(const TLogFile::TQuitRecord& record, int exitStatus);
 
 }  // namespace nalvik::cli

@@ -25,10 +25,17 @@ fs::path TemporaryName(const fs::path& path, std::mt19937& random) {
 
 }  // namespace
 
-std::string OutputFileProblem(const std::string& path, bool overwrite) {
+namespace {
+
+fs::path Folder(const fs::path& file) {
+    return file.has_parent_path() ? file.parent_path() : fs::path(".");
+}
+
+// What stands under the name, or its folder's absence.
+std::string NameProblem(const std::string& path, bool overwrite) {
     std::error_code error;
     const fs::path file(path);
-    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    const fs::path folder = Folder(file);
     if (!fs::is_directory(folder, error))
         return Tr("the folder {1} does not exist; create it or give another file",
                   {folder.string()});
@@ -40,6 +47,25 @@ std::string OutputFileProblem(const std::string& path, bool overwrite) {
         return Tr("{1} is not a regular file (a link, a device or a pipe); give the name of a file",
                   {path});
     if (!overwrite) return Tr("{1} exists; give --force to overwrite it, or another name", {path});
+    return {};
+}
+
+}  // namespace
+
+std::string OutputFileProblem(const std::string& path, bool overwrite) {
+    if (std::string problem = NameProblem(path, overwrite); !problem.empty()) return problem;
+    // The folder may refuse a new file (permissions, a read-only disk): found out now by
+    // creating one, not after the read.
+    const fs::path file(path);
+    std::mt19937 random(std::random_device{}());
+    const fs::path probe = TemporaryName(file, random);
+    if (const std::error_code error = CreateNewFile(probe, {}); error)
+        return Tr(
+            "cannot create a file in the folder {1}: {2}; give a file in a folder that you "
+            "may write to",
+            {Folder(file).string(), error.message()});
+    std::error_code ignored;
+    fs::remove(probe, ignored);
     return {};
 }
 

@@ -10,7 +10,8 @@
 namespace nalvik::cli {
 
 // Empty when path may be written; else why not, in words for a person: its folder is missing,
-// it names something other than a regular file, or it exists and overwrite is false.
+// it names something other than a regular file, it exists and overwrite is false, or the folder
+// takes no new file.
 std::string OutputFileProblem(const std::string& path, bool overwrite);
 
 // Writes text to path through a temporary file of its own in the same folder, checking path

@@ -59,8 +59,8 @@ answered on stdin).
 Output: stdout carries only the log, one line per log line, exactly as the window program shows
 it (UTF-8, time stamps included). stderr carries progress (a bar on a terminal, otherwise a
 line at least every 10%), questions, messages and errors. A question is answered on the
-terminal; when stdin is not a terminal, one line is read from it: "ok" in any case means OK,
-anything else or the end of input means Cancel.
+terminal; when stdin is not a terminal, one line is read from it: "ok", "ок" or "да" in any case
+means OK, anything else or the end of input means Cancel.
 
 query, program and verify run on several adapters at once with --all (every adapter in reach)
 or with more than one --serial or --port (the two may be mixed): each module in a run of its
@@ -335,6 +335,7 @@ int main(int argc, char** argv) {
     }
     if (!bench.Ports.empty()) backend.Port = bench.Ports.front();
     if (!bench.Serials.empty()) backend.Serial = bench.Serials.front();
+    RecordQuitIn(logFile);
     InstallInterruptHandler(json ? EndEvent(ExitQuit) + "\n" : "");
 
     const int status = query->parsed()     ? RunQuery(backend, view)

@@ -29,7 +29,15 @@ TEST(ConsoleView, OnlyOkInAnyCaseIsOk) {
                  {"\xEE\xEA\n", true},
                  {"\xCE\xCA", true},
                  {"\xAE\xAA\xAA", false},
-                 {"\xD0\xBE", false}};
+                 {"\xD0\xBE", false},
+                 {"да\n", true},
+                 {" Да\r\n", true},
+                 {"ДА", true},
+                 {"\xA4\xA0\r\n", true},  // 866
+                 {"\xC4\xC0", true},      // 1251
+                 {"д", false},
+                 {"дак", false},
+                 {"нет", false}};
     for (const auto& c : cases) EXPECT_EQ(IsOkAnswer(c.Line), c.Ok) << '"' << c.Line << '"';
 }
 

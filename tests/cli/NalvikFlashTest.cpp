@@ -6,10 +6,14 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <sstream>
 
+#include "front/WindowTexts.h"
 #include "tests/cli/HeldPort.h"
 #include "tests/support/ChildProcess.h"
 #include "update/FirmwareImages.h"
@@ -171,6 +175,26 @@ TEST(NalvikFlash, ExitStatusAndOutputTellTheOutcome) {
         else
             EXPECT_NE(run.Out.find(c.Out), std::string::npos) << run.Out;
         EXPECT_NE(run.Err.find(c.Err), std::string::npos) << run.Err;
+    }
+}
+
+TEST(NalvikFlash, TheWarningSaysWhetherTheConfigurationIsKept) {
+    const struct {
+        std::vector<std::string> Arguments;
+        const char* Said;
+        const char* NotSaid;
+    } cases[] = {
+        {{"program", "--simulate"}, front::texts::OutputsKept, front::texts::OutputsNotKept},
+        {{"program", "--simulate", "--factory-outputs"},
+         front::texts::OutputsNotKept,
+         front::texts::OutputsKept},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Said);
+        TChildProcess run(NALVIK_FLASH, c.Arguments, "cancel\n");
+        EXPECT_EQ(run.Wait(RunLimit), 1) << run.Err;
+        EXPECT_NE(run.Err.find(c.Said), std::string::npos) << run.Err;
+        EXPECT_EQ(run.Err.find(c.NotSaid), std::string::npos) << run.Err;
     }
 }
 
@@ -345,15 +369,34 @@ TEST(NalvikFlash, JsonEventsEndEveryWay) {
         {"interrupt", {SIGINT}, 1},
         {"second request", {SIGINT, SIGTERM}, 130},
     };
+    // A zone five hours ahead of UTC (a POSIX rule, no time zone files needed): the quit line's
+    // local time is computed by hand.
+    const std::string zone = std::getenv("TZ") ? std::getenv("TZ") : "";
+    setenv("TZ", "XYZ-5", 1);
+    tzset();
     for (const auto& c : signals) {
         SCOPED_TRACE(c.Name);
-        TChildProcess run(NALVIK_FLASH,
-                          {"program", "--simulate", "--yes", "--line-model", "--progress", "json"});
+        const auto logFile = std::filesystem::path(testing::TempDir()) / "nalvik-ending.log";
+        std::filesystem::remove(logFile);
+        TChildProcess run(NALVIK_FLASH, {"program", "--simulate", "--yes", "--line-model",
+                                         "--progress", "json", "--log", logFile.string()});
         ASSERT_TRUE(run.WaitForOutput(texts::ProgrammingStarted, 30s)) << run.Err;
         for (const int signal : c.Signals) run.Signal(signal);
         EXPECT_EQ(run.Wait(RunLimit), c.Status) << run.Err;
         ExpectJsonEvents(run.Err, c.Status);
+        // The log file's last line, with the local date and time as every other line has them.
+        std::ifstream in(logFile);
+        std::string last;
+        for (std::string line; std::getline(in, line);) last = line;
+        EXPECT_EQ(last.substr(std::min<std::size_t>(19, last.size())),
+                  " program: exit " + std::to_string(c.Status));
+        std::tm stamp{};
+        std::istringstream(last) >> std::get_time(&stamp, "%Y-%m-%d %H:%M:%S");
+        stamp.tm_isdst = -1;
+        EXPECT_LT(std::abs(std::difftime(std::mktime(&stamp), std::time(nullptr))), 120) << last;
     }
+    zone.empty() ? unsetenv("TZ") : setenv("TZ", zone.c_str(), 1);
+    tzset();
 }
 
 TEST(NalvikFlash, AReaderThatGoesAwayNeverStopsARun) {

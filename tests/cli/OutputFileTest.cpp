@@ -64,7 +64,15 @@ TEST(OutputFile, OnlyAMissingOrRegularFileIsWritten) {
         if (*c.Problem == 0) {
             EXPECT_EQ(OutputFileProblem(file.string(), c.Force), "");
         }
+        for (const auto& entry : fs::directory_iterator(file.parent_path()))
+            EXPECT_FALSE(entry.path().string().ends_with(".part")) << "the check leaves nothing";
     }
+    // A folder that takes no new file, whoever asks (root included).
+    EXPECT_NE(OutputFileProblem("/proc/memory.hex", false)
+                  .find("cannot create a file in the "
+                        "folder /proc"),
+              std::string::npos)
+        << OutputFileProblem("/proc/memory.hex", false);
 }
 
 TEST(OutputFile, PlantedTemporaryNamesAreLeftAlone) {
