@@ -439,6 +439,8 @@ void BoxAboveDialog(const TProgram& program) {
     Check((GetWindowLongPtrW(dialog, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0, "the dialog stays on top");
     Click(main, ModeQueryButtonId);
     HWND box = program.WaitFor(L"#32770", "the message that no adapter was found");
+    Check(StartsWith(BoxText(box), "Драйвер адаптера не установлен: установите драйвер FTDI (CDM)"),
+          "without ftd2xx.dll the message is \"" + BoxText(box) + "\"");
     Check(GetWindow(box, GW_OWNER) == dialog, "the message is owned by the dialog");
     Check((GetWindowLongPtrW(box, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0,
           "the message stays on top as the dialog does");
