@@ -44,6 +44,11 @@ struct TOpenOutcome {
     std::string Serial;
     // For NotFound and CannotOpen: the driver layer's words (English), naming the device.
     std::string Reason;
+    // For NotFound and CannotOpen: the serial port asked for (--port), empty when the adapter
+    // was sought by its description or serial number.
+    std::string Port;
+    // For CannotOpen: the adapter's driver library is missing or unusable (Windows's D2XX).
+    bool DriverMissing = false;
 };
 
 class TAdapterSession {

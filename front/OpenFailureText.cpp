@@ -17,19 +17,35 @@ std::string SerialNumbers(const std::vector<TListedDevice>& adapters) {
 }
 
 #ifdef _WIN32
-constexpr const char* PermissionAdvice =
-    "Проверьте, что драйвер адаптера установлен (FTDI D2XX или виртуальный COM-порт).";
+constexpr const char* PortKind = "COM-порт";
+constexpr const char* PortAdvice =
+    "Проверьте имя порта: адаптер виден в Диспетчере устройств в разделе «Порты (COM и LPT)».";
+constexpr const char* NotFoundAdvice =
+    "Подключите адаптер к компьютеру и повторите. Если он подключён, проверьте, что установлен "
+    "драйвер FTDI (CDM): без него Windows не видит адаптер.";
+constexpr const char* NoAccessAdvice =
+    "Если адаптер только что подключён, подождите, пока Windows установит его драйвер, и "
+    "повторите.";
 #else
-constexpr const char* PermissionAdvice =
+constexpr const char* PortKind = "последовательный порт";
+constexpr const char* PortAdvice =
+    "Проверьте путь к порту: адаптер обычно виден как /dev/ttyUSB0 (список даёт команда "
+    "nalvik-flash list).";
+constexpr const char* NotFoundAdvice = "Подключите адаптер к компьютеру и повторите.";
+constexpr const char* NoAccessAdvice =
     "Если не хватает прав, установите правило udev из пакета программы (файл "
     "60-nalvik-adapter.rules в /etc/udev/rules.d) или войдите в группу dialout, затем "
     "отключите адаптер и подключите его снова.";
 #endif
 
+constexpr const char* DriverMissingText =
+    "Драйвер адаптера не установлен: установите драйвер FTDI (CDM) для Windows (он ставится "
+    "вместе с драйвером виртуального COM-порта), затем отключите адаптер, подключите его снова "
+    "и повторите.";
+
 }  // namespace
 
 std::string OpenFailureText(const TOpenOutcome& outcome) {
-    const std::string detail = "\n\n(" + outcome.Reason + ")";
     switch (outcome.Kind) {
         case TOpenKind::Opened:
             break;
@@ -45,13 +61,15 @@ std::string OpenFailureText(const TOpenOutcome& outcome) {
                         : "Подключены адаптеры с номерами: " + SerialNumbers(outcome.Adapters) +
                               ". Запустите программу с номером одного из них.");
         case TOpenKind::NotFound:
-            return std::string("Адаптер «") + AdapterDescription +
-                   "» не найден. Подключите адаптер к компьютеру и повторите." + detail;
+            if (!outcome.Port.empty())
+                return std::string(PortKind) + " «" + outcome.Port + "» не найден. " + PortAdvice;
+            return std::string("Адаптер «") + AdapterDescription + "» не найден. " + NotFoundAdvice;
         case TOpenKind::CannotOpen:
-            return std::string(
-                       "Адаптер не удалось открыть. Если с ним работает другая программа, "
-                       "закройте её и повторите. ") +
-                   PermissionAdvice + detail;
+            if (outcome.DriverMissing) return DriverMissingText;
+            return std::string(outcome.Port.empty() ? "Адаптер" : "Порт «" + outcome.Port + "»") +
+                   " не удалось открыть. Если с ним работает другая программа, закройте её и "
+                   "повторите. " +
+                   NoAccessAdvice;
     }
     return {};
 }

@@ -1,5 +1,6 @@
-// What a window says when the adapter cannot be opened: what happened and what to do, in Russian,
-// with the driver layer's own words (which name the device) after it.
+// What a window says when the adapter cannot be opened: what happened and what to do, in Russian.
+// The driver layer's own words (English) stay out of it: the window program writes them to its
+// error stream.
 #pragma once
 
 #include <string>

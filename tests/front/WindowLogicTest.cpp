@@ -35,7 +35,7 @@ const std::string StoppedAwaiting =
 TBackend FakeRow(std::vector<TDeviceInfo> devices, FT_STATUS status, const std::string& why) {
     return {"fake",
             "on the fake bus",
-            TOpenBy::Description | TOpenBy::Serial,
+            TOpenBy::Description | TOpenBy::Serial | TOpenBy::Path,
             true,
             [devices] { return devices; },
             [status, why](const TDeviceAddress&) {
@@ -330,50 +330,62 @@ TEST(WindowLogic, WhatTheUserDoesAndWhatTheWindowsShow) {
     }
 }
 
-// Every failure to open the adapter is said in the window, with what to do; nothing is opened by
-// guessing among several adapters.
+// Every failure to open the adapter is said in the window, in Russian, with what to do; nothing
+// is opened by guessing among several adapters.
 TEST(WindowLogic, AnAdapterThatCannotBeOpenedIsSaid) {
     const TDeviceInfo first{AdapterDescription, "FT00A1", "/dev/ttyUSB0"};
     const TDeviceInfo second{AdapterDescription, "FT00B2", "/dev/ttyUSB1"};
     const TOpenResult notFound{FT_DEVICE_NOT_FOUND, nullptr, "no adapter found"};
     const TOpenResult inUse = InUse("/dev/ttyUSB0");
+    const TOpenResult noDriver{FT_OTHER_ERROR, nullptr,
+                               "FTDI D2XX driver not installed (ftd2xx.dll); see README"};
     const struct {
         const char* What;
         std::string Serial;
+        std::string Port;
         std::vector<TDeviceInfo> Devices;
         const TOpenResult& Opening;
         std::vector<std::string> Says;
     } cases[] = {
         {"two adapters, no serial number",
          "",
+         "",
          {first, second},
          notFound,
          {"несколько адаптеров", "FT00A1", "FT00B2", "--serial"}},
         {"a serial number that no adapter has",
          "FT00C3",
+         "",
          {first, second},
          notFound,
          {"«FT00C3» не найден", "FT00A1, FT00B2"}},
-        {"no adapter plugged in",
+        {"no adapter plugged in", "", "", {}, notFound, {"не найден", "Подключите адаптер"}},
+        {"a port that is not there", "", "COM9", {}, notFound, {"«COM9» не найден", "Проверьте"}},
+        {"the adapter held by another program", "", "", {first}, inUse, {"закройте"}},
+        {"the driver library missing",
          "",
-         {},
-         notFound,
-         {"не найден", "Подключите адаптер", "no adapter found"}},
-        {"the adapter held by another program", "", {first}, inUse, {"закройте", "in use"}},
+         "",
+         {first},
+         noDriver,
+         {"Драйвер адаптера не установлен: установите драйвер FTDI (CDM)"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
         TAdapterChoice choice;
         choice.Serial = c.Serial;
+        choice.Port = c.Port;
         choice.Hardware = {FakeRow(c.Devices, c.Opening.Status, c.Opening.Reason)};
         TWindows w(choice);
         EXPECT_TRUE(w.Skin.Errors.empty()) << "nothing said at start";
         w.Program(false);
         w.Logic.ModeQueryClicked();
         ASSERT_EQ(w.Skin.Errors.size(), 2u);
-        for (const std::string& error : w.Skin.Errors)
+        for (const std::string& error : w.Skin.Errors) {
             for (const std::string& word : c.Says)
                 EXPECT_NE(error.find(word), std::string::npos) << error;
+            EXPECT_EQ(error.find(c.Opening.Reason), std::string::npos)
+                << "the driver layer's English words: " << error;
+        }
         EXPECT_TRUE(w.Skin.Log.empty()) << "no procedure ran";
     }
 }

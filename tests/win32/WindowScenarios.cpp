@@ -313,6 +313,86 @@ void QueuedInputAfterStart(const TProgram& program) {
     WaitFor([&] { return Position(main) > 0; }, "the run to start after OK");
 }
 
+// The width and height of text in Tahoma of pixelsAt96 at dpi, as the program draws it.
+SIZE MeasuredText(const std::string& utf8, int pixelsAt96, bool bold, UINT dpi) {
+    LOGFONTW font{};
+    font.lfHeight = -MulDiv(pixelsAt96, static_cast<int>(dpi), 96);
+    font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+    font.lfCharSet = DEFAULT_CHARSET;
+    font.lfQuality = CLEARTYPE_QUALITY;
+    lstrcpynW(font.lfFaceName, L"Tahoma", LF_FACESIZE);
+    HFONT handle = CreateFontIndirectW(&font);
+    HDC context = GetDC(nullptr);
+    const HGDIOBJ previous = SelectObject(context, handle);
+    std::wstring text(static_cast<std::size_t>(MultiByteToWideChar(
+                          CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0)),
+                      L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text.data(),
+                        static_cast<int>(text.size()));
+    RECT bounds{};
+    DrawTextW(context, text.c_str(), static_cast<int>(text.size()), &bounds,
+              DT_CALCRECT | DT_NOPREFIX | DT_SINGLELINE);
+    SelectObject(context, previous);
+    ReleaseDC(nullptr, context);
+    DeleteObject(handle);
+    return {bounds.right - bounds.left, bounds.bottom - bounds.top};
+}
+
+// Every text of the warning dialog shows whole: with the box clear and ticked, each static's and
+// the box's text, measured in its font, fits its control, and each control lies inside the
+// dialog without overlapping the others.
+void DialogTextsFit(const TProgram& program) {
+    HWND main = program.WaitFor(MainWindowClass, "the main window");
+    Click(main, StartButtonId);
+    HWND dialog = program.WaitFor(WarningDialogClass, "the warning dialog");
+    const UINT dpi = GetDpiForWindow(dialog) != 0 ? GetDpiForWindow(dialog) : 96;
+    const struct {
+        int Id;
+        int Pixels;
+        bool Bold;
+        int Extra;  // beside the text: the check mark
+    } controls[] = {
+        {AttentionLabelId, 16, true, 0},
+        {WarningLabelId, 16, false, 0},
+        {OutputsNoteId, 11, false, 0},
+        {FactoryOutputsBoxId, 16, false, MulDiv(18, static_cast<int>(dpi), 96)},
+    };
+    for (const bool ticked : {false, true}) {
+        const std::string state = ticked ? " (box ticked)" : " (box clear)";
+        if (ticked) {
+            Send(GetDlgItem(dialog, FactoryOutputsBoxId), BM_CLICK);
+            Check(Text(GetDlgItem(dialog, WarningLabelId)) == texts::OutputsNotKept,
+                  "the warning follows the box" + state);
+        }
+        RECT client{};
+        GetClientRect(dialog, &client);
+        std::vector<RECT> places;
+        for (const auto& c : controls) {
+            HWND control = GetDlgItem(dialog, c.Id);
+            const std::string text = Text(control);
+            RECT place{};
+            GetWindowRect(control, &place);
+            MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&place), 2);
+            const SIZE needed = MeasuredText(text, c.Pixels, c.Bold, dpi);
+            const std::string what = "\"" + text + "\"" + state;
+            Check(needed.cx + c.Extra <= place.right - place.left &&
+                      needed.cy <= place.bottom - place.top,
+                  what + " needs " + std::to_string(needed.cx + c.Extra) + "x" +
+                      std::to_string(needed.cy) + ", its control is " +
+                      std::to_string(place.right - place.left) + "x" +
+                      std::to_string(place.bottom - place.top));
+            RECT inside{};
+            Check(IntersectRect(&inside, &place, &client) && EqualRect(&inside, &place),
+                  what + " reaches beyond the dialog");
+            for (const RECT& other : places)
+                Check(!IntersectRect(&inside, &place, &other), what + " overlaps another text");
+            places.push_back(place);
+        }
+    }
+    Click(dialog, IDCANCEL);
+    WaitFor([&] { return program.Find(WarningDialogClass) == nullptr; }, "the dialog to hide");
+}
+
 // Escape during a run: the question, and OK stops the run cleanly, saying so in the log.
 void EscapeStopsRun(const TProgram& program) {
     HWND main = StartRun(program);
@@ -359,6 +439,8 @@ void BoxAboveDialog(const TProgram& program) {
     Check((GetWindowLongPtrW(dialog, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0, "the dialog stays on top");
     Click(main, ModeQueryButtonId);
     HWND box = program.WaitFor(L"#32770", "the message that no adapter was found");
+    Check(StartsWith(BoxText(box), "Драйвер адаптера не установлен: установите драйвер FTDI (CDM)"),
+          "without ftd2xx.dll the message is \"" + BoxText(box) + "\"");
     Check(GetWindow(box, GW_OWNER) == dialog, "the message is owned by the dialog");
     Check((GetWindowLongPtrW(box, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0,
           "the message stays on top as the dialog does");
@@ -482,6 +564,7 @@ constexpr TScenario Scenarios[] = {
     {L"close",            &CloseDuringRun},
     {L"box-above-dialog", &BoxAboveDialog},
     {L"queued-start",     &QueuedInputAfterStart},
+    {L"dialog-fits",      &DialogTextsFit},
     {L"change-log",       &ChangeLog},
     {L"screenshots",      &Screenshots},
     // clang-format on

@@ -30,8 +30,9 @@ protected:
 
 TEST_F(WarningDialogTest, IsACreamFixedDialogOnTopWithTheWarning) {
     EXPECT_EQ(Dialog->windowTitle(), QStringLiteral("Предупреждение!"));
-    EXPECT_EQ(Dialog->minimumSize(), QSize(514, 141));
-    EXPECT_EQ(Dialog->maximumSize(), QSize(514, 141));
+    // Its own size, or more where the texts need it (EveryTextShowsWhole).
+    EXPECT_GE(Dialog->width(), 514);
+    EXPECT_GE(Dialog->height(), 141);
     EXPECT_TRUE(Dialog->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(Dialog->palette().color(QPalette::Window), QColor(255, 251, 240));
     EXPECT_EQ(Dialog->font().pixelSize(), 16);
@@ -40,16 +41,37 @@ TEST_F(WarningDialogTest, IsACreamFixedDialogOnTopWithTheWarning) {
     EXPECT_EQ(Dialog->AttentionLabel->text(), QStringLiteral("Внимание!!!"));
     EXPECT_TRUE(Dialog->AttentionLabel->font().bold());
     EXPECT_EQ(Dialog->FactoryOutputsBox->text(), QStringLiteral("Выходы по умолчанию"));
-    EXPECT_EQ(Dialog->FactoryOutputsBox->geometry(), QRect(48, 59, 337, 25));
-    EXPECT_EQ(Dialog->OutputsFrame->geometry(), QRect(32, 53, 448, 41));
-    EXPECT_EQ(Dialog->OkButton->geometry(), QRect(128, 100, 73, 33));
-    EXPECT_EQ(Dialog->CancelButton->geometry(), QRect(320, 100, 97, 33));
+    EXPECT_EQ(Dialog->FactoryOutputsBox->x(), 48);
+    EXPECT_EQ(Dialog->OutputsFrame->x(), 32);
+    EXPECT_TRUE(Dialog->OutputsFrame->geometry().contains(Dialog->FactoryOutputsBox->geometry()));
+    EXPECT_EQ(Dialog->OkButton->x(), 128);
+    EXPECT_EQ(Dialog->CancelButton->x(), 320);
     EXPECT_EQ(Dialog->CancelButton->text(), QStringLiteral("Отмена"));
     EXPECT_TRUE(Dialog->OkButton->isDefault());
     EXPECT_FALSE(Dialog->FactoryOutputsBox->isChecked());
-    // Whatever font stands in for Tahoma, the warning fits the dialog beside "Внимание!!!".
-    EXPECT_LT(Dialog->AttentionLabel->geometry().right(), Dialog->WarningLabel->x());
-    EXPECT_TRUE(Dialog->rect().contains(Dialog->WarningLabel->geometry()));
+}
+
+// Whatever font stands in for Tahoma, with the box clear and ticked, every text has the room it
+// needs inside the dialog and no control lies over another.
+TEST_F(WarningDialogTest, EveryTextShowsWhole) {
+    for (const bool ticked : {false, true}) {
+        SCOPED_TRACE(ticked ? "ticked" : "clear");
+        Dialog->FactoryOutputsBox->setChecked(ticked);
+        const QWidget* controls[] = {Dialog->AttentionLabel, Dialog->WarningLabel,
+                                     Dialog->OutputsNote,    Dialog->FactoryOutputsBox,
+                                     Dialog->OkButton,       Dialog->CancelButton};
+        std::vector<QRect> places;
+        for (const QWidget* control : controls) {
+            const QRect place = control->geometry();
+            EXPECT_GE(place.width(), control->sizeHint().width())
+                << control->metaObject()->className();
+            EXPECT_GE(place.height(), control->sizeHint().height());
+            EXPECT_TRUE(Dialog->rect().contains(place));
+            for (const QRect& other : places) EXPECT_FALSE(place.intersects(other));
+            places.push_back(place);
+        }
+        EXPECT_EQ(Dialog->minimumSize(), Dialog->maximumSize()) << "the user cannot resize it";
+    }
 }
 
 TEST_F(WarningDialogTest, TheHintAppearsOnceThePointerHasMovedOverTheCheckBox) {

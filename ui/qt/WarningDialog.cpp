@@ -1,5 +1,7 @@
 #include "ui/qt/WarningDialog.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QEvent>
 #include <QFrame>
@@ -33,38 +35,29 @@ TWarningDialog::TWarningDialog(QWidget& mainWindow)
     background.setColor(QPalette::Window, Cream);
     setPalette(background);
     setAutoFillBackground(true);
-    setFixedSize(514, 141);
 
     AttentionLabel = new QLabel(QString::fromUtf8(texts::Attention), this);
     QFont bold = font();
     bold.setBold(true);
     AttentionLabel->setFont(bold);
-    AttentionLabel->move(32, 15);
-    AttentionLabel->adjustSize();
     WarningLabel = new QLabel(this);
-    WarningLabel->move(136, 15);
     OutputsNote = new QLabel(QString::fromUtf8(texts::FactoryOutputsNote), this);
     OutputsNote->setFont(WindowFont(11));
-    OutputsNote->move(136, 36);
-    OutputsNote->adjustSize();
 
     OutputsFrame = new QFrame(this);
     OutputsFrame->setFrameStyle(QFrame::Box | QFrame::Sunken);
-    OutputsFrame->setGeometry(32, 53, 448, 41);
 
     // First in the tab order: it has the focus when the dialog opens.
     FactoryOutputsBox = new QCheckBox(QString::fromUtf8(texts::FactoryOutputsBox), this);
-    FactoryOutputsBox->setGeometry(48, 59, 337, 25);
     FactoryOutputsBox->setMouseTracking(true);
     FactoryOutputsBox->installEventFilter(this);
 
     OkButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
                                QStringLiteral("OK"), this);
-    OkButton->setGeometry(128, 100, 73, 33);
     OkButton->setDefault(true);
     CancelButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
                                    QString::fromUtf8(texts::CancelButton), this);
-    CancelButton->setGeometry(320, 100, 97, 33);
+    Arrange();
 
     if (const QScreen* screen = this->screen()) move(screen->geometry().center() - rect().center());
 }
@@ -80,7 +73,38 @@ void TWarningDialog::Attach(front::TWindowLogic& logic) {
 
 void TWarningDialog::SetWarning(const QString& text) {
     WarningLabel->setText(text);
-    WarningLabel->adjustSize();
+    Arrange();
+}
+
+void TWarningDialog::Arrange() {
+    // Places at 96 dpi, the least each control gets: a text that needs more (a wider font)
+    // widens its control and the dialog, so that no text is cut.
+    for (QLabel* label : {AttentionLabel, WarningLabel, OutputsNote}) label->adjustSize();
+    const QSize attention = AttentionLabel->size();
+    const QSize warning = WarningLabel->size();
+    const QSize note = OutputsNote->size();
+    const QSize box = FactoryOutputsBox->sizeHint();
+    const int column = std::max(136, 32 + attention.width() + 8);
+    const int noteTop = 15 + std::max(attention.height(), warning.height()) + 2;
+    const int frameTop = std::max(53, noteTop + note.height() + 4);
+    const QSize boxSize(std::max(337, box.width()), std::max(25, box.height()));
+    const QSize frame(std::max(448, boxSize.width() + 32), std::max(41, boxSize.height() + 16));
+    const int buttonTop = frameTop + frame.height() + 6;
+    const int buttonHeight = std::max(33, OkButton->sizeHint().height());
+    const int okWidth = std::max(73, OkButton->sizeHint().width());
+    const int cancelWidth = std::max(97, CancelButton->sizeHint().width());
+
+    AttentionLabel->move(32, 15);
+    WarningLabel->move(column, 15);
+    OutputsNote->move(column, noteTop);
+    OutputsFrame->setGeometry(32, frameTop, frame.width(), frame.height());
+    FactoryOutputsBox->setGeometry(48, frameTop + (frame.height() - boxSize.height()) / 2,
+                                   boxSize.width(), boxSize.height());
+    OkButton->setGeometry(128, buttonTop, okWidth, buttonHeight);
+    CancelButton->setGeometry(320, buttonTop, cancelWidth, buttonHeight);
+    setFixedSize(std::max({514, column + warning.width() + 32, column + note.width() + 32,
+                           64 + frame.width(), 320 + cancelWidth + 32}),
+                 std::max(141, buttonTop + buttonHeight + 8));
 }
 
 void TWarningDialog::reject() {

@@ -42,6 +42,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Places the controls and sizes the dialog from their texts' sizes.
+    void Arrange();
+
     front::TWindowLogic* Logic = nullptr;
 };
 

@@ -30,8 +30,6 @@ HWND CreateControl(HWND parent, const wchar_t* className, const std::wstring& te
                            GetModuleHandleW(nullptr), nullptr);
 }
 
-namespace {
-
 SIZE TextSize(HWND control) {
     const std::wstring text = WindowText(control);
     HDC context = GetDC(control);
@@ -44,8 +42,6 @@ SIZE TextSize(HWND control) {
     ReleaseDC(control, context);
     return {bounds.right - bounds.left, bounds.bottom - bounds.top};
 }
-
-}  // namespace
 
 void PlaceControl(HWND control, const TPlace& place, UINT dpi) {
     SIZE size{Scaled(place.Width, dpi), Scaled(place.Height, dpi)};
@@ -74,7 +70,12 @@ void SetFonts(HWND parent, HFONT font, int specialId, HFONT special) {
 }
 
 void SetClientSize(HWND window, int width, int height, UINT dpi) {
-    RECT frame{0, 0, Scaled(width, dpi), Scaled(height, dpi)};
+    SetClientPixels(window, Scaled(width, dpi), Scaled(height, dpi));
+}
+
+void SetClientPixels(HWND window, int width, int height) {
+    const UINT dpi = WindowDpi(window);
+    RECT frame{0, 0, width, height};
     const auto style = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE));
     const auto exStyle = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE));
     AdjustWindowRectExForDpi(&frame, style, FALSE, exStyle, dpi);

@@ -35,6 +35,9 @@ TFontHandle TahomaFont(int pixelsAt96, UINT dpi, bool bold = false);
 HWND CreateControl(HWND parent, const wchar_t* className, const std::wstring& text, DWORD style,
                    int id, DWORD exStyle = 0);
 
+// The size of the control's text in its font, in pixels, as one line per line of the text.
+SIZE TextSize(HWND control);
+
 // Moves the control to place at dpi; a place without a size sizes it to its text in its font.
 void PlaceControl(HWND control, const TPlace& place, UINT dpi);
 
@@ -48,6 +51,8 @@ void SetFonts(HWND parent, HFONT font, int specialId, HFONT special);
 
 // Gives the window a client area of width x height pixels at 96 dpi, scaled to dpi.
 void SetClientSize(HWND window, int width, int height, UINT dpi);
+// Gives the window a client area of width x height pixels as they are.
+void SetClientPixels(HWND window, int width, int height);
 
 // Moves the window to the place that WM_DPICHANGED suggests (its lParam).
 void MoveToSuggested(HWND window, LPARAM suggested);

@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include "front/WindowTexts.h"
 #include "platform/windows/WideText.h"
 #include "ui/win32/Layout.h"
@@ -12,9 +14,28 @@ namespace nalvik::win32 {
 
 namespace {
 
-// Sizes in pixels at 96 dpi.
+// Sizes in pixels at 96 dpi: the dialog's own, and the least that the controls get; a text
+// that needs more (a wider font, a larger text size) widens its control and the dialog.
 constexpr int ClientWidth = 514;
 constexpr int ClientHeight = 141;
+constexpr int Margin = 32;
+constexpr int Top = 15;
+constexpr int WarningLeft = 136;
+constexpr int Gap = 8;
+constexpr int FrameTop = 53;
+constexpr int FrameWidth = 448;
+constexpr int FrameHeight = 41;
+constexpr int BoxInset = 16;  // the check box's left inside the frame
+constexpr int BoxWidth = 337;
+constexpr int BoxHeight = 25;
+constexpr int BoxMark = 24;  // the check mark and the space before the box's text
+constexpr int ButtonTop = 100;
+constexpr int ButtonHeight = 33;
+constexpr int ButtonPadding = 24;
+constexpr int OkLeft = 128;
+constexpr int OkWidth = 73;
+constexpr int CancelLeft = 320;
+constexpr int CancelWidth = 97;
 constexpr int FontPixels = 16;
 constexpr int NoteFontPixels = 11;
 constexpr COLORREF Cream = RGB(255, 251, 240);
@@ -23,17 +44,10 @@ constexpr COLORREF Cream = RGB(255, 251, 240);
 constexpr UINT ArmDelayMs = 500;
 constexpr UINT_PTR ArmTimerId = 1;
 
-constexpr TControlPlace Places[] = {
-    // clang-format off
-    {AttentionLabelId,    {32, 15}},
-    {WarningLabelId,      {136, 15}},
-    {OutputsNoteId,       {136, 36}},
-    {OutputsFrameId,      {32, 53, 448, 41}},
-    {FactoryOutputsBoxId, {48, 59, 337, 25}},
-    {IDOK,                {128, 100, 73, 33}},
-    {IDCANCEL,            {320, 100, 97, 33}},
-    // clang-format on
-};
+void Move(HWND window, int id, int left, int top, int width, int height) {
+    SetWindowPos(GetDlgItem(window, id), nullptr, left, top, width, height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
 
 }  // namespace
 
@@ -45,7 +59,6 @@ TWarningDialog::TWarningDialog(HWND mainWindow, TWarningDialogActions actions)
         *this, WarningDialogClass, Wide(front::texts::WarningCaption).c_str(),
         WS_POPUP | WS_CAPTION | WS_SYSMENU, WS_EX_DLGMODALFRAME | WS_EX_TOPMOST, mainWindow));
     Layout(WindowDpi(Window.get()));
-    SetClientSize(Window.get(), ClientWidth, ClientHeight, Dpi);
     CentreOnMonitor(Window.get(), false);
 }
 
@@ -59,11 +72,11 @@ void TWarningDialog::CreateControls(HWND window) {
     CreateControl(window, WC_BUTTONW, L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, IDOK);
     CreateControl(window, WC_BUTTONW, Wide(front::texts::CancelButton), BS_PUSHBUTTON | WS_TABSTOP,
                   IDCANCEL);
-    CreateControl(window, WC_STATICW, Wide(front::texts::Attention), SS_LEFT | SS_NOPREFIX,
-                  AttentionLabelId);
-    CreateControl(window, WC_STATICW, L"", SS_LEFT | SS_NOPREFIX, WarningLabelId);
-    CreateControl(window, WC_STATICW, Wide(front::texts::FactoryOutputsNote), SS_LEFT | SS_NOPREFIX,
-                  OutputsNoteId);
+    CreateControl(window, WC_STATICW, Wide(front::texts::Attention),
+                  SS_LEFTNOWORDWRAP | SS_NOPREFIX, AttentionLabelId);
+    CreateControl(window, WC_STATICW, L"", SS_LEFTNOWORDWRAP | SS_NOPREFIX, WarningLabelId);
+    CreateControl(window, WC_STATICW, Wide(front::texts::FactoryOutputsNote),
+                  SS_LEFTNOWORDWRAP | SS_NOPREFIX, OutputsNoteId);
     // Below the check box, and kept from painting over it.
     CreateControl(window, WC_STATICW, L"", SS_ETCHEDFRAME | WS_CLIPSIBLINGS, OutputsFrameId);
 }
@@ -80,7 +93,54 @@ void TWarningDialog::Layout(UINT dpi) {
     Font = std::move(font);
     BoldFont = std::move(bold);
     NoteFont = std::move(note);
-    PlaceControls(window, Places, dpi);
+    Arrange();
+}
+
+void TWarningDialog::Arrange() {
+    // Every text is measured in its own font at the monitor's dots per inch, and its control
+    // and the dialog are made large enough for it, so that no text is cut or wrapped.
+    HWND window = Window.get();
+    const auto px = [this](int pixelsAt96) { return Scaled(pixelsAt96, Dpi); };
+    struct TExtent {
+        int cx;
+        int cy;
+    };
+    const auto text = [window](int id) {
+        const SIZE size = TextSize(GetDlgItem(window, id));
+        return TExtent{static_cast<int>(size.cx), static_cast<int>(size.cy)};
+    };
+    const TExtent attention = text(AttentionLabelId);
+    const TExtent warning = text(WarningLabelId);
+    const TExtent note = text(OutputsNoteId);
+    const TExtent box = text(FactoryOutputsBoxId);
+    const TExtent ok = text(IDOK);
+    const TExtent cancel = text(IDCANCEL);
+
+    const int column = std::max(px(WarningLeft), px(Margin) + attention.cx + px(Gap));
+    const int noteTop = px(Top) + std::max(attention.cy, warning.cy) + px(2);
+    const int frameTop = std::max(px(FrameTop), noteTop + note.cy + px(4));
+    const int boxWidth = std::max(px(BoxWidth), px(BoxMark) + box.cx);
+    const int boxHeight = std::max(px(BoxHeight), box.cy + px(6));
+    const int frameHeight = std::max(px(FrameHeight), boxHeight + px(BoxInset));
+    const int frameWidth = std::max(px(FrameWidth), boxWidth + 2 * px(BoxInset));
+    const int buttonTop = frameTop + frameHeight + px(ButtonTop - FrameTop - FrameHeight);
+    const int buttonHeight = std::max(px(ButtonHeight), ok.cy + px(12));
+    const int okWidth = std::max(px(OkWidth), ok.cx + px(ButtonPadding));
+    const int cancelWidth = std::max(px(CancelWidth), cancel.cx + px(ButtonPadding));
+    const int width =
+        std::max({px(ClientWidth), column + warning.cx + px(Margin), column + note.cx + px(Margin),
+                  px(Margin) * 2 + frameWidth, px(CancelLeft) + cancelWidth + px(Margin)});
+    const int height = std::max(px(ClientHeight), buttonTop + buttonHeight + px(8));
+
+    Move(window, AttentionLabelId, px(Margin), px(Top), attention.cx, attention.cy);
+    Move(window, WarningLabelId, column, px(Top), warning.cx, warning.cy);
+    Move(window, OutputsNoteId, column, noteTop, note.cx, note.cy);
+    Move(window, OutputsFrameId, px(Margin), frameTop, frameWidth, frameHeight);
+    Move(window, FactoryOutputsBoxId, px(Margin + BoxInset),
+         frameTop + (frameHeight - boxHeight) / 2, boxWidth, boxHeight);
+    Move(window, IDOK, px(OkLeft), buttonTop, okWidth, buttonHeight);
+    Move(window, IDCANCEL, px(CancelLeft), buttonTop, cancelWidth, buttonHeight);
+    SetClientPixels(window, width, height);
     InvalidateRect(window, nullptr, TRUE);
 }
 
@@ -130,7 +190,7 @@ bool TWarningDialog::Shown() const {
 
 void TWarningDialog::SetWarningText(const std::string& text) {
     SetWindowTextW(GetDlgItem(Window.get(), WarningLabelId), Wide(text).c_str());
-    PlaceControl(Window.get(), Places, WarningLabelId, Dpi);
+    Arrange();
 }
 
 void TWarningDialog::AddHint() {

@@ -40,7 +40,10 @@ public:
 
 private:
     void CreateControls(HWND window);
+    // Fonts for the dots per inch, then the places.
     void Layout(UINT dpi);
+    // Places the controls and sizes the dialog from their texts' measured sizes.
+    void Arrange();
     // The tooltip of the check box, made when the pointer first moves over it.
     void AddHint();
     // OK off until the dialog has shown itself: keys and clicks queued before it are dropped.
