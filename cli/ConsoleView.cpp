@@ -42,6 +42,7 @@ void TConsoleView::SetPercentText(const std::string& text) {
 }
 
 bool TConsoleView::AskOkCancel(const std::string& text) {
+    LastShown = text;
     WritePostedNotes();  // what happened to the adapter comes before the question it causes
     Progress.Hide();
     if (Json)
@@ -63,6 +64,7 @@ bool TConsoleView::AskOkCancel(const std::string& text) {
 }
 
 void TConsoleView::ShowError(const std::string& text) {
+    LastShown = text;
     Note(text);
 }
 

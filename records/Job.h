@@ -15,22 +15,22 @@ enum class TJobOutcome { Running, Done, Stopped, Failed, Refused, Interrupted };
 enum class TModuleState { Untouched, UpdateBegun, Committed, Unknown };
 
 struct TJob {
-    std::string Id;                   // 32 hex digits, chosen at random when the job starts
-    std::int64_t StartedMs = 0;       // UTC, milliseconds since 1970
-    int UtcOffsetMinutes = 0;         // the station's offset from UTC when the job started
+    std::string Id;                          // 32 hex digits, chosen at random when the job starts
+    std::int64_t StartedMs = 0;              // UTC, milliseconds since 1970
+    int UtcOffsetMinutes = 0;                // the station's offset from UTC when the job started
     std::optional<std::int64_t> DurationMs;  // set when the job ends
-    std::string Station;              // the computer's name
-    std::string User;                 // the operating-system user
+    std::string Station;                     // the computer's name
+    std::string User;                        // the operating-system user
     std::string ProgramVersion;
-    std::string FrontEnd;             // "nalvik-flash", "nalvik-programmer"
-    std::string AdapterBackend;       // "sim", "tty", "ftdi"
-    std::string Adapter;              // serial number or port; empty where none was named
-    std::string Command;              // "query", "program", "verify", "read"
-    std::string Board;                // "V14", from the identification; empty when not learnt
-    std::string VersionBefore;        // "01.0A" from the identification
-    std::string VersionAfter;         // where the run learns it
-    std::string ImageBoard;           // the image the job wrote or compared with; empty: none
-    std::string ImageSha256;          // of the image's bytes, 64 hex digits
+    std::string FrontEnd;        // "nalvik-flash", "nalvik-programmer"
+    std::string AdapterBackend;  // "sim", "tty", "ftdi"
+    std::string Adapter;         // serial number or port; empty where none was named
+    std::string Command;         // "query", "program", "verify", "read"
+    std::string Board;           // "V14", from the identification; empty when not learnt
+    std::string VersionBefore;   // "01.0A" from the identification
+    std::string VersionAfter;    // where the run learns it
+    std::string ImageBoard;      // the image the job wrote or compared with; empty: none
+    std::string ImageSha256;     // of the image's bytes, 64 hex digits
     bool ImageStandIn = false;
     bool FactoryOutputs = false;
     TJobOutcome Outcome = TJobOutcome::Running;

@@ -65,8 +65,10 @@ public:
     }
     void Bind(int at, std::int64_t value) { sqlite3_bind_int64(Handle, at, value); }
     void Bind(int at, std::optional<std::int64_t> value) {
-        if (value) Bind(at, *value);
-        else sqlite3_bind_null(Handle, at);
+        if (value)
+            Bind(at, *value);
+        else
+            sqlite3_bind_null(Handle, at);
     }
     int Step() { return sqlite3_step(Handle); }
     std::string Text(int column) const {
@@ -85,7 +87,8 @@ std::string Words(sqlite3* db) {
 }
 
 // The filter's conditions, with the values to bind in order.
-std::string Where(const TJobFilter& filter, std::vector<std::function<void(TStatement&, int)>>& binds) {
+std::string Where(const TJobFilter& filter,
+                  std::vector<std::function<void(TStatement&, int)>>& binds) {
     std::string where = " WHERE 1";
     const auto text = [&](const char* condition, const std::string& value) {
         if (value.empty()) return;
@@ -160,9 +163,9 @@ std::filesystem::path TJobStore::LockFolder() const {
 bool TJobStore::OpenFile(std::string& whyNot, int& code) {
     std::error_code error;
     std::filesystem::create_directories(File.parent_path(), error);
-    code = sqlite3_open_v2(File.c_str(), &Db,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                           nullptr);
+    code =
+        sqlite3_open_v2(File.c_str(), &Db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (code != SQLITE_OK) {
         whyNot = error ? error.message() : Words(Db);
         return false;
@@ -299,8 +302,8 @@ bool TJobStore::Write(const TJob& job, std::string& whyNot) {
     write.Bind(++at, std::int64_t{job.FactoryOutputs});
     write.Bind(++at, std::string(OutcomeName(job.Outcome)));
     write.Bind(++at, job.Reason);
-    write.Bind(++at, job.BlocksMended ? std::optional<std::int64_t>(*job.BlocksMended)
-                                      : std::nullopt);
+    write.Bind(++at,
+               job.BlocksMended ? std::optional<std::int64_t>(*job.BlocksMended) : std::nullopt);
     write.Bind(++at, std::string(ModuleStateName(job.ModuleState)));
     if (write.Step() == SQLITE_DONE) return true;
     whyNot = Words(Db);
@@ -354,14 +357,14 @@ std::optional<std::vector<TJob>> TJobStore::Find(const TJobFilter& filter, std::
 }
 
 std::optional<std::map<TJobOutcome, int>> TJobStore::Count(const TJobFilter& filter,
-                                                            std::string& whyNot) {
+                                                           std::string& whyNot) {
     if (!Db) {
         whyNot = "not open";
         return std::nullopt;
     }
     std::vector<std::function<void(TStatement&, int)>> binds;
-    TStatement count(Db, "SELECT outcome, count(*) FROM jobs" + Where(filter, binds) +
-                             " GROUP BY outcome");
+    TStatement count(
+        Db, "SELECT outcome, count(*) FROM jobs" + Where(filter, binds) + " GROUP BY outcome");
     if (!count.Ready()) {
         whyNot = Words(Db);
         return std::nullopt;

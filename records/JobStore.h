@@ -65,8 +65,7 @@ public:
     // The jobs the filter takes, newest first.
     std::optional<std::vector<TJob>> Find(const TJobFilter& filter, std::string& whyNot);
     // How many jobs the filter takes, per outcome (its Limit is ignored).
-    std::optional<std::map<TJobOutcome, int>> Count(const TJobFilter& filter,
-                                                    std::string& whyNot);
+    std::optional<std::map<TJobOutcome, int>> Count(const TJobFilter& filter, std::string& whyNot);
 
     // The folder of the running jobs' locks (see RunningLock.h).
     std::filesystem::path LockFolder() const;

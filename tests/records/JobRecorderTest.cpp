@@ -66,8 +66,10 @@ TEST_F(TJobRecorderTest, KeepsTheJobWhileTheFolderCannotBeWrittenAndTellsOnce) {
     ASSERT_EQ(Told.size(), 1u);
     EXPECT_EQ(Told[0].Kind, TStoreProblem::TKind::CannotOpen);
 
-    if (root) std::filesystem::remove(blocked);
-    else ::chmod(blocked.c_str(), 0700);
+    if (root)
+        std::filesystem::remove(blocked);
+    else
+        ::chmod(blocked.c_str(), 0700);
     second.Outcome = TJobOutcome::Failed;
     recorder.End(second);
     EXPECT_EQ(recorder.Waiting(), 0u);

@@ -62,10 +62,10 @@ TEST_F(TJobStoreTest, KeepsEveryFieldOfAJobAndWritesItAgainWithoutDoubling) {
     EXPECT_EQ(read.StartedMs, job.StartedMs);
     EXPECT_EQ(read.UtcOffsetMinutes, 180);
     EXPECT_EQ(read.DurationMs, 61'500);
-    for (auto field : {&TJob::Station, &TJob::User, &TJob::ProgramVersion, &TJob::FrontEnd,
-                       &TJob::AdapterBackend, &TJob::Adapter, &TJob::Command, &TJob::Board,
-                       &TJob::VersionBefore, &TJob::VersionAfter, &TJob::ImageBoard,
-                       &TJob::ImageSha256, &TJob::Reason})
+    for (auto field :
+         {&TJob::Station, &TJob::User, &TJob::ProgramVersion, &TJob::FrontEnd,
+          &TJob::AdapterBackend, &TJob::Adapter, &TJob::Command, &TJob::Board, &TJob::VersionBefore,
+          &TJob::VersionAfter, &TJob::ImageBoard, &TJob::ImageSha256, &TJob::Reason})
         EXPECT_EQ(read.*field, job.*field);
     EXPECT_TRUE(read.ImageStandIn);
     EXPECT_TRUE(read.FactoryOutputs);
@@ -122,8 +122,8 @@ TEST_F(TJobStoreTest, FindsAndCountsWhatTheFilterTakesNewestFirst) {
     }
     const auto counts = store.Count(with([](TJobFilter& f) { f.UntilMs = 4000; }), whyNot);
     ASSERT_TRUE(counts) << whyNot;
-    EXPECT_EQ(*counts, (std::map<TJobOutcome, int>{{TJobOutcome::Done, 2},
-                                                   {TJobOutcome::Failed, 1}}));
+    EXPECT_EQ(*counts,
+              (std::map<TJobOutcome, int>{{TJobOutcome::Done, 2}, {TJobOutcome::Failed, 1}}));
 }
 
 TEST_F(TJobStoreTest, MarksInterruptedOnlyTheJobsThatNoProgramHolds) {
