@@ -5,6 +5,7 @@
 
 #include "cli/ChildRuns.h"
 #include "cli/Interrupt.h"
+#include "cli/JobRecording.h"
 #include "cli/LossWatch.h"
 #include "cli/Monitor.h"
 #include "cli/OutputFile.h"
@@ -121,9 +122,11 @@ int RunBenchCommand(const TBenchPlan& plan, const TProgramArgs* programArgs, TBe
 int RunQuery(const TBackendChoice& backend, TConsoleView& view) {
     front::TAdapterSession session(AdapterChoice(backend));
     if (const int status = OpenAdapter(session, backend, view)) return status;
+    TRecordedJob job("query", backend, false, false, view);
     TFirmwareUpdate update(session.Adapter(), view);
     const TRunOutcome outcome = update.QueryMode();
     view.ReportOutcome(outcome);
+    job.End(outcome, update.BoardCode, records::TModuleState::Untouched);
     return outcome == TRunOutcome::Completed ? ExitCompleted : ExitNotCompleted;
 }
 
@@ -134,11 +137,13 @@ int RunProgram(const TBackendChoice& backend, const TProgramArgs& args, TConsole
     if (const int status = OpenAdapter(session, backend, view)) return status;
 
     if (!Confirmed(args, view)) return ExitNotCompleted;
+    TRecordedJob job("program", backend, args.FactoryOutputs, true, view);
     TFirmwareUpdate update(session.Adapter(), view);
     const TProgramResult result =
         update.ProgramModule({.FactoryOutputs = args.FactoryOutputs}, view.StopToken());
     view.FinishProgress();
     view.ReportOutcome(result.Outcome);
+    job.End(result.Outcome, update.BoardCode, ModuleStateAfter(result));
     return result.Outcome == TRunOutcome::Completed ? ExitCompleted : ExitNotCompleted;
 }
 
@@ -146,6 +151,7 @@ int RunVerify(const TBackendChoice& backend, bool factoryOutputs, TConsoleView& 
     front::TAdapterSession session(AdapterChoice(backend));
     WatchForLoss(session.Adapter(), [&view] { view.PostNote(AdapterLostNote()); });
     if (const int status = OpenAdapter(session, backend, view)) return status;
+    TRecordedJob job("verify", backend, factoryOutputs, true, view);
     TFirmwareUpdate update(session.Adapter(), view);
     view.SetProgressPlace(VerifyPlace);
     const TVerifyResult result =
@@ -166,6 +172,7 @@ int RunVerify(const TBackendChoice& backend, bool factoryOutputs, TConsoleView& 
         view.AddLogLine(Tr("ranges that differ from the image for V{1}: {2}",
                            {board, std::to_string(differences.size())}));
     }
+    job.End(result.Outcome, result.Board, records::TModuleState::Untouched, differences.empty());
     return completed && differences.empty() ? ExitCompleted : ExitNotCompleted;
 }
 
@@ -182,6 +189,7 @@ int RunRead(const TBackendChoice& backend, const TReadArgs& args, TConsoleView& 
     front::TAdapterSession session(AdapterChoice(backend));
     WatchForLoss(session.Adapter(), [&view] { view.PostNote(AdapterLostNote()); });
     if (const int status = OpenAdapter(session, backend, view)) return status;
+    TRecordedJob job("read", backend, false, false, view);
     TFirmwareUpdate update(session.Adapter(), view);
     view.SetProgressPlace([from = args.From](int position, int) {
         return TProgressPlace{"read", from + static_cast<std::uint32_t>(position)};
@@ -192,16 +200,20 @@ int RunRead(const TBackendChoice& backend, const TReadArgs& args, TConsoleView& 
     if (result.Outcome != TRunOutcome::Completed) {
         view.AddLogLine(Tr("read ended before the end ({1}); no file written",
                            {RunOutcomeName(result.Outcome)}));
+        job.End(result.Outcome, result.Board, records::TModuleState::Untouched);
         return ExitNotCompleted;
     }
     std::string whyNot;
-    if (!WriteWholeFile(args.Output, WriteIntelHex(args.From, result.Bytes), args.Force, whyNot)) {
+    const bool written =
+        WriteWholeFile(args.Output, WriteIntelHex(args.From, result.Bytes), args.Force, whyNot);
+    if (written)
+        view.AddLogLine(
+            Tr("{1}-{2} of the V{3} module read into {4}",
+               {Hex(args.From, 4), Hex(args.To, 4), Hex(result.Board, 2), args.Output}));
+    else
         view.Note("nalvik-flash: " + whyNot);
-        return ExitNotCompleted;
-    }
-    view.AddLogLine(Tr("{1}-{2} of the V{3} module read into {4}",
-                       {Hex(args.From, 4), Hex(args.To, 4), Hex(result.Board, 2), args.Output}));
-    return ExitCompleted;
+    job.End(result.Outcome, result.Board, records::TModuleState::Untouched, written);
+    return written ? ExitCompleted : ExitNotCompleted;
 }
 
 int RunMonitor(const TBackendChoice& backend, TConsoleView& view) {

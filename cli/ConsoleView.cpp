@@ -46,6 +46,7 @@ void TConsoleView::SetPercentText(const std::string& text) {
 }
 
 bool TConsoleView::AskOkCancel(const std::string& text) {
+    LastShown = text;
     WritePostedNotes();  // what happened to the adapter comes before the question it causes
     Progress.Hide();
     if (Json)
@@ -67,6 +68,7 @@ bool TConsoleView::AskOkCancel(const std::string& text) {
 }
 
 void TConsoleView::ShowError(const std::string& text) {
+    LastShown = text;
     Note(text);
 }
 

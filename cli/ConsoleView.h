@@ -58,6 +58,8 @@ public:
 
     // Every line written to the log, in order.
     const std::vector<std::string>& LogLines() const { return Lines; }
+    // The last question or error the update procedure put to the person; empty: none.
+    const std::string& LastQuestionOrError() const { return LastShown; }
 
 private:
     void WriteNote(const std::string& text);
@@ -80,6 +82,7 @@ private:
     int Position = 0;
     int Maximum = 0;
     std::vector<std::string> Lines;
+    std::string LastShown;
     std::mutex PostedLock;
     std::vector<std::string> Posted;
 };

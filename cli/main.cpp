@@ -12,6 +12,7 @@
 #include "cli/Commands.h"
 #include "cli/Console.h"
 #include "cli/Interrupt.h"
+#include "cli/JobsCommand.h"
 #include "cli/OutputFile.h"
 #include "cli/SystemTexts.h"
 #include "cli/Translation.h"
@@ -40,6 +41,8 @@ Commands:
             keep its configuration of inputs and outputs before factory outputs overwrite it
   monitor   print every record of the adapter's event log (status reports and bus messages)
             until Ctrl-C: shows which units talk on the bus
+  jobs      list the jobs recorded on this station (query, program, verify and read each
+            record one), with filters; --format csv for a spreadsheet, --counts per outcome
   list      print every device that the search for the adapter looks at, one per line:
             backend, description, serial number, path (tab-separated, "-" where unknown)
 
@@ -266,6 +269,9 @@ int main(int argc, char** argv) {
     auto* list = app.add_subcommand("list", "Print every device the adapter is looked for among");
     AddBackendOptions(*list, backend, false);
 
+    TJobsArgs jobsArgs;
+    auto* jobs = AddJobsCommand(app, jobsArgs);
+
     for (CLI::App* command : app.get_subcommands({})) AddOutputOptions(*command, output);
 
     const bool terminal = isatty(STDIN_FILENO) && drawsInPlace;
@@ -299,7 +305,7 @@ int main(int argc, char** argv) {
             return EndWithUsageError(view, "nalvik-flash: " + whyNot);
         view.CopyLogTo(&logFile);
     }
-    if (nalvik::UsesStandInImages() && command != monitor && command != list)
+    if (nalvik::UsesStandInImages() && command != monitor && command != list && command != jobs)
         view.Note("nalvik-flash: " + Tr("test build with stand-in firmware images"));
 
     // The runs of a bench open real adapters: a simulation asked for must not become one.
@@ -343,6 +349,7 @@ int main(int argc, char** argv) {
                        : verify->parsed()  ? RunVerify(backend, verifyFactoryOutputs, view)
                        : read->parsed()    ? RunRead(backend, readArgs, view)
                        : list->parsed()    ? RunList(backend, view)
+                       : jobs->parsed()    ? RunJobs(jobsArgs, view)
                                            : RunMonitor(backend, view);
     view.End(status);
     return status;

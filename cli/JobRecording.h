@@ -1,0 +1,40 @@
+// The job record of a command that reaches a module: begun once the adapter is open (and a
+// program run confirmed), ended with what the run returned. Recording never changes the run:
+// a record that cannot be written is said once, as a note, and the command goes on.
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include "cli/BackendChoice.h"
+#include "cli/ConsoleView.h"
+#include "records/Job.h"
+#include "update/RunResults.h"
+
+namespace nalvik::cli {
+
+class TRecordedJob {
+public:
+    // command: "query", "program", "verify", "read"; imageUsed: the run writes or compares an
+    // image (program, verify).
+    TRecordedJob(const std::string& command, const TBackendChoice& backend, bool factoryOutputs,
+                 bool imageUsed, TConsoleView& view);
+
+    // The job's end. board: the board code the run identified (0: none); matched: false where
+    // the run completed but its answer is no (verify found differences).
+    void End(TRunOutcome outcome, int board, records::TModuleState state, bool matched = true);
+
+private:
+    records::TJob Job;
+    bool ImageUsed;
+    TConsoleView& View;
+    std::chrono::steady_clock::time_point Started;
+};
+
+// What a programming run left the module in.
+records::TModuleState ModuleStateAfter(const TProgramResult& result);
+
+// The job outcome that a run's outcome reads as.
+records::TJobOutcome JobOutcome(TRunOutcome outcome, bool matched);
+
+}  // namespace nalvik::cli

@@ -1,0 +1,205 @@
+#include "cli/JobTexts.h"
+
+#include <array>
+#include <cstdio>
+#include <ctime>
+
+#include "cli/BenchRow.h"
+#include "cli/JsonEvents.h"
+#include "cli/Translation.h"
+
+namespace nalvik::cli {
+
+namespace {
+
+using records::TJob;
+using records::TJobOutcome;
+
+// The outcomes in the order the counts are said.
+constexpr std::array<TJobOutcome, 6> Outcomes = {TJobOutcome::Done,    TJobOutcome::Stopped,
+                                                 TJobOutcome::Failed,  TJobOutcome::Refused,
+                                                 TJobOutcome::Interrupted,
+                                                 TJobOutcome::Running};
+
+std::string OutcomeWord(TJobOutcome outcome) {
+    return Translate(records::OutcomeName(outcome));
+}
+
+std::string Seconds(const TJob& job) {
+    if (!job.DurationMs) return "";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", static_cast<double>(*job.DurationMs) / 1000);
+    return text;
+}
+
+std::string UtcTime(std::int64_t ms) {
+    const std::time_t seconds = static_cast<std::time_t>(ms / 1000);
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char text[40];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc);
+    char withMs[48];
+    std::snprintf(withMs, sizeof withMs, "%s.%03dZ", text, static_cast<int>(ms % 1000));
+    return withMs;
+}
+
+std::string Padded(const std::string& text, std::size_t width) {
+    std::string cut = FitWidth(text, width);
+    std::size_t characters = 0;
+    for (const char c : cut) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return cut + std::string(width - characters, ' ');
+}
+
+std::string CsvField(const std::string& text) {
+    if (text.find_first_of(";\"\r\n") == std::string::npos) return text;
+    std::string quoted = "\"";
+    for (const char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
+}
+
+// A job's fields for CSV, in the header's order.
+std::vector<std::string> CsvFields(const TJob& job) {
+    const auto yesNo = [](bool value) { return std::string(Translate(value ? "yes" : "no")); };
+    return {StationTime(job),
+            std::to_string(job.UtcOffsetMinutes),
+            Seconds(job),
+            job.Station,
+            job.User,
+            job.FrontEnd + " " + job.ProgramVersion,
+            job.AdapterBackend,
+            job.Adapter,
+            job.Command,
+            job.Board,
+            job.VersionBefore,
+            job.VersionAfter,
+            job.ImageBoard,
+            job.ImageSha256,
+            job.ImageBoard.empty() ? "" : yesNo(job.ImageStandIn),
+            yesNo(job.FactoryOutputs),
+            OutcomeWord(job.Outcome),
+            job.Reason,
+            job.BlocksMended ? std::to_string(*job.BlocksMended) : "",
+            Translate(records::ModuleStateName(job.ModuleState)),
+            job.Id};
+}
+
+constexpr std::array<const char*, 21> CsvHeader = {
+    "started",      "UTC offset, minutes", "seconds",     "station",      "user",
+    "program",      "backend",             "adapter",     "command",      "board",
+    "version before", "version after",     "image",       "image SHA-256", "stand-in image",
+    "factory outputs", "outcome",          "reason",      "blocks mended", "module left",
+    "job"};
+
+std::string Csv(const std::vector<TJob>& jobs) {
+    std::string text = "\xEF\xBB\xBF";  // the byte-order mark: the spreadsheet reads UTF-8
+    const auto line = [&text](const std::vector<std::string>& fields) {
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            text += (i ? ";" : "") + CsvField(fields[i]);
+        text += "\r\n";
+    };
+    std::vector<std::string> header;
+    for (const char* name : CsvHeader) header.push_back(Translate(name));
+    line(header);
+    for (const TJob& job : jobs) line(CsvFields(job));
+    return text;
+}
+
+std::string Json(const std::vector<TJob>& jobs) {
+    std::string text = "[";
+    for (const TJob& job : jobs) {
+        const auto field = [&text](const char* name, const std::string& value, bool last = false) {
+            text += JsonString(name) + ":" + value + (last ? "" : ",");
+        };
+        const auto number = [](std::optional<std::int64_t> value) {
+            return value ? std::to_string(*value) : std::string("null");
+        };
+        text += text.size() > 1 ? ",\n{" : "\n{";
+        field("id", JsonString(job.Id));
+        field("started", JsonString(UtcTime(job.StartedMs)));
+        field("utc_offset_minutes", std::to_string(job.UtcOffsetMinutes));
+        field("duration_ms", number(job.DurationMs));
+        field("station", JsonString(job.Station));
+        field("user", JsonString(job.User));
+        field("program_version", JsonString(job.ProgramVersion));
+        field("front_end", JsonString(job.FrontEnd));
+        field("adapter_backend", JsonString(job.AdapterBackend));
+        field("adapter", JsonString(job.Adapter));
+        field("command", JsonString(job.Command));
+        field("board", JsonString(job.Board));
+        field("version_before", JsonString(job.VersionBefore));
+        field("version_after", JsonString(job.VersionAfter));
+        field("image_board", JsonString(job.ImageBoard));
+        field("image_sha256", JsonString(job.ImageSha256));
+        field("image_stand_in", job.ImageStandIn ? "true" : "false");
+        field("factory_outputs", job.FactoryOutputs ? "true" : "false");
+        field("outcome", JsonString(records::OutcomeName(job.Outcome)));
+        field("reason", JsonString(job.Reason));
+        field("blocks_mended", number(job.BlocksMended));
+        field("module_state", JsonString(records::ModuleStateName(job.ModuleState)), true);
+        text += "}";
+    }
+    return text + "\n]\n";
+}
+
+std::string Table(const std::vector<TJob>& jobs) {
+    std::string text = Padded(Translate("started"), 19) + " " +
+                       Padded(Translate("command"), 7) + " " + Padded(Translate("adapter"), 16) +
+                       " " + Padded(Translate("board"), 5) + " " +
+                       Padded(Translate("version"), 7) + " " + Padded(Translate("outcome"), 11) +
+                       " " + Padded(Translate("seconds"), 7) + " " + Translate("reason") + "\n";
+    for (const TJob& job : jobs)
+        text += Padded(StationTime(job), 19) + " " + Padded(job.Command, 7) + " " +
+                Padded(job.Adapter.empty() ? job.AdapterBackend : job.Adapter, 16) + " " +
+                Padded(job.Board, 5) + " " + Padded(job.VersionBefore, 7) + " " +
+                Padded(OutcomeWord(job.Outcome), 11) + " " + Padded(Seconds(job), 7) + " " +
+                job.Reason + "\n";
+    return text;
+}
+
+}  // namespace
+
+std::string StationTime(const TJob& job) {
+    const std::time_t seconds =
+        static_cast<std::time_t>(job.StartedMs / 1000 + job.UtcOffsetMinutes * 60);
+    std::tm local{};
+    gmtime_r(&seconds, &local);
+    char text[40];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
+std::string FormatJobs(const std::vector<TJob>& jobs, const std::string& format) {
+    if (format == "csv") return Csv(jobs);
+    if (format == "json") return Json(jobs);
+    return Table(jobs);
+}
+
+std::string FormatCounts(const std::map<TJobOutcome, int>& counts, const std::string& format) {
+    const auto count = [&counts](TJobOutcome outcome) {
+        const auto it = counts.find(outcome);
+        return std::to_string(it == counts.end() ? 0 : it->second);
+    };
+    std::string text = format == "csv" ? "\xEF\xBB\xBF" : format == "json" ? "{" : "";
+    for (const TJobOutcome outcome : Outcomes) {
+        if (format == "json")
+            text += std::string(text.size() > 1 ? "," : "") +
+                    JsonString(records::OutcomeName(outcome)) + ":" + count(outcome);
+        else if (format == "csv")
+            text += CsvField(OutcomeWord(outcome)) + ";" + count(outcome) + "\r\n";
+        else
+            text += Padded(OutcomeWord(outcome), 12) + " " + count(outcome) + "\n";
+    }
+    return format == "json" ? text + "}\n" : text;
+}
+
+std::string StoreProblemText(const records::TStoreProblem& problem) {
+    if (problem.Kind == records::TStoreProblem::TKind::SetAside)
+        return Tr("the job records {1} were damaged; they are kept as {2}, and new records were "
+                  "begun",
+                  {problem.Path, problem.SetAsidePath});
+    return Tr("cannot write the record of this job to {1}: {2}; the run goes on, and the record "
+              "is written as soon as it can be while this program runs",
+              {problem.Path, problem.Detail});
+}
+
+}  // namespace nalvik::cli

@@ -1,0 +1,94 @@
+#include "cli/JobsCommand.h"
+
+#include <cstdio>
+#include <ctime>
+#include <optional>
+
+#include "cli/Commands.h"
+#include "cli/JobTexts.h"
+#include "cli/Translation.h"
+#include "records/DataFolder.h"
+#include "records/JobStore.h"
+
+namespace nalvik::cli {
+
+namespace {
+
+// A local date, with a time or without ("today" too), as milliseconds since 1970; a date alone
+// given as the end takes in that whole day.
+std::optional<std::int64_t> LocalTime(const std::string& text, bool end) {
+    std::tm when{};
+    const std::time_t now = std::time(nullptr);
+    int fields = 0;
+    if (text == "today") {
+        localtime_r(&now, &when);
+        when.tm_hour = when.tm_min = when.tm_sec = 0;
+        fields = 3;
+    } else {
+        char rest = 0;
+        fields = std::sscanf(text.c_str(), "%4d-%2d-%2d%*[ T]%2d:%2d%c", &when.tm_year,
+                             &when.tm_mon, &when.tm_mday, &when.tm_hour, &when.tm_min, &rest);
+        if (fields != 3 && fields != 5) return std::nullopt;
+        when.tm_year -= 1900;
+        when.tm_mon -= 1;
+    }
+    if (when.tm_mon < 0 || when.tm_mon > 11 || when.tm_mday < 1 || when.tm_mday > 31 ||
+        when.tm_hour > 23 || when.tm_min > 59)
+        return std::nullopt;
+    if (fields == 3 && end) when.tm_mday += 1;
+    when.tm_isdst = -1;
+    const std::time_t seconds = std::mktime(&when);
+    if (seconds == -1) return std::nullopt;
+    return static_cast<std::int64_t>(seconds) * 1000;
+}
+
+}  // namespace
+
+int RunJobs(const TJobsArgs& args, TConsoleView& view) {
+    records::TJobFilter filter;
+    for (auto [text, bound, end] : {std::tuple{&args.Since, &filter.SinceMs, false},
+                                    std::tuple{&args.Until, &filter.UntilMs, true}}) {
+        if (text->empty()) continue;
+        *bound = LocalTime(*text, end);
+        if (!*bound) {
+            view.Note("nalvik-flash: " + Tr("'{1}' is not a date: give 2026-12-17, 2026-12-17 "
+                                            "08:30 or today",
+                                            {*text}));
+            return ExitUsage;
+        }
+    }
+    filter.Board = args.Board;
+    filter.Version = args.Version;
+    filter.Adapter = args.Adapter;
+    filter.Station = args.Station;
+    if (!args.Outcome.empty()) filter.Outcome = records::OutcomeNamed(args.Outcome);
+    filter.Limit = args.Limit;
+
+    records::TJobStore store(records::StationDatabase());
+    records::TStoreProblem problem;
+    if (!store.Open(problem)) {
+        view.Note("nalvik-flash: " + Tr("cannot read the job records {1}: {2}",
+                                        {problem.Path, problem.Detail}));
+        return ExitNotCompleted;
+    }
+    if (problem.Kind == records::TStoreProblem::TKind::SetAside)
+        view.Note("nalvik-flash: " + StoreProblemText(problem));
+    std::string whyNot;
+    std::string text;
+    if (args.Counts) {
+        const auto counts = store.Count(filter, whyNot);
+        if (counts) text = FormatCounts(*counts, args.Format);
+    } else {
+        const auto jobs = store.Find(filter, whyNot);
+        if (jobs) text = FormatJobs(*jobs, args.Format);
+    }
+    if (!whyNot.empty()) {
+        view.Note("nalvik-flash: " + Tr("cannot read the job records {1}: {2}",
+                                        {records::StationDatabase().string(), whyNot}));
+        return ExitNotCompleted;
+    }
+    std::fputs(text.c_str(), stdout);
+    return ExitCompleted;
+}
+
+}  // namespace nalvik::cli

@@ -1,0 +1,28 @@
+#include "cli/JobsCommand.h"
+
+namespace nalvik::cli {
+
+CLI::App* AddJobsCommand(CLI::App& app, TJobsArgs& args) {
+    auto* jobs = app.add_subcommand("jobs", "List the jobs recorded on this station");
+    const auto option = [jobs](const char* name, std::string& value, const char* help) {
+        return jobs->add_option(name, value, help);
+    };
+    option("--since", args.Since, "Jobs started on or after this local date or time: 2026-12-17, "
+                                  "\"2026-12-17 08:30\" or today");
+    option("--until", args.Until, "Jobs started before this time, or on or before this date");
+    option("--board", args.Board, "Only this board: V14, V17");
+    option("--version", args.Version, "Only modules with this firmware version before or after");
+    option("--outcome", args.Outcome, "Only jobs that ended so")
+        ->check(CLI::IsMember({"done", "stopped", "failed", "refused", "interrupted", "running"}));
+    option("--adapter", args.Adapter, "Only this adapter: its serial number or port");
+    option("--station", args.Station, "Only jobs of this station (computer name)");
+    option("--format", args.Format, "table, csv (for a spreadsheet) or json")
+        ->check(CLI::IsMember({"table", "csv", "json"}))
+        ->capture_default_str();
+    jobs->add_flag("--counts", args.Counts, "How many jobs ended each way, instead of the jobs");
+    jobs->add_option("--limit", args.Limit, "The newest this many jobs; 0 for all")
+        ->capture_default_str();
+    return jobs;
+}
+
+}  // namespace nalvik::cli

@@ -1,0 +1,69 @@
+#include "records/JobRecorder.h"
+
+#include <chrono>
+#include <ctime>
+#include <utility>
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace nalvik::records {
+
+TJobRecorder::TJobRecorder(std::filesystem::path database, TTell tell,
+                           std::chrono::milliseconds busyWait)
+    : Database(database), Store(std::move(database), busyWait), TellProblem(std::move(tell)) {}
+
+void TJobRecorder::Begin(const TJob& job) {
+    Held[job.Id] = std::make_unique<TRunningLock>(Store.LockFolder(), job.Id);
+    Unwritten[job.Id] = job;
+    WriteWaiting();
+}
+
+void TJobRecorder::End(const TJob& job) {
+    Unwritten[job.Id] = job;
+    WriteWaiting();
+    // Released only now: another program must not find it "running" and unheld before its end
+    // is written.
+    Held.erase(job.Id);
+}
+
+void TJobRecorder::WriteWaiting() {
+    if (!Store.IsOpen()) {
+        TStoreProblem problem;
+        const bool opened = Store.Open(problem);
+        if (problem.Kind != TStoreProblem::TKind::None) Tell(problem);
+        if (!opened) return;
+    }
+    for (auto it = Unwritten.begin(); it != Unwritten.end();) {
+        std::string whyNot;
+        if (!Store.Write(it->second, whyNot)) {
+            Tell({TStoreProblem::TKind::CannotWrite, Database.string(), whyNot, ""});
+            return;
+        }
+        it = Unwritten.erase(it);
+    }
+}
+
+void TJobRecorder::Tell(const TStoreProblem& problem) {
+    // A damaged database set aside is news each time; a failing write is told once.
+    if (problem.Kind != TStoreProblem::TKind::SetAside && std::exchange(Told, true)) return;
+    if (TellProblem) TellProblem(problem);
+}
+
+TJob StartingJob() {
+    TJob job;
+    job.Id = NewJobId();
+    const auto now = std::chrono::system_clock::now();
+    job.StartedMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    job.UtcOffsetMinutes = static_cast<int>(local.tm_gmtoff / 60);
+    job.Station = StationName();
+    const passwd* account = ::getpwuid(::geteuid());
+    job.User = account ? account->pw_name : std::to_string(::geteuid());
+    return job;
+}
+
+}  // namespace nalvik::records

@@ -1,0 +1,391 @@
+#include "records/JobStore.h"
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <array>
+#include <ctime>
+#include <functional>
+
+#include "records/RunningLock.h"
+
+namespace nalvik::records {
+
+namespace {
+
+// Each schema version is reached from the one before by its own statements; the database keeps
+// its version in user_version. A program never writes a database newer than it knows.
+constexpr std::array<const char*, 1> Migrations = {
+    R"(CREATE TABLE jobs (
+        id TEXT PRIMARY KEY NOT NULL,
+        started_ms INTEGER NOT NULL,
+        utc_offset_minutes INTEGER NOT NULL,
+        duration_ms INTEGER,
+        station TEXT NOT NULL,
+        os_user TEXT NOT NULL,
+        program_version TEXT NOT NULL,
+        front_end TEXT NOT NULL,
+        adapter_backend TEXT NOT NULL,
+        adapter TEXT NOT NULL,
+        command TEXT NOT NULL,
+        board TEXT NOT NULL,
+        version_before TEXT NOT NULL,
+        version_after TEXT NOT NULL,
+        image_board TEXT NOT NULL,
+        image_sha256 TEXT NOT NULL,
+        image_stand_in INTEGER NOT NULL,
+        factory_outputs INTEGER NOT NULL,
+        outcome TEXT NOT NULL,
+        reason TEXT NOT NULL,
+        blocks_mended INTEGER,
+        module_state TEXT NOT NULL);
+    CREATE INDEX jobs_by_start ON jobs (started_ms);
+    CREATE INDEX jobs_by_outcome ON jobs (outcome);)"};
+
+constexpr const char* Columns =
+    "id, started_ms, utc_offset_minutes, duration_ms, station, os_user, program_version, "
+    "front_end, adapter_backend, adapter, command, board, version_before, version_after, "
+    "image_board, image_sha256, image_stand_in, factory_outputs, outcome, reason, "
+    "blocks_mended, module_state";
+
+// A prepared statement, finalized when it goes.
+class TStatement {
+public:
+    TStatement(sqlite3* db, const std::string& sql) {
+        sqlite3_prepare_v2(db, sql.c_str(), -1, &Handle, nullptr);
+    }
+    ~TStatement() { sqlite3_finalize(Handle); }
+    TStatement(const TStatement&) = delete;
+    TStatement& operator=(const TStatement&) = delete;
+
+    bool Ready() const { return Handle != nullptr; }
+    void Bind(int at, const std::string& text) {
+        sqlite3_bind_text(Handle, at, text.c_str(), static_cast<int>(text.size()),
+                          SQLITE_TRANSIENT);
+    }
+    void Bind(int at, std::int64_t value) { sqlite3_bind_int64(Handle, at, value); }
+    void Bind(int at, std::optional<std::int64_t> value) {
+        if (value)
+            Bind(at, *value);
+        else
+            sqlite3_bind_null(Handle, at);
+    }
+    int Step() { return sqlite3_step(Handle); }
+    std::string Text(int column) const {
+        const auto* text = sqlite3_column_text(Handle, column);
+        return text ? reinterpret_cast<const char*>(text) : "";
+    }
+    std::int64_t Int(int column) const { return sqlite3_column_int64(Handle, column); }
+    bool IsNull(int column) const { return sqlite3_column_type(Handle, column) == SQLITE_NULL; }
+
+private:
+    sqlite3_stmt* Handle = nullptr;
+};
+
+std::string Words(sqlite3* db) {
+    return db ? sqlite3_errmsg(db) : "out of memory";
+}
+
+// The filter's conditions, with the values to bind in order.
+std::string Where(const TJobFilter& filter,
+                  std::vector<std::function<void(TStatement&, int)>>& binds) {
+    std::string where = " WHERE 1";
+    const auto text = [&](const char* condition, const std::string& value) {
+        if (value.empty()) return;
+        where += condition;
+        binds.push_back([value](TStatement& s, int at) { s.Bind(at, value); });
+    };
+    const auto number = [&](const char* condition, std::optional<std::int64_t> value) {
+        if (!value) return;
+        where += condition;
+        binds.push_back([value](TStatement& s, int at) { s.Bind(at, *value); });
+    };
+    number(" AND started_ms >= ?", filter.SinceMs);
+    number(" AND started_ms < ?", filter.UntilMs);
+    text(" AND board = ?", filter.Board);
+    if (!filter.Version.empty()) {
+        where += " AND (version_before = ? OR version_after = ?)";
+        for (int i = 0; i < 2; ++i)
+            binds.push_back([v = filter.Version](TStatement& s, int at) { s.Bind(at, v); });
+    }
+    text(" AND outcome = ?", filter.Outcome ? OutcomeName(*filter.Outcome) : "");
+    text(" AND adapter = ?", filter.Adapter);
+    text(" AND station = ?", filter.Station);
+    return where;
+}
+
+bool IsDamage(int code) {
+    return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
+}
+
+// A name beside file that nothing has yet: file.damaged-20261217-165349[-N].
+std::filesystem::path SetAsideName(const std::filesystem::path& file) {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
+    const std::string base = file.string() + ".damaged-" + stamp;
+    std::filesystem::path name = base;
+    for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(name)); ++n)
+        name = base + "-" + std::to_string(n);
+    return name;
+}
+
+// Moves from to to, never replacing what is at to (a hard link, then the old name removed).
+bool MoveAside(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (::link(from.c_str(), to.c_str()) != 0) return false;
+    return ::unlink(from.c_str()) == 0;
+}
+
+}  // namespace
+
+TJobStore::TJobStore(std::filesystem::path file, std::chrono::milliseconds busyWait)
+    : File(std::move(file)), BusyWait(busyWait) {}
+
+TJobStore::~TJobStore() {
+    Close();
+}
+
+void TJobStore::Close() {
+    if (Db) sqlite3_close_v2(Db);
+    Db = nullptr;
+}
+
+int TJobStore::SchemaVersion() {
+    return static_cast<int>(Migrations.size());
+}
+
+std::filesystem::path TJobStore::LockFolder() const {
+    return File.string() + ".running";
+}
+
+bool TJobStore::OpenFile(std::string& whyNot, int& code) {
+    std::error_code error;
+    std::filesystem::create_directories(File.parent_path(), error);
+    code =
+        sqlite3_open_v2(File.c_str(), &Db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (code != SQLITE_OK) {
+        whyNot = error ? error.message() : Words(Db);
+        return false;
+    }
+    sqlite3_extended_result_codes(Db, 0);
+    sqlite3_busy_timeout(Db, static_cast<int>(BusyWait.count()));
+    // WAL: readers and the one writer never wait for each other; FULL: a job written is on the
+    // disk when the write returns, so a power cut cannot take its start away.
+    code = sqlite3_exec(Db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr,
+                        nullptr);
+    if (code != SQLITE_OK) whyNot = Words(Db);
+    return code == SQLITE_OK;
+}
+
+int TJobStore::ReadVersion() {
+    TStatement read(Db, "PRAGMA user_version");
+    return read.Ready() && read.Step() == SQLITE_ROW ? static_cast<int>(read.Int(0)) : -1;
+}
+
+bool TJobStore::Migrate(std::string& whyNot, int& code) {
+    // A database of this version is only read: opening it takes no write lock.
+    int version = ReadVersion();
+    code = sqlite3_errcode(Db);
+    if (version == SchemaVersion()) return true;
+    if (version < 0) {
+        whyNot = Words(Db);
+        return false;
+    }
+    code = sqlite3_exec(Db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (code != SQLITE_OK) {
+        whyNot = Words(Db);
+        return false;
+    }
+    version = ReadVersion();  // another program may have migrated it meanwhile
+    if (version > SchemaVersion()) {
+        code = SQLITE_ERROR;
+        whyNot = "schema version " + std::to_string(version) + " is newer than this program's " +
+                 std::to_string(SchemaVersion()) + "; update the program";
+    }
+    for (; code == SQLITE_OK && version < SchemaVersion(); ++version)
+        code = sqlite3_exec(Db, Migrations[static_cast<std::size_t>(version)], nullptr, nullptr,
+                            nullptr);
+    if (code == SQLITE_OK)
+        code = sqlite3_exec(Db, ("PRAGMA user_version=" + std::to_string(SchemaVersion())).c_str(),
+                            nullptr, nullptr, nullptr);
+    if (code == SQLITE_OK) code = sqlite3_exec(Db, "COMMIT", nullptr, nullptr, nullptr);
+    if (code == SQLITE_OK) return true;
+    if (whyNot.empty()) whyNot = Words(Db);
+    sqlite3_exec(Db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+}
+
+bool TJobStore::Open(TStoreProblem& problem) {
+    if (Db) return true;
+    problem = {};
+    problem.Path = File.string();
+    std::string whyNot;
+    int code = SQLITE_OK;
+    if (OpenFile(whyNot, code) && Migrate(whyNot, code)) {
+        MarkInterrupted();
+        return true;
+    }
+    Close();
+    if (!IsDamage(code)) {
+        problem.Kind = code == SQLITE_CANTOPEN || code == SQLITE_READONLY || code == SQLITE_PERM
+                           ? TStoreProblem::TKind::CannotOpen
+                           : TStoreProblem::TKind::CannotWrite;
+        problem.Detail = whyNot;
+        return false;
+    }
+    // A damaged database is kept for whoever can still read it, and a new one begun.
+    const std::filesystem::path aside = SetAsideName(File);
+    if (!MoveAside(File, aside)) {
+        problem.Kind = TStoreProblem::TKind::CannotOpen;
+        problem.Detail = whyNot;
+        return false;
+    }
+    for (const char* companion : {"-wal", "-shm"}) {
+        const std::filesystem::path from = File.string() + companion;
+        if (std::filesystem::exists(from)) MoveAside(from, aside.string() + companion);
+    }
+    problem.Kind = TStoreProblem::TKind::SetAside;
+    problem.Detail = whyNot;
+    problem.SetAsidePath = aside.string();
+    std::string again;
+    if (OpenFile(again, code) && Migrate(again, code)) return true;
+    Close();
+    problem.Kind = TStoreProblem::TKind::CannotWrite;
+    problem.Detail = again;
+    return false;
+}
+
+void TJobStore::MarkInterrupted() {
+    std::vector<std::string> ids;
+    {
+        TStatement running(Db, "SELECT id FROM jobs WHERE outcome = 'running' AND station = ?");
+        if (!running.Ready()) return;
+        running.Bind(1, StationName());
+        while (running.Step() == SQLITE_ROW) ids.push_back(running.Text(0));
+    }
+    for (const std::string& id : ids) {
+        if (IsRunningElsewhere(LockFolder(), id)) continue;
+        // Only a job still running: its program may have ended it since.
+        TStatement mark(Db,
+                        "UPDATE jobs SET outcome = 'interrupted' WHERE id = ? AND outcome = "
+                        "'running'");
+        mark.Bind(1, id);
+        mark.Step();
+    }
+}
+
+bool TJobStore::Write(const TJob& job, std::string& whyNot) {
+    if (!Db) {
+        whyNot = "not open";
+        return false;
+    }
+    TStatement write(Db, std::string("INSERT OR REPLACE INTO jobs (") + Columns +
+                             ") VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    if (!write.Ready()) {
+        whyNot = Words(Db);
+        return false;
+    }
+    int at = 0;
+    for (const std::string* text : {&job.Id}) write.Bind(++at, *text);
+    write.Bind(++at, job.StartedMs);
+    write.Bind(++at, std::int64_t{job.UtcOffsetMinutes});
+    write.Bind(++at, job.DurationMs);
+    for (const std::string* text :
+         {&job.Station, &job.User, &job.ProgramVersion, &job.FrontEnd, &job.AdapterBackend,
+          &job.Adapter, &job.Command, &job.Board, &job.VersionBefore, &job.VersionAfter,
+          &job.ImageBoard, &job.ImageSha256})
+        write.Bind(++at, *text);
+    write.Bind(++at, std::int64_t{job.ImageStandIn});
+    write.Bind(++at, std::int64_t{job.FactoryOutputs});
+    write.Bind(++at, std::string(OutcomeName(job.Outcome)));
+    write.Bind(++at, job.Reason);
+    write.Bind(++at,
+               job.BlocksMended ? std::optional<std::int64_t>(*job.BlocksMended) : std::nullopt);
+    write.Bind(++at, std::string(ModuleStateName(job.ModuleState)));
+    if (write.Step() == SQLITE_DONE) return true;
+    whyNot = Words(Db);
+    return false;
+}
+
+std::optional<std::vector<TJob>> TJobStore::Find(const TJobFilter& filter, std::string& whyNot) {
+    std::vector<std::function<void(TStatement&, int)>> binds;
+    std::string sql = std::string("SELECT ") + Columns + " FROM jobs" + Where(filter, binds) +
+                      " ORDER BY started_ms DESC, id";
+    if (filter.Limit > 0) sql += " LIMIT " + std::to_string(filter.Limit);
+    if (!Db) {
+        whyNot = "not open";
+        return std::nullopt;
+    }
+    TStatement find(Db, sql);
+    if (!find.Ready()) {
+        whyNot = Words(Db);
+        return std::nullopt;
+    }
+    for (std::size_t i = 0; i < binds.size(); ++i) binds[i](find, static_cast<int>(i + 1));
+    std::vector<TJob> jobs;
+    int step;
+    while ((step = find.Step()) == SQLITE_ROW) {
+        TJob job;
+        int at = 0;
+        job.Id = find.Text(at++);
+        job.StartedMs = find.Int(at++);
+        job.UtcOffsetMinutes = static_cast<int>(find.Int(at++));
+        if (!find.IsNull(at)) job.DurationMs = find.Int(at);
+        ++at;
+        for (std::string* text :
+             {&job.Station, &job.User, &job.ProgramVersion, &job.FrontEnd, &job.AdapterBackend,
+              &job.Adapter, &job.Command, &job.Board, &job.VersionBefore, &job.VersionAfter,
+              &job.ImageBoard, &job.ImageSha256})
+            *text = find.Text(at++);
+        job.ImageStandIn = find.Int(at++) != 0;
+        job.FactoryOutputs = find.Int(at++) != 0;
+        job.Outcome = OutcomeNamed(find.Text(at++)).value_or(TJobOutcome::Failed);
+        job.Reason = find.Text(at++);
+        if (!find.IsNull(at)) job.BlocksMended = static_cast<int>(find.Int(at));
+        ++at;
+        job.ModuleState = ModuleStateNamed(find.Text(at++)).value_or(TModuleState::Unknown);
+        jobs.push_back(std::move(job));
+    }
+    if (step != SQLITE_DONE) {
+        whyNot = Words(Db);
+        return std::nullopt;
+    }
+    return jobs;
+}
+
+std::optional<std::map<TJobOutcome, int>> TJobStore::Count(const TJobFilter& filter,
+                                                           std::string& whyNot) {
+    if (!Db) {
+        whyNot = "not open";
+        return std::nullopt;
+    }
+    std::vector<std::function<void(TStatement&, int)>> binds;
+    TStatement count(
+        Db, "SELECT outcome, count(*) FROM jobs" + Where(filter, binds) + " GROUP BY outcome");
+    if (!count.Ready()) {
+        whyNot = Words(Db);
+        return std::nullopt;
+    }
+    for (std::size_t i = 0; i < binds.size(); ++i) binds[i](count, static_cast<int>(i + 1));
+    std::map<TJobOutcome, int> counts;
+    int step;
+    while ((step = count.Step()) == SQLITE_ROW)
+        if (const auto outcome = OutcomeNamed(count.Text(0)))
+            counts[*outcome] = static_cast<int>(count.Int(1));
+    if (step != SQLITE_DONE) {
+        whyNot = Words(Db);
+        return std::nullopt;
+    }
+    return counts;
+}
+
+std::string StationName() {
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0) return "unknown";
+    return name;
+}
+
+}  // namespace nalvik::records
