@@ -27,8 +27,7 @@ bool IsBlockWrite(const TLanMsg& m, std::uint32_t address) {
            static_cast<std::uint32_t>(m.Data[0] | (m.Data[1] << 8)) == address;
 }
 bool IsMarkerWrite(const TLanMsg& m, std::uint8_t length) {
-    return m.Cmd == CmdMemoryWrite && m.DataLen == length && m.Data[0] == 0xC0 &&
-           m.Data[1] == 0xFF;
+    return m.Cmd == CmdMemoryWrite && m.DataLen == length && m.Data[0] == 0xC0 && m.Data[1] == 0xFF;
 }
 bool IsMarkerRead(const TLanMsg& m) {
     return m.Cmd == CmdMemoryRead && m.DataLen == 3 && m.Data[1] == 0xC0 && m.Data[2] == 0xFF;
@@ -124,8 +123,11 @@ const TResetCase ResetCases[] = {
      64,
      TRunOutcome::Completed,
      nullptr},
-    {"StartMarkerReadBackCut", {{IsMarkerRead, 1, BrownoutBeforeAnswer(70)}}, 64,
-     TRunOutcome::Completed, nullptr},
+    {"StartMarkerReadBackCut",
+     {{IsMarkerRead, 1, BrownoutBeforeAnswer(70)}},
+     64,
+     TRunOutcome::Completed,
+     nullptr},
     {"CommitCutAfterItsAnswer",
      {{[](const TLanMsg& m) { return IsMarkerWrite(m, 10); }, 1, BrownoutAfterAnswer(30)}},
      64,
