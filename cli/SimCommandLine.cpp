@@ -137,6 +137,21 @@ std::vector<CLI::Option*> AddSimulatorOptions(CLI::App& app, TSimArgs& args) {
                              "Chance that a byte on the line is changed")
                 ->check(Chance())
                 ->capture_default_str(),
+            group->add_option("--row-size", args.RowSize, "The module's flash erase unit in bytes")
+                ->check(CLI::IsMember({64u, 128u, 512u}))
+                ->capture_default_str(),
+            group
+                ->add_option("--reset-rate", args.ResetRate,
+                             "Chance that a block write is cut off by a restart of the module "
+                             "in its row's erase (silent 30-70 ms)")
+                ->check(Chance())
+                ->capture_default_str(),
+            group
+                ->add_option("--swap-rate", args.SwapRate,
+                             "Chance that another unit, of either board, takes the bus at a block "
+                             "write after a silence of 0.2-1.2 s")
+                ->check(Chance())
+                ->capture_default_str(),
             group->add_option("--seed", args.Seed, "Seed of the fault injection")
                 ->capture_default_str(),
             group
@@ -181,6 +196,9 @@ sim::TSimOptions MakeSimOptions(const TSimArgs& args) {
                                       static_cast<int>(args.UsbBuffer)};
     options.DropRate = args.DropRate;
     options.CorruptRate = args.CorruptRate;
+    options.RowSize = args.RowSize;
+    options.ResetRate = args.ResetRate;
+    options.SwapRate = args.SwapRate;
     options.Seed = args.Seed;
     options.NodeInterval = std::chrono::milliseconds(args.TrafficMs);
     if (args.Programmed && (options.Module.Board == 0x14 || options.Module.Board == 0x17))

@@ -33,6 +33,9 @@ struct TSimArgs {
     unsigned UsbBuffer = static_cast<unsigned>(sim::TUsbTiming{}.Buffer);
     double DropRate = 0.0;
     double CorruptRate = 0.0;
+    unsigned RowSize = 64;
+    double ResetRate = 0.0;
+    double SwapRate = 0.0;
     std::uint64_t Seed = 1;
     unsigned TrafficMs = 1000;
     bool Programmed = false;

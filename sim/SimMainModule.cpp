@@ -1,5 +1,7 @@
 #include "sim/SimMainModule.h"
 
+#include <algorithm>
+
 #include "update/ProtectedRanges.h"
 
 namespace nalvik::sim {
@@ -30,6 +32,27 @@ void TSimMainModule::HoldFirmware(const std::array<std::uint8_t, 65536>& image) 
 
 void TSimMainModule::ChangeBlock(std::uint16_t address) {
     for (int i = 0; i < 8; ++i) Flash[(address + i) & 0xFFFF] ^= 0x5A;
+}
+
+void TSimMainModule::BecomeAnotherUnit(std::uint8_t board, std::uint32_t pattern) {
+    Identity.Board = board;
+    Identity.BoardCheck = 2;
+    for (std::uint32_t a = FirstAddress; a < InfoBlockAddress; ++a)
+        Flash[a] = static_cast<std::uint8_t>((a * 2654435761u + pattern) >> 13);
+    Flash[InfoBlockAddress] = 0x00;
+    Flash[InfoBlockAddress + 1] = board;
+    std::fill(Written.begin(), Written.end(), false);
+    ++Swaps;
+}
+
+void TSimMainModule::Brownout(TimePoint t, std::chrono::milliseconds powerUp,
+                              const std::uint16_t* erasing) {
+    DeafUntil = t + powerUp;
+    ++Resets;
+    if (!erasing) return;
+    const auto row = static_cast<std::uint16_t>(*erasing & ~(RowSize - 1));
+    std::fill_n(Flash.begin() + row, RowSize, 0xFF);
+    ErasedRows.push_back(row);
 }
 
 void TSimMainModule::Write(std::uint16_t address, const std::uint8_t* bytes, int count) {
@@ -93,7 +116,22 @@ void TSimMainModule::OnBusMessage(const TLanMsg& message, TimePoint t, TSimBus& 
         return;
     }
     if (message.Dst == AllNodes || !message.ReplyWanted) return;
+    if (t < DeafUntil) return;  // still powering up
     const TReaction reaction = OnRequest ? OnRequest(message) : TReaction{};
+    if (reaction.SwapTo != 0) {
+        BecomeAnotherUnit(reaction.SwapTo, static_cast<std::uint32_t>(Requests.size()));
+        DeafUntil = t + reaction.PowerUp;
+        return;
+    }
+    const bool brownout = reaction.PowerUp.count() > 0;
+    const bool writes = message.Cmd == CmdMemoryWrite && message.DataLen >= 3 &&
+                        reaction.What != TReaction::NotDone;
+    if (brownout && (!writes || reaction.What == TReaction::Silent)) {
+        // Cut off before it answered: a write's row is left erased.
+        const auto at = static_cast<std::uint16_t>(message.Data[0] | (message.Data[1] << 8));
+        Brownout(t, reaction.PowerUp, writes ? &at : nullptr);
+        return;
+    }
     if (reaction.What == TReaction::Silent) return;
 
     std::vector<std::uint8_t> data;
@@ -103,6 +141,11 @@ void TSimMainModule::OnBusMessage(const TLanMsg& message, TimePoint t, TSimBus& 
     answer.Dst = message.Src;
     answer.Cmd = message.Cmd;
     answer.IsReply = 1;
+    if (brownout) {
+        // Answered "written", then cut off in the row's erase.
+        const auto at = static_cast<std::uint16_t>(message.Data[0] | (message.Data[1] << 8));
+        Brownout(t, reaction.PowerUp, &at);
+    }
     if (reaction.What == TReaction::Short) data.resize(data.size() / 2);
     answer.DataLen = static_cast<std::uint8_t>(data.size());
     std::copy(data.begin(), data.end(), answer.Data.begin());

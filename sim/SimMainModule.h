@@ -1,6 +1,8 @@
 // The simulated main module (node 2): 64 KiB of flash with the update marker at 0xFFC0, answering
 // the query (122), version (48), memory read (90) and memory write (83) commands, recording the
-// control messages (29, 119, 0), and broadcasting its status (command 7) when asked to.
+// control messages (29, 119, 0), and broadcasting its status (command 7) when asked to. Its flash
+// is erased in rows: a write saves its row, erases it and programs it back, so a restart in the
+// middle of that leaves the whole row erased.
 #pragma once
 
 #include <array>
@@ -35,6 +37,12 @@ struct TReaction {
     // adapter that repeats a message would send them.
     std::chrono::microseconds CopyAfter{0};
     int Copies = 1;
+    // A brownout in this request: the module restarts and hears nothing for PowerUp. A write is
+    // cut off in its erase (after its answer, when What is Answer), leaving its row erased.
+    std::chrono::milliseconds PowerUp{0};
+    // Another unit of this board (0x14 or 0x17) takes the module's place on the bus: this request
+    // goes unheard, and the bus is silent for PowerUp before the other unit answers.
+    std::uint8_t SwapTo = 0;
 };
 
 class TSimMainModule : public ISimNode {
@@ -51,6 +59,9 @@ public:
     void HoldFirmware(const std::array<std::uint8_t, 65536>& image);
     // Every byte of the 8-byte block at address changed, as a fault of the flash would.
     void ChangeBlock(std::uint16_t address);
+    // Another unit in this one's place: of the given board, committed, with a configuration and
+    // an older firmware of its own (bytes drawn from pattern).
+    void BecomeAnotherUnit(std::uint8_t board, std::uint32_t pattern);
 
     // Puts a status broadcast (command 7) on the bus.
     void BroadcastStatus(std::uint8_t status, TimePoint t, TSimBus& bus);
@@ -66,6 +77,12 @@ public:
     std::function<void(const TLanMsg& answer, TSimBus& bus, TimePoint t)> OnAnswer;
 
     std::array<std::uint8_t, 65536> Flash;
+    // The erase unit in bytes (a power of two, at least a block), and the first address of each
+    // row that a brownout left erased, in order.
+    std::uint32_t RowSize = 64;
+    std::vector<std::uint16_t> ErasedRows;
+    std::uint64_t Resets = 0;
+    std::uint64_t Swaps = 0;
     std::vector<bool> Written;  // per 8-byte block: written at least once since the start
     TModuleIdentity Identity;
     std::vector<TLanMsg> Heard;     // every message for the module or for all, in order
@@ -77,9 +94,13 @@ public:
     std::function<void(TimePoint, std::function<void(TimePoint)>)> Later;
 
 private:
+    // Restarts now: deaf until t + powerUp, and the row being erased, if any, left erased.
+    void Brownout(TimePoint t, std::chrono::milliseconds powerUp, const std::uint16_t* erasing);
     bool Answerable(const TLanMsg& request, std::vector<std::uint8_t>& answer,
                     TReaction::Kind reaction);
     void Write(std::uint16_t address, const std::uint8_t* bytes, int count);
+
+    TimePoint DeafUntil{};
 };
 
 }  // namespace nalvik::sim

@@ -4,6 +4,8 @@
 
 namespace nalvik::sim {
 
+using namespace module;
+
 namespace {
 constexpr unsigned StatusChangesEvery = 4;   // ticks: the module's state changes now and then
 constexpr unsigned AcknowledgeAskEvery = 3;  // ticks between the peer's requests
@@ -36,6 +38,9 @@ TSimWorld::TSimWorld(TSimOptions options)
                 Scheduler.At(when, std::move(action));
             },
             [this](const std::uint8_t* bytes, int count) { Deliver(bytes, count); });
+    MainModule.RowSize = Options.RowSize;
+    if (Options.ResetRate > 0 || Options.SwapRate > 0)
+        MainModule.OnRequest = [this](const TLanMsg& request) { return ModuleFault(request); };
     if (Options.NodeInterval.count() > 0) Ticker = std::thread([this] { TickerLoop(); });
 }
 
@@ -237,6 +242,23 @@ void TSimWorld::SetByteFaults(double dropRate, double corruptRate) {
     std::lock_guard guard(Lock);
     Options.DropRate = dropRate;
     Options.CorruptRate = corruptRate;
+}
+
+TReaction TSimWorld::ModuleFault(const TLanMsg& request) {
+    TReaction reaction;
+    if (request.Cmd != CmdMemoryWrite || request.DataLen != 2 + BlockSize) return reaction;
+    std::uniform_real_distribution<double> chance(0.0, 1.0);
+    auto between = [this](int low, int high) {
+        return std::chrono::milliseconds(std::uniform_int_distribution<int>(low, high)(Random));
+    };
+    if (chance(Random) < Options.ResetRate) {
+        reaction.PowerUp = between(30, 70);
+        if (chance(Random) < 0.5) reaction.What = TReaction::Silent;  // else answered, then cut
+    } else if (chance(Random) < Options.SwapRate) {
+        reaction.SwapTo = chance(Random) < 0.5 ? BoardV14 : BoardV17;
+        reaction.PowerUp = between(200, 1200);
+    }
+    return reaction;
 }
 
 void TSimWorld::TickerLoop() {

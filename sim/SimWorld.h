@@ -44,6 +44,12 @@ struct TSimOptions {
     // Byte faults on the line, each direction, as a chance per byte.
     double DropRate = 0.0;
     double CorruptRate = 0.0;
+    // The module's erase unit in bytes (64, 128 or 512), and module faults as a chance per block
+    // write: a brownout in the row's erase (the module silent for 30-70 ms as it powers up), and
+    // another unit of either board switched onto the bus in a silence of 0.2-1.2 s.
+    std::uint32_t RowSize = 64;
+    double ResetRate = 0.0;
+    double SwapRate = 0.0;
     // Other units' traffic on a timer: the module's status broadcast and the peer's request for
     // an acknowledgement. Zero: only when TickNodes() is called.
     std::chrono::milliseconds NodeInterval{0};
@@ -118,6 +124,7 @@ private:
     int ApplyByteFaults(const std::uint8_t* in, int count, std::uint8_t* out);
     void Detach(TSimPort* port);
     void TickerLoop();
+    TReaction ModuleFault(const TLanMsg& request);
 
     TSimOptions Options;
     std::chrono::nanoseconds ByteTime;

@@ -17,6 +17,7 @@
 
 #include "messages/BusMessage.h"
 #include "update/IntelHex.h"
+#include "update/ModuleCommands.h"
 #include "update/RunOptions.h"
 #include "update/RunOutcome.h"
 #include "update/RunResults.h"
@@ -82,9 +83,14 @@ public:
     static constexpr std::uint32_t RequestsPerBlock = 4;
     // The verify pass confirms its reads by reading the update marker after this many blocks.
     static constexpr std::uint32_t BlocksBetweenChecks = 128;
+    // Whole walks that wrote into the module, before the verify pass gives up; each has the
+    // bound of requests of its own.
+    static constexpr int WritingWalks = 4;
     // How long after a read's request ended its own answer may still come: an answer nobody
     // took within this time after a read puts that read in doubt.
-    static constexpr std::uint32_t AnswerWindowMs = 200;  // twice the reads' answer time-out
+    // A read is sent at most twice, each send waiting one answer time-out: the first send's own
+    // answer may still come until the second's time-out has run out.
+    static constexpr std::uint32_t AnswerWindowMs = 2 * module::ShortTimeoutMs;
 
 private:
     // One request to the main module; the answer, or nothing when none came. A closed
@@ -103,6 +109,15 @@ private:
     bool RunSteps();
     TRunOutcome AskMode();
     bool MarkUpdateStarted();
+    // After a silence or a doubtful answer in the write pass: the unit on the bus reads "update
+    // begun" and is of the run's board (Marked), or could not be read (Unsure), or the run ended
+    // (Ended: the outcome recorded; a unit reading as committed marked first).
+    enum class TUnitCheck { Marked, Unsure, Ended };
+    TUnitCheck CheckMarkedUnit();
+    // A unit that reads as committed though blocks of this run may have gone into it: marked
+    // "update begun", so that no unit is left reading as committed over a mixture of two images,
+    // and the run fails with what happened and what to do. Returns false.
+    bool MarkFoundUnit();
     bool WritePass();
     bool VerifyPass();
     std::optional<TAnswer> WriteBlock(std::uint32_t address, std::uint32_t timeoutMs);
@@ -131,17 +146,18 @@ private:
     // and every run of blocks confirmed by a one-byte checkpoint read of the update marker.
     enum class TReadStep {
         Next,       // on to the next block
-        Again,      // read the same block again
+        Rewritten,  // the block was written again: read it again, and the whole walk after it
         FromStart,  // read everything again from First
         End,        // the walk ends (the outcome recorded)
     };
     struct TReadBack {
         std::uint32_t First = 0;
         std::uint32_t End = 0;
-        bool SkipsProtected = false;    // the protected ranges, unless factory outputs
-        bool CheckpointMarked = false;  // the marker must read "update begun"
+        bool SkipsProtected = false;  // the protected ranges, unless factory outputs
         ProgressFn Progress;
         std::function<bool()> Fail;  // the answers cannot be trusted; returns false
+        // When given, the marker must read "update begun": called when it does not; returns false.
+        std::function<bool()> MarkerLost;
         std::function<void(std::uint32_t start)> OnRestart;  // blocks from start are read again
         std::function<TReadStep()> OnSilence;                // a read went unanswered
         std::function<TReadStep(std::uint32_t address, const TAnswer& answer)> OnBlock;

@@ -46,6 +46,10 @@ constexpr std::uint32_t EndAddress = 0xFF80;  // exclusive
 constexpr std::uint32_t BlockSize = 8;
 constexpr std::uint32_t ProtectedStep = 64;
 constexpr std::uint32_t InfoBlockAddress = 0xFFC0;
+// The update marker, the first byte of the information block: 0xFF "update begun"; the commit
+// clears it. The start marker's write: the marker's address, then 0xFF.
+constexpr std::uint8_t MarkerBegun = 0xFF;
+constexpr std::uint8_t StartMarker[] = {0xC0, 0xFF, MarkerBegun};
 constexpr std::uint8_t WriteAcknowledged = 8;  // a memory write's answer: written
 constexpr std::uint8_t WriteNotDone = 7;       // a memory write's answer: not written
 constexpr int WriteAttempts = 5;

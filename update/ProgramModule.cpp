@@ -81,15 +81,13 @@ bool TFirmwareUpdate::IdentifySameBoard() {
 }
 
 bool TFirmwareUpdate::MarkUpdateStarted() {
-    static constexpr std::uint8_t StartMarker[] = {0xC0, 0xFF, 0xFF};
-    static constexpr std::uint8_t Begun[] = {0xFF};
     // No block may be written before the marker reads "update begun": a run cut off later must
     // leave it so. The write's answer alone proves nothing (the flash may not have taken it, or
     // the answer was an earlier write's copy), so the marker is read back.
     for (int notStored = 0; notStored < NotWrittenAnswers;) {
         const auto answer = Request(CmdMemoryWrite, StartMarker, sizeof StartMarker, LongTimeoutMs);
         const TStored stored = !answer            ? TStored::Unanswered
-                               : Written(*answer) ? InfoBlockReads(Begun, sizeof Begun)
+                               : Written(*answer) ? InfoBlockReads(&MarkerBegun, 1)
                                                   : TStored::No;
         if (stored == TStored::Yes) return Marked = true;
         if (stored == TStored::No) {
@@ -100,6 +98,30 @@ bool TFirmwareUpdate::MarkUpdateStarted() {
         // The unit that answers now may be another one: it must be of the run's board.
         if (!IdentifySameBoard()) return false;
     }
+    return RunFailed();
+}
+
+TFirmwareUpdate::TUnitCheck TFirmwareUpdate::CheckMarkedUnit() {
+    for (;;) {
+        // The marker first: a unit of either board that reads as committed is marked before
+        // anything else can end the run.
+        TAnswer marker;
+        if (ReadSettled(InfoBlockAddress, 1, marker) != TSettled::Read) return TUnitCheck::Unsure;
+        if (marker[0] != MarkerBegun) return MarkFoundUnit(), TUnitCheck::Ended;
+        // After a question the user may have connected yet another unit: its marker is read too.
+        const int asked = Questions;
+        if (!IdentifySameBoard()) return TUnitCheck::Ended;
+        if (Questions == asked) return TUnitCheck::Marked;
+    }
+}
+
+bool TFirmwareUpdate::MarkFoundUnit() {
+    bool marked = false;
+    for (int attempt = 0; attempt < NotWrittenAnswers && !marked; ++attempt) {
+        const auto answer = Request(CmdMemoryWrite, StartMarker, sizeof StartMarker, LongTimeoutMs);
+        marked = answer && Written(*answer) && InfoBlockReads(&MarkerBegun, 1) == TStored::Yes;
+    }
+    View.ShowError(marked ? texts::UnmarkedUnitMarked : texts::UnmarkedUnitNotMarked);
     return RunFailed();
 }
 
@@ -122,15 +144,30 @@ bool TFirmwareUpdate::WritePass() {
     std::uint32_t address = FirstAddress;
     ShowProgress(TPass::Write, address);
     int notWritten = 0;  // answers "not written" for the block at address
+    // A silence or a doubtful answer since the unit on the bus was last shown to be the marked
+    // one: another unit may have been switched in, and nothing more is written until it is so
+    // shown again.
+    bool doubt = false;
+    auto confirmUnit = [&] {
+        if (!doubt) return true;
+        const TUnitCheck unit = CheckMarkedUnit();
+        if (unit == TUnitCheck::Ended) return false;
+        doubt = unit != TUnitCheck::Marked;
+        return true;
+    };
     while (address < EndAddress) {
         if (StopRequested()) return Ends(TRunOutcome::Stopped);
         if (SkipProtected(address, [this](std::uint32_t a) { ShowProgress(TPass::Write, a); }))
             continue;
         std::optional<TAnswer> answer;
-        for (int attempt = 1; !(answer = WriteBlock(address, ShortTimeoutMs)); ++attempt) {
+        for (int attempt = 1;; ++attempt) {
+            if (!confirmUnit()) return false;
+            if (!doubt && (answer = WriteBlock(address, ShortTimeoutMs))) break;
+            doubt = true;
             if (attempt >= WriteAttempts) return RunFailed(TRunOutcome::NoAnswer);
             Pause(PauseBeforeAttempt(attempt + 1));
         }
+        if (answer->Resent || answer->Length != 1) doubt = true;
         // Not written: the same block again as the next step, with a fresh attempt count, as
         // long as the module keeps a bound on it.
         if (Written(*answer)) {
@@ -141,6 +178,12 @@ bool TFirmwareUpdate::WritePass() {
         }
         ShowProgress(TPass::Write, address);
         View.ProcessEvents();
+    }
+    // The verify pass may rewrite blocks before its first check: the unit must be the marked one.
+    for (int attempt = 1; doubt; ++attempt) {
+        if (!confirmUnit()) return false;
+        if (doubt && attempt >= WriteAttempts) return RunFailed(TRunOutcome::NoAnswer);
+        Pause(PauseBeforeAttempt(attempt + 1));
     }
     return true;
 }

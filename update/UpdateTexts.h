@@ -28,10 +28,17 @@ inline constexpr const char* ProgrammingDone = "Программирование
 inline constexpr const char* BoardChangedFormat =
     "Ответил модуль с другой платой (V%02X вместо V%02X). Программирование прервано: подключите "
     "нужный модуль и начните программирование заново";
-// The update marker no longer reads "update begun" in the middle of a run.
-inline constexpr const char* MarkerLost =
-    "Модуль больше не находится в режиме обновления ПО. Программирование прервано: проверьте "
-    "подключение модуля и начните программирование заново";
+// The unit on the bus reads as committed in the middle of a run (another unit switched in, or
+// its marker lost), and blocks of this run may have gone into it. It was marked "update begun",
+// or could not be.
+inline constexpr const char* UnmarkedUnitMarked =
+    "На шине оказался модуль, не отмеченный для обновления ПО, и запись в него уже могла начаться. "
+    "Программирование прервано: модуль отмечен как начавший обновление ПО, запрограммируйте его "
+    "заново";
+inline constexpr const char* UnmarkedUnitNotMarked =
+    "На шине оказался модуль, не отмеченный для обновления ПО, и запись в него уже могла начаться; "
+    "отметить его не удалось. Программирование прервано: не пользуйтесь этим модулем, пока он не "
+    "будет запрограммирован заново";
 
 // Answers that cannot be told from another read's kept coming until the walk's bound ran out.
 inline constexpr const char* BusTooBusy =

@@ -34,7 +34,6 @@ namespace {
 
 using Clock = TFirmwareUpdate::Clock;
 
-constexpr std::uint8_t MarkerBegun = 0xFF;
 constexpr auto AnswerWindow = std::chrono::milliseconds(TFirmwareUpdate::AnswerWindowMs);
 
 }  // namespace
@@ -99,6 +98,14 @@ bool TFirmwareUpdate::ReadBack(const TReadBack& walk) {
     bool checkDue = true;  // before the first read: nothing is rewritten into an unmarked unit
     int doubts = 0;        // doubtful reads of the block at address
     int rereads = 0;       // times the walk went back since it last got further than ever
+    // This walk wrote into the module. A write erases a whole erase unit (row) and programs it
+    // back, and a restart in the middle of that leaves the row erased, blocks confirmed before
+    // included; the row's size is the module's own. So a walk that wrote is followed by another
+    // whole walk, up to WritingWalks, and the walk ends only with one that wrote nothing: nothing
+    // else in the walk can change the flash (a restart with no write under way erases nothing,
+    // and a silence starts the walk again from its first block anyway).
+    bool wrote = false;
+    int writingWalks = 0;
     std::uint32_t furthest = walk.First;    // the furthest block it got to
     std::optional<std::uint32_t> lastRead;  // the block read last, if any since the restart
     // Every request of the walk counts against one bound over the whole walk; only a question,
@@ -130,13 +137,20 @@ bool TFirmwareUpdate::ReadBack(const TReadBack& walk) {
         return true;
     };
     // What the walk's owner chose after a block or a silence; false when the walk ends.
+    // A whole walk from the first block, with bounds of its own.
+    auto wholeWalk = [&] {
+        from(walk.First);
+        requests = 0;
+        rereads = 0;
+        furthest = walk.First;
+        wrote = false;
+    };
     auto follow = [&](TReadStep step) {
         if (step == TReadStep::FromStart) {
-            from(walk.First);
-            requests = 0;
-            rereads = 0;
-            furthest = walk.First;
+            wholeWalk();
+            writingWalks = 0;
         }
+        if (step == TReadStep::Rewritten) wrote = true;
         return step != TReadStep::End;
     };
 
@@ -154,10 +168,7 @@ bool TFirmwareUpdate::ReadBack(const TReadBack& walk) {
                           AnswerWindow);
             const auto began = Now();
             const TMarkerCheck marker = CheckMarker();
-            if (marker == TMarkerCheck::NotMarked && walk.CheckpointMarked) {
-                View.ShowError(texts::MarkerLost);
-                return walk.Fail();
-            }
+            if (marker == TMarkerCheck::NotMarked && walk.MarkerLost) return walk.MarkerLost();
             if (marker == TMarkerCheck::Doubtful) {
                 if (!readAgainSinceConfirmed()) return false;
                 continue;
@@ -171,7 +182,11 @@ bool TFirmwareUpdate::ReadBack(const TReadBack& walk) {
             pending = TPendingCheck{open.empty() ? address : open.front().Address, Now()};
             blocks = 0;
             checkDue = false;
-            if (atEnd && checked >= walk.End) return true;
+            if (atEnd && checked >= walk.End) {
+                if (!wrote) return true;
+                if (++writingWalks == WritingWalks) return busTooBusy();
+                wholeWalk();
+            }
             continue;
         }
         if (walk.SkipsProtected && SkipProtected(address, walk.Progress)) continue;
@@ -274,7 +289,9 @@ bool TFirmwareUpdate::VerifyPass() {
     walk.First = FirstAddress;
     walk.End = EndAddress;
     walk.SkipsProtected = true;
-    walk.CheckpointMarked = true;
+    // A unit that no longer reads "update begun" may have had blocks of this run written into
+    // it, before it was switched in or lost its marker: it is marked again, and the run fails.
+    walk.MarkerLost = [this] { return MarkFoundUnit(); };
     walk.Progress = [this](std::uint32_t address) { ShowProgress(TPass::Verify, address); };
     walk.Fail = [this] { return RunFailed(); };
     walk.OnRestart = [&](std::uint32_t) { rewrites = 0; };
@@ -296,7 +313,7 @@ bool TFirmwareUpdate::VerifyPass() {
         if (!written) return resume();
         if (written->Resent)
             LetLineFallQuiet(CmdMemoryWrite);  // its second answer must not confirm a later write
-        return TReadStep::Again;
+        return TReadStep::Rewritten;
     };
     return ReadBack(walk);
 }

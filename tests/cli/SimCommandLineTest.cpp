@@ -68,3 +68,16 @@ TEST(SimCommandLine, UsbParametersOutOfRangeOrWithoutTheModelAreRefused) {
         EXPECT_FALSE(Parse(args, parsed)) << args[0] << " " << args.back();
     }
 }
+
+TEST(SimCommandLine, TheModulesRowsAndFaultsReachTheWorld) {
+    cli::TSimArgs args;
+    ASSERT_TRUE(Parse({"--row-size", "512", "--reset-rate", "0.01", "--swap-rate", "0.002"}, args));
+    const sim::TSimOptions options = cli::MakeSimOptions(args);
+    EXPECT_EQ(options.RowSize, 512u);
+    EXPECT_EQ(options.ResetRate, 0.01);
+    EXPECT_EQ(options.SwapRate, 0.002);
+    for (const char* rows : {"8", "100", "1024"}) {
+        cli::TSimArgs refused;
+        EXPECT_FALSE(Parse({"--row-size", rows}, refused)) << rows;
+    }
+}

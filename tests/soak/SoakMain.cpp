@@ -1,6 +1,7 @@
-// The long soak: nalvik-soak RUNS [FIRST_SEED]. Runs that many seeded programming runs with
-// random faults, one after another, prints each run's scenario and outcome and then the table,
-// and exits 1 when any run broke the invariant.
+// The long soak: nalvik-soak RUNS [FIRST_SEED] [line]. Runs that many seeded programming runs
+// with random faults, one after another (with "line", on a line timed as a real one's), prints
+// each run's scenario and outcome and then the table, and exits 1 when any run broke the
+// invariant.
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -11,20 +12,21 @@
 using namespace nalvik::soak;
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: %s RUNS [FIRST_SEED]\n", argv[0]);
+    const bool lineModel = argc == 4 && std::string(argv[3]) == "line";
+    if (argc < 2 || argc > 4 || (argc == 4 && !lineModel)) {
+        std::fprintf(stderr, "usage: %s RUNS [FIRST_SEED] [line]\n", argv[0]);
         return 2;
     }
     const long runs = std::strtol(argv[1], nullptr, 10);
-    const unsigned long long first = argc == 3 ? std::strtoull(argv[2], nullptr, 10) : 1;
+    const unsigned long long first = argc >= 3 ? std::strtoull(argv[2], nullptr, 10) : 1;
     if (runs <= 0) {
         std::fprintf(stderr, "RUNS must be a positive number\n");
         return 2;
     }
     std::vector<TSoakResult> results;
     for (long i = 0; i < runs; ++i) {
-        results.push_back(
-            RunScenario(TScenario::FromSeed(first + static_cast<unsigned long long>(i))));
+        results.push_back(RunScenario(
+            TScenario::FromSeed(first + static_cast<unsigned long long>(i)), lineModel));
         const TSoakResult& r = results.back();
         std::printf("%5.1f s  %-30s  %s\n", r.Seconds, OutcomeName(r.Outcome),
                     r.Scenario.Describe().c_str());

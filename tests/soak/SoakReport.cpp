@@ -7,6 +7,12 @@ namespace nalvik::soak {
 
 namespace {
 
+// The run did what it was asked: programmed the module, or reported what verify or read found.
+bool Finished(const TSoakResult& r) {
+    return r.Outcome == TOutcome::Programmed || r.Outcome == TOutcome::Verified ||
+           r.Outcome == TOutcome::ReadWhole;
+}
+
 std::string Row(const char* format, auto... values) {
     char text[160];
     std::snprintf(text, sizeof text, format, values...);
@@ -23,16 +29,17 @@ void PrintSoakTable(std::ostream& out, const std::vector<TSoakResult>& results) 
     }
     out << Row("soak: %zu runs, %.1f s in all, longest run %.1f s\n", results.size(), total,
                longest);
-    out << Row("%-32s %6s %10s\n", "fault", "runs", "times");
+    out << Row("%-32s %6s %10s %9s\n", "fault", "runs", "times", "finished");
     for (int k = 0; k < FaultKinds; ++k) {
-        int runs = 0;
+        int runs = 0, finished = 0;
         std::uint64_t times = 0;
         for (const auto& r : results) {
             runs += r.Fired[k] > 0;
+            finished += r.Fired[k] > 0 && Finished(r);
             times += r.Fired[k];
         }
-        out << Row("%-32s %6d %10llu\n", FaultName(static_cast<TFault>(k)), runs,
-                   static_cast<unsigned long long>(times));
+        out << Row("%-32s %6d %10llu %9d\n", FaultName(static_cast<TFault>(k)), runs,
+                   static_cast<unsigned long long>(times), finished);
     }
     int questions = 0;
     for (const auto& r : results) questions += r.Questions;

@@ -1,5 +1,6 @@
 #include "tests/soak/SoakScenario.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -31,7 +32,8 @@ const char* FaultName(TFault fault) {
         "silent module: requests",   "unplug and replug",           "wrong byte stored",
         "commit never answered",     "adapter: answers twice",      "short read answers",
         "hollow read answers",       "writes not written",          "unit swapped at a question",
-        "late copies of answers",    "writes not stored",           "another node's read answers"};
+        "late copies of answers",    "writes not stored",           "another node's read answers",
+        "restart in a row's erase",  "unit swapped in a silence"};
     return Names[static_cast<int>(fault)];
 }
 
@@ -109,6 +111,7 @@ struct TRunState {
     bool Unplugged = false;
     int PausesSinceUnplug = 0;
     std::uint32_t WritesDone = 0;  // writes carried out in the unit now on the bus
+    bool Swapped = false;          // another unit took the bus; its flash not yet seen
     int Commits = 0;
     std::string CommitProblem;
     std::array<std::uint64_t, FaultKinds> Fired{};
@@ -148,9 +151,9 @@ private:
 
 class TSoakRun {
 public:
-    explicit TSoakRun(const TScenario& scenario)
+    TSoakRun(const TScenario& scenario, bool lineModel)
         : Scenario(scenario),
-          World(Options(scenario)),
+          World(Options(scenario, lineModel)),
           State(scenario.Seed * 7919 + 1),  // numbers of its own, apart from the line's
           View(World, State, scenario.OkAnswers) {
         World.Locked([this](sim::TSimWorld& w) {
@@ -200,8 +203,10 @@ public:
     }
 
 private:
-    static sim::TSimOptions Options(const TScenario& scenario) {
+    static sim::TSimOptions Options(const TScenario& scenario, bool lineModel) {
         sim::TSimOptions options;
+        options.LineDelay = lineModel;
+        options.RowSize = scenario.RowSize;
         options.Seed = scenario.Seed;
         options.Module.Board = scenario.Board;
         return options;
@@ -210,6 +215,21 @@ private:
     sim::TReaction OnRequest(sim::TSimWorld& w, const TLanMsg& m) {
         const std::uint32_t n = ++State.Requests;
         const TScenario& s = Scenario;
+        if (State.Swapped) {
+            // The first request the other unit hears: what it held before the run wrote into it.
+            State.Swapped = false;
+            Before = w.MainModule.Flash;
+            State.WritesDone = 0;
+        }
+        if (s.SwapAt != 0 && n == s.SwapAt) {
+            sim::TReaction swap;
+            swap.SwapTo =
+                std::uniform_int_distribution<int>(0, 1)(State.Random) ? BoardV14 : BoardV17;
+            swap.PowerUp = std::chrono::milliseconds(s.SwapSilenceMs);
+            State.Swapped = true;
+            State.Count(TFault::UnitSwappedSilently);
+            return swap;
+        }
         if (s.NoiseAt != 0 && n == s.NoiseAt) w.SetByteFaults(s.DropRate, s.CorruptRate);
         if (s.NoiseAt != 0 && n == s.NoiseAt + s.NoiseRequests) w.SetByteFaults(0, 0);
         if (s.SilentAt != 0 && n == s.SilentAt) State.SilentLeft = s.SilentRequests;
@@ -249,6 +269,11 @@ private:
         } else if (write && State.Chance(s.NotStoredChance)) {
             reaction.What = sim::TReaction::Unstored;
             State.Count(TFault::NotStored);
+        } else if (write && State.Chance(s.BrownoutChance)) {
+            reaction.PowerUp =
+                std::chrono::milliseconds(std::uniform_int_distribution<int>(30, 70)(State.Random));
+            if (State.Chance(0.5)) reaction.What = sim::TReaction::Silent;
+            State.Count(TFault::Brownout);
         } else if (State.Chance(s.CopyChance)) {
             reaction.CopyAfter =
                 std::chrono::milliseconds(std::uniform_int_distribution<int>(5, 300)(State.Random));
@@ -263,6 +288,10 @@ private:
             for (auto& b : bytes) b = static_cast<std::uint8_t>(State.Random());
             w.InjectBusMessage(test::Answer(5, CmdMemoryRead, bytes));
             State.Count(TFault::ForeignAnswer);
+        }
+        if (reaction.PowerUp.count() > 0) {
+            ++State.WritesDone;  // its row erased
+            return reaction;
         }
         if (reaction.What == sim::TReaction::Silent || reaction.What == sim::TReaction::NotDone ||
             reaction.What == sim::TReaction::Unstored)
@@ -382,7 +411,9 @@ private:
                                          .ReportedDone = done,
                                          .WritesDone = State.WritesDone,
                                          .Commits = State.Commits,
-                                         .CommitProblem = State.CommitProblem},
+                                         .CommitProblem = State.CommitProblem,
+                                         .ErasedRows = module.ErasedRows,
+                                         .RowSize = module.RowSize},
                                         r.Problem);
         });
         return r;
@@ -406,8 +437,15 @@ TOutcome JudgeProgramRun(const TProgramRunFacts& facts, std::string& problem) {
     const std::uint8_t marker = facts.After[InfoBlockAddress];
     const std::uint32_t wrongAt = FirstDifference(facts.After, facts.Board, facts.FactoryOutputs);
     std::uint32_t touched = 0;  // a protected address the run changed
+    auto erasedByARestart = [&](std::uint32_t a) {
+        const auto row = static_cast<std::uint16_t>(a & ~(facts.RowSize - 1));
+        return std::find(facts.ErasedRows.begin(), facts.ErasedRows.end(), row) !=
+               facts.ErasedRows.end();
+    };
     for (std::uint32_t a = FirstAddress; a < EndAddress && !touched; ++a)
-        if (!InPasses(a, facts.FactoryOutputs) && facts.After[a] != facts.Before[a]) touched = a;
+        if (!InPasses(a, facts.FactoryOutputs) && facts.After[a] != facts.Before[a] &&
+            !erasedByARestart(a))
+            touched = a;
 
     char text[128] = "";
     TOutcome outcome = TOutcome::Broken;
@@ -483,6 +521,13 @@ TScenario TScenario::FromSeed(std::uint64_t seed) {
                                    : TProcedure::Program;
     if (s.Procedure == TProcedure::Verify && coin(0.5))
         s.ChangedBlock = FirstAddress + BlockSize * between(0, (0xF400 - FirstAddress) / 8 - 1);
+    constexpr std::uint32_t RowSizes[] = {64, 128, 512};
+    s.RowSize = RowSizes[between(0, 2)];
+    if (coin(0.3)) s.BrownoutChance = 1.0 / between(200, 3000);
+    if (coin(0.2)) {
+        s.SwapAt = between(1, RequestsOfARun);
+        s.SwapSilenceMs = static_cast<int>(between(200, 1200));
+    }
     return s;
 }
 
@@ -516,12 +561,15 @@ std::string TScenario::Describe() const {
     if (Procedure == TProcedure::Verify)
         add(", verify%s", ChangedBlock ? " (one block changed)" : "");
     if (Procedure == TProcedure::Read) add(", read");
+    add(", rows of %u bytes", RowSize);
+    if (BrownoutChance > 0) add(", restarts in erases 1/%.0f", 1 / BrownoutChance);
+    if (SwapAt) add(", unit swapped at request %u after %d ms", SwapAt, SwapSilenceMs);
     return text;
 }
 
-TSoakResult RunScenario(const TScenario& scenario) {
+TSoakResult RunScenario(const TScenario& scenario, bool lineModel) {
     TWatchdog watchdog(scenario.Seed, std::chrono::seconds(RunLimitSeconds));
-    return TSoakRun(scenario).Run();
+    return TSoakRun(scenario, lineModel).Run();
 }
 
 }  // namespace nalvik::soak

@@ -7,27 +7,30 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace nalvik::soak {
 
 enum class TFault {
-    BytesDropped,      // a burst of noise on the line: bytes lost...
-    BytesCorrupted,    // ...and bytes with a flipped bit, both directions
-    LateAnswer,        // the module answers up to 300 ms late
-    SilentRequest,     // the module stays silent for a run of requests
-    Unplug,            // the adapter's cable is pulled at a random request and put back later
-    WrongByte,         // the flash stores a wrong byte (once, or at one block for good)
-    CommitUnanswered,  // the module never answers (nor carries out) the commit
-    AnswersTwice,      // the adapter delivers every answer twice for a run of requests
-    ShortAnswer,       // a read answered with half its bytes
-    HollowFrame,       // a read answered by a frame that claims 8 data bytes and carries none
-    NotWritten,        // a write (marker, block, commit) answered "not written"
-    UnitSwapped,       // at a question another unit takes the bus, of either board
-    LateCopy,          // a copy of an answer comes 5 to 300 ms after it
-    NotStored,         // a write (marker, block, commit) answered "written" and not carried out
-    ForeignAnswer,     // another node sends the PC an answer to a read
+    BytesDropped,         // a burst of noise on the line: bytes lost...
+    BytesCorrupted,       // ...and bytes with a flipped bit, both directions
+    LateAnswer,           // the module answers up to 300 ms late
+    SilentRequest,        // the module stays silent for a run of requests
+    Unplug,               // the adapter's cable is pulled at a random request and put back later
+    WrongByte,            // the flash stores a wrong byte (once, or at one block for good)
+    CommitUnanswered,     // the module never answers (nor carries out) the commit
+    AnswersTwice,         // the adapter delivers every answer twice for a run of requests
+    ShortAnswer,          // a read answered with half its bytes
+    HollowFrame,          // a read answered by a frame that claims 8 data bytes and carries none
+    NotWritten,           // a write (marker, block, commit) answered "not written"
+    UnitSwapped,          // at a question another unit takes the bus, of either board
+    LateCopy,             // a copy of an answer comes 5 to 300 ms after it
+    NotStored,            // a write (marker, block, commit) answered "written" and not carried out
+    ForeignAnswer,        // another node sends the PC an answer to a read
+    Brownout,             // a write cut off by a restart in its row's erase, the row left erased
+    UnitSwappedSilently,  // another unit, of either board, takes the bus in a silence
 };
-constexpr int FaultKinds = 15;
+constexpr int FaultKinds = 17;
 const char* FaultName(TFault fault);
 
 enum class TOutcome {
@@ -71,6 +74,10 @@ struct TScenario {
     double NotStoredChance = 0;                  // per write
     double ForeignChance = 0;                    // per request
     std::uint32_t ChangedBlock = 0;              // verify: a block of the unit changed; 0: none
+    std::uint32_t RowSize = 64;                  // the module's erase unit
+    double BrownoutChance = 0;                   // per write
+    std::uint32_t SwapAt = 0;                    // the request at which another unit takes over
+    int SwapSilenceMs = 0;                       // after this silence
 
     static TScenario FromSeed(std::uint64_t seed);
     std::string Describe() const;
@@ -95,6 +102,10 @@ struct TProgramRunFacts {
     std::uint32_t WritesDone = 0;  // writes carried out in the module
     int Commits = 0;               // commits carried out
     std::string CommitProblem;     // a commit carried out over a wrong image, or empty
+    // Rows that restarts of the module left erased (the module's erase unit): what they held of
+    // the configuration areas is beyond any program.
+    std::vector<std::uint16_t> ErasedRows = {};
+    std::uint32_t RowSize = 64;
 };
 
 // How a programming run ended: Programmed, FailedMarkerSet, WroteNothing, CommitAnswerLost, or
@@ -103,7 +114,9 @@ TOutcome JudgeProgramRun(const TProgramRunFacts& facts, std::string& problem);
 
 // Runs one run through the real adapter connection and its threads. A run that
 // takes longer than RunLimitSeconds is a hang: the process stops with the seed on stderr.
+// With lineModel the line is timed as a real one's (115200 baud), and a run takes a minute or
+// more.
 constexpr int RunLimitSeconds = 300;
-TSoakResult RunScenario(const TScenario& scenario);
+TSoakResult RunScenario(const TScenario& scenario, bool lineModel = false);
 
 }  // namespace nalvik::soak

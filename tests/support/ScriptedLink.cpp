@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include "messages/BusNodes.h"
+#include "update/FirmwareImages.h"
+#include "update/ModuleCommands.h"
+#include "update/ProtectedRanges.h"
 
 namespace nalvik::test {
 
@@ -52,6 +55,13 @@ void TScriptedLink::Sleep(unsigned milliseconds) {
 
 void TScriptedLink::Arrive(const TLanMsg& message, TimePoint at) {
     Schedule(at, [this, message](TimePoint) { Heard(message); });
+}
+
+bool TScriptedLink::HoldsImage() const {
+    for (std::uint32_t a = module::FirstAddress; a < module::EndAddress; ++a)
+        if (!IsProtectedAddress(a) && Module.Flash[a] != ImageByte(Module.Identity.Board, a))
+            return false;
+    return true;
 }
 
 void TScriptedLink::Heard(const TLanMsg& message) {

@@ -47,6 +47,9 @@ public:
 
     // A message on the bus at the given time (not before the clock's time).
     void Arrive(const TLanMsg& message, TimePoint at);
+    // The module holds its board's image in every block of the passes (the configuration areas
+    // aside).
+    bool HoldsImage() const;
 
     sim::TSimMainModule Module;
     // The reactions of the module to its next requests that want an answer, one each, in order;

@@ -85,8 +85,9 @@ TEST_F(HeldBoardTest, SameBoardAfterAVerifyQuestionIsMarkedAndReadFromTheStart) 
     EXPECT_EQ(FlashAt(InfoBlockAddress), 0x00);
     EXPECT_EQ(Count(CmdMemoryWrite, IsStartMarker), 2) << "the new unit was marked first";
     EXPECT_EQ(Count(CmdMemoryRead, [](const TLanMsg& m) { return IsBlockRead(m, FirstAddress); }),
-              3)
-        << "read in the first verify pass, then read, rewritten and read again in the new unit";
+              4)
+        << "read in the first verify pass, then read, rewritten and read again in the new unit, "
+           "and once more in a whole walk without a rewrite";
 }
 
 TEST_F(HeldBoardTest, UnitThatNoLongerReadsUpdateBegunEndsTheVerifyPass) {
@@ -98,7 +99,8 @@ TEST_F(HeldBoardTest, UnitThatNoLongerReadsUpdateBegunEndsTheVerifyPass) {
     Program();
     EXPECT_FALSE(Done());
     EXPECT_EQ(Count(CmdMemoryWrite, IsCommit), 0);
-    EXPECT_EQ(View.Errors, (std::vector<std::string>{texts::MarkerLost}));
+    EXPECT_EQ(View.Errors, (std::vector<std::string>{texts::UnmarkedUnitMarked}));
+    EXPECT_EQ(FlashAt(InfoBlockAddress), 0xFF) << "the unit, written into, is marked again";
     EXPECT_EQ(View.Log.back(), Stamp(texts::ProgrammingFailed));
     const auto reads = Count(CmdMemoryRead, [](const TLanMsg& m) {
         return IsBlockRead(m, 0x6000 + BlockSize * TFirmwareUpdate::BlocksBetweenChecks);

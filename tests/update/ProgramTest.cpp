@@ -124,8 +124,11 @@ TEST_F(ProgramTest, NeverAnsweredBlockFailsAfterFiveAttemptsWithTheirPauses) {
     int frames = 0;
     for (const auto& m : Requests(CmdMemoryWrite)) frames += IsBlockWrite(m, 0x3000);
     EXPECT_EQ(frames, 10) << "five attempts, each sent twice by the transaction";
-    const std::vector<unsigned> retryPauses(Pauses.end() - 4, Pauses.end());
-    EXPECT_EQ(retryPauses, (std::vector<unsigned>{70, 150, 150, 150}));
+    // Before each attempt after the first, the unit's marker is read and the unit identified
+    // (pauses of 10 and 100 ms).
+    const std::vector<unsigned> retryPauses(Pauses.end() - 12, Pauses.end());
+    EXPECT_EQ(retryPauses,
+              (std::vector<unsigned>{70, 10, 100, 150, 10, 100, 150, 10, 100, 150, 10, 100}));
     EXPECT_EQ(View.Log.back(), Stamp(texts::ProgrammingFailed));
     EXPECT_EQ(View.ModeQuery.back(), true);
     EXPECT_EQ(FlashAt(InfoBlockAddress), 0xFF) << "not committed";
@@ -169,7 +172,8 @@ TEST_F(ProgramTest, UnansweredBlockReadIsReadAgainAfterOkAndIdentification) {
     EXPECT_EQ(View.Questions, (std::vector<std::string>{texts::CheckConnection}));
     int reads = 0;
     for (const auto& m : Requests(CmdMemoryRead)) reads += IsBlockRead(m, 0x4000);
-    EXPECT_EQ(reads, 2 + 2) << "silent read sent twice, then read, rewritten and read again";
+    EXPECT_EQ(reads, 2 + 2 + 1) << "silent read sent twice, then read, rewritten and read again, "
+                                   "and once more in a whole walk without a rewrite";
     EXPECT_EQ(View.Log.back(), Stamp(texts::ProgrammingDone));
     EXPECT_TRUE(FlashDifferences(false).empty());
 }

@@ -13,10 +13,8 @@
 #include "tests/support/MessageBuilder.h"
 #include "tests/support/RecordingView.h"
 #include "tests/support/ScriptedLink.h"
-#include "update/FirmwareImages.h"
 #include "update/FirmwareUpdate.h"
 #include "update/ModuleCommands.h"
-#include "update/ProtectedRanges.h"
 #include "update/UpdateTexts.h"
 
 using namespace nalvik;
@@ -64,13 +62,6 @@ protected:
     }
     std::vector<std::uint8_t> FlashFrom(std::uint32_t first, std::uint32_t last) {
         return {Link.Module.Flash.begin() + first, Link.Module.Flash.begin() + last + 1};
-    }
-    bool HoldsImage() {
-        for (std::uint32_t a = FirstAddress; a < EndAddress; ++a)
-            if (!IsProtectedAddress(a) &&
-                Link.Module.Flash[a] != ImageByte(Link.Module.Identity.Board, a))
-                return false;
-        return true;
     }
 
     TScriptedLink Link;
@@ -300,13 +291,14 @@ const TRunCase RunCases[] = {
      5,
      {},
      {}},
-    {"the block never answered: five attempts with their pauses, then no answer",
+    {"the block never answered: five attempts with their pauses, before each after the first the "
+     "unit's marker read and the unit identified (pauses of 10 and 100 ms), then no answer",
      [](const TLanMsg& m) {
          return sim::TReaction{IsWrite(m, Block) ? sim::TReaction::Silent : sim::TReaction::Answer};
      },
      TRunOutcome::NoAnswer,
      10,
-     {70, 150, 150, 150},
+     {70, 10, 100, 150, 10, 100, 150, 10, 100, 150, 10, 100},
      {}},
     {"the block answered \"written\" and not stored: the verify pass writes it again",
      [] {
@@ -333,7 +325,7 @@ TEST_P(RunDecisions, OnlyAWholeImageIsCommitted) {
     const bool committed = Link.Module.Flash[InfoBlockAddress] == 0x00;
     EXPECT_EQ(committed, c.Outcome == TRunOutcome::Completed);
     if (c.Outcome == TRunOutcome::Completed) {
-        EXPECT_TRUE(HoldsImage());
+        EXPECT_TRUE(Link.HoldsImage());
     }
     if (!c.LastPauses.empty()) {
         ASSERT_GE(Pauses.size(), c.LastPauses.size());
@@ -358,7 +350,7 @@ TEST_F(ScriptedDecisions, AUnitThatLosesTheMarkerEndsTheVerifyPass) {
     };
     const TProgramResult result = Update.ProgramModule({}, {});
     EXPECT_EQ(result.Outcome, TRunOutcome::Failed);
-    EXPECT_EQ(View.Errors, TLines{texts::MarkerLost});
+    EXPECT_EQ(View.Errors, TLines{texts::UnmarkedUnitNotMarked});
     EXPECT_EQ(std::count_if(Link.Module.Requests.begin(), Link.Module.Requests.end(),
                             [](const TLanMsg& m) {
                                 return m.Cmd == CmdMemoryWrite && m.DataLen == 10 &&
