@@ -113,7 +113,7 @@ TEST(NalvikFlash, ExitStatusAndOutputTellTheOutcome) {
         {"program confirmed", {"program", "--simulate"}, " Ok\n", 0, texts::ProgrammingDone, ""},
         {"program not confirmed", {"program", "--simulate"}, "no\n", 1, "", ""},
         {"unsupported firmware", {"program", "--simulate", "--yes", "--version", "04.30"},
-         "", 1, "", ""},
+         "", 1, std::string(front::texts::RunRefused) + front::texts::ModuleUnchanged, ""},
         {"no adapter", {"query", "--port", "/nonexistent/ttyUSB9"}, "", 3, "", ""},
         {"empty port", {"query", "--port", ""}, "", 2, "", "needs the path of a serial device"},
         {"simulator option without --simulate", {"program", "--board", "14"}, "", 2, "", ""},
@@ -360,14 +360,18 @@ TEST(NalvikFlash, JsonEventsEndEveryWay) {
 
     // Endings during a run (the line model makes it last minutes): a hang-up stops it at the next
     // safe point; an interrupt followed by a second request quits at once.
+    // A stop says how the run ended and that the module waits for a new run, as the window does.
+    const std::string stopped =
+        std::string(front::texts::RunStopped) + front::texts::ModuleAwaitsRun + "\n";
     const struct {
         const char* Name;
         std::vector<int> Signals;
         int Status;
+        std::string OutEnd;
     } signals[] = {
-        {"hang-up", {SIGHUP}, 1},
-        {"interrupt", {SIGINT}, 1},
-        {"second request", {SIGINT, SIGTERM}, 130},
+        {"hang-up", {SIGHUP}, 1, stopped},
+        {"interrupt", {SIGINT}, 1, stopped},
+        {"second request", {SIGINT, SIGTERM}, 130, ""},
     };
     // A zone five hours ahead of UTC (a POSIX rule, no time zone files needed): the quit line's
     // local time is computed by hand.
@@ -384,6 +388,7 @@ TEST(NalvikFlash, JsonEventsEndEveryWay) {
         for (const int signal : c.Signals) run.Signal(signal);
         EXPECT_EQ(run.Wait(RunLimit), c.Status) << run.Err;
         ExpectJsonEvents(run.Err, c.Status);
+        EXPECT_TRUE(run.Out.ends_with(c.OutEnd)) << run.Out;
         // The log file's last line, with the local date and time as every other line has them.
         std::ifstream in(logFile);
         std::string last;
@@ -475,7 +480,9 @@ TEST(NalvikFlash, InterruptStopsARunBeforeTheCommit) {
     ASSERT_TRUE(run.WaitForOutput(texts::ProgrammingStarted, 30s)) << run.Err;
     run.Signal(SIGINT);
     EXPECT_EQ(run.Wait(RunLimit), 1) << run.Err;
-    EXPECT_EQ(Lines(run.Out).size(), 1u) << run.Out;
+    const std::vector<std::string> lines = Lines(run.Out);
+    ASSERT_EQ(lines.size(), 2u) << "the start, and how it ended: " << run.Out;
+    EXPECT_EQ(lines[1], std::string(front::texts::RunStopped) + front::texts::ModuleAwaitsRun);
     EXPECT_NE(run.Err.find("stopping at the next safe point"), std::string::npos);
 }
 
