@@ -95,10 +95,12 @@ std::string StateText(const TBenchRow& row) {
         case TRowState::Waiting:
             return Translate("waiting");
         case TRowState::Running: {
-            if (row.Percent < 0) return row.Run;
+            // The command and the pass are words of this program's catalogue.
+            const std::string run = Translate(row.Run.c_str());
+            if (row.Percent < 0) return run;
             char percent[32];
             std::snprintf(percent, sizeof percent, "%.1f%%", row.Percent);
-            return row.Run + " " + row.Pass + " " + percent;
+            return run + " " + Translate(row.Pass.c_str()) + " " + percent;
         }
         case TRowState::Done:
             return withReason("done");

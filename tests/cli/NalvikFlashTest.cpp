@@ -265,7 +265,7 @@ TEST(NalvikFlash, ItsOwnMessagesSpeakTheUsersLanguage) {
         std::vector<std::string> Err;
     } cases[] = {
         {"ru_RU.UTF-8",
-         {"program", "--simulate"},
+         {"program", "--simulate", "--factory-outputs"},
          "нет\n",
          "",
          {"Конфигурация входов/выходов не сохранится!", "ответ: Отмена",
@@ -280,6 +280,22 @@ TEST(NalvikFlash, ItsOwnMessagesSpeakTheUsersLanguage) {
          "",
          "",
          {"папки /nonexistent/dir нет"}},
+        {"ru_RU.UTF-8", {"--help"}, "", "Использование: nalvik-flash", {}},
+        {"ru_RU.UTF-8",
+         {"program", "--help"},
+         "",
+         "Записать также заводскую конфигурацию входов и выходов",
+         {}},
+        {"ru_RU.UTF-8",
+         {"query", "--simulate", "--allow-test-images"},
+         "",
+         "",
+         {"этот ключ здесь не принимается: --allow-test-images", "Подробнее: запустите с --help."}},
+        {"ru_RU.UTF-8",
+         {"read", "--simulate", "-o", "x.hex", "--to", "1FFFF"},
+         "",
+         "",
+         {"--to: ожидался шестнадцатеричный адрес от 0000 до FFFF, получено «1FFFF»"}},
         {"C.UTF-8",
          {"program", "--simulate"},
          "no\n",
@@ -294,7 +310,7 @@ TEST(NalvikFlash, ItsOwnMessagesSpeakTheUsersLanguage) {
         TChildProcess run("/usr/bin/env", arguments, c.Input);
         run.Wait(RunLimit);
         if (!c.Out.empty()) {
-            EXPECT_EQ(run.Out, c.Out);
+            EXPECT_NE(run.Out.find(c.Out), std::string::npos) << run.Out;
         }
         for (const std::string& text : c.Err)
             EXPECT_NE(run.Err.find(text), std::string::npos) << text << "\n" << run.Err;
