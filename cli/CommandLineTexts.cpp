@@ -41,8 +41,7 @@ std::optional<std::vector<std::string>> Match(std::string_view pattern, std::str
 }
 
 void TranslateDescriptions(CLI::App& app) {
-    if (!app.get_description().empty())
-        app.description(Translate(app.get_description().c_str()));
+    if (!app.get_description().empty()) app.description(Translate(app.get_description().c_str()));
     if (!app.get_group().empty()) app.group(Translate(app.get_group().c_str()));
     for (CLI::Option* option : app.get_options()) {
         if (!option->get_description().empty())
@@ -57,8 +56,8 @@ void TranslateDescriptions(CLI::App& app) {
 
 void TranslateHelp(CLI::App& app) {
     TranslateDescriptions(app);
-    for (const char* label : {"Usage", "OPTIONS", "SUBCOMMAND", "REQUIRED", "Needs", "Excludes",
-                              "Positionals", "Env"})
+    for (const char* label :
+         {"Usage", "OPTIONS", "SUBCOMMAND", "REQUIRED", "Needs", "Excludes", "Positionals", "Env"})
         app.get_formatter()->label(label, Translate(label));
 }
 
