@@ -79,7 +79,7 @@ TEST(NalvikFlash, ProgramsNalvikSimThroughASerialDevice) {
     EXPECT_EQ(lines[1], texts::Verifying);
     EXPECT_EQ(lines[2], texts::WriteFinished);
     EXPECT_TRUE(lines[3].starts_with(texts::ProgrammingDone));
-    EXPECT_NE(run.Err.find("Конфигурация входов/выходов не сохранится!"), std::string::npos);
+    EXPECT_NE(run.Err.find("Конфигурация входов/выходов сохранится."), std::string::npos);
     EXPECT_NE(run.Err.find("progress 100.0%"), std::string::npos);
 
     sim.Signal(SIGTERM);
@@ -342,7 +342,7 @@ TEST(NalvikFlash, JsonProgressIsOneObjectPerLine) {
     const auto has = [&](const std::string& event) {
         return std::find(events.begin(), events.end(), event) != events.end();
     };
-    EXPECT_TRUE(has(R"({"event":"question","text":"Конфигурация входов/выходов не сохранится!"})"));
+    EXPECT_TRUE(has(R"({"event":"question","text":"Конфигурация входов/выходов сохранится."})"));
     EXPECT_TRUE(has(R"({"event":"progress","pass":"write","address":4352,"percent":0.0})"));
     EXPECT_TRUE(has(R"({"event":"progress","pass":"verify","address":65408,"percent":100.0})"));
     EXPECT_TRUE(has(R"({"event":"log","text":"Проверка"})"));
@@ -472,8 +472,9 @@ TEST(NalvikFlash, APulledCableIsToldBesideTheFailure) {
 
     EXPECT_EQ(run.Wait(RunLimit), 1);
     const auto lines = Lines(run.Out);
-    ASSERT_EQ(lines.size(), 2u) << run.Out;
+    ASSERT_EQ(lines.size(), 3u) << run.Out;
     EXPECT_TRUE(lines[1].starts_with(texts::ProgrammingFailed));
+    EXPECT_EQ(lines[2], std::string(front::texts::RunUnanswered) + front::texts::ModuleAwaitsRun);
     EXPECT_NE(run.Err.find("the adapter stopped answering or was lost (I/O error on its device); "
                            "check its USB cable"),
               std::string::npos)
