@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <map>
@@ -153,7 +154,8 @@ private:
         ChildRow[child] = index;
         RowChild[index] = child;
         LastHeard[child] = Listened;
-        if (Screen.Mode() == TScreenKind::Lines) Screen.Say(row.Adapter + ": " + command);
+        if (Screen.Mode() == TScreenKind::Lines)
+            Screen.Say(row.Adapter + ": " + Translate(command.c_str()));
     }
 
     void OnLine(const TChildNews::TLine& line) {
@@ -311,11 +313,14 @@ private:
         }
     }
 
-    std::string Duration(const TBenchRow& row) const {
-        const auto tenths =
-            std::chrono::duration_cast<std::chrono::milliseconds>(row.Ended - row.Started).count() /
-            100;
-        return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+    // Seconds with the locale's decimal separator, as progress has it; Json keeps the point.
+    static std::string Duration(const TBenchRow& row, bool forJson = false) {
+        const double seconds = std::chrono::duration<double>(row.Ended - row.Started).count();
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f", seconds);
+        std::string result = text;
+        if (forJson) std::replace(result.begin(), result.end(), ',', '.');
+        return result;
     }
 
     // The record of one module: adapter, board, version before and after, outcome, duration.
@@ -330,7 +335,8 @@ private:
                ",\"board\":" + JsonString(row.Board) + ",\"before\":" + JsonString(row.Before) +
                ",\"after\":" + JsonString(row.After) +
                ",\"outcome\":" + JsonString(Names[static_cast<int>(row.State)]) +
-               ",\"reason\":" + JsonString(row.Reason) + ",\"seconds\":" + Duration(row) + "}";
+               ",\"reason\":" + JsonString(row.Reason) + ",\"seconds\":" + Duration(row, true) +
+               "}";
     }
 
     void WriteToLogFile(const std::string& text) {

@@ -95,10 +95,12 @@ std::string StateText(const TBenchRow& row) {
         case TRowState::Waiting:
             return Translate("waiting");
         case TRowState::Running: {
-            if (row.Percent < 0) return row.Run;
+            // The command and the pass are words of this program's catalogue.
+            const std::string run = Translate(row.Run.c_str());
+            if (row.Percent < 0) return run;
             char percent[32];
             std::snprintf(percent, sizeof percent, "%.1f%%", row.Percent);
-            return row.Run + " " + row.Pass + " " + percent;
+            return run + " " + Translate(row.Pass.c_str()) + " " + percent;
         }
         case TRowState::Done:
             return withReason("done");
@@ -119,10 +121,38 @@ std::string TableHeader() {
            Column(Translate("after"), VersionWidth) + " " + Translate("state");
 }
 
-std::string RowLine(const TBenchRow& row) {
+namespace {
+std::string Columns(const TBenchRow& row) {
     return Column(row.Adapter, AdapterWidth) + " " + Column(row.Board, BoardWidth) + " " +
-           Column(row.Before, VersionWidth) + " " + Column(row.After, VersionWidth) + " " +
-           StateText(row);
+           Column(row.Before, VersionWidth) + " " + Column(row.After, VersionWidth) + " ";
+}
+}  // namespace
+
+std::string RowLine(const TBenchRow& row) {
+    return Columns(row) + StateText(row);
+}
+
+std::vector<std::string> RowLines(const TBenchRow& row, std::size_t width) {
+    const std::string columns = Columns(row);
+    const std::size_t indent = Characters(columns);
+    if (width <= indent + 10) return {FitWidth(RowLine(row), width)};
+    std::vector<std::string> lines = {columns};
+    std::string rest = StateText(row);
+    while (!rest.empty()) {
+        const std::size_t room = width - indent;
+        std::string piece = FitWidth(rest, room);
+        if (piece.size() < rest.size()) {  // broken at the last blank that fits, if any
+            const std::size_t blank = piece.rfind(' ');
+            if (blank != std::string::npos && blank > 0) piece.resize(blank);
+        }
+        const std::size_t next = rest.find_first_not_of(' ', piece.size());
+        rest.erase(0, next == std::string::npos ? rest.size() : next);
+        if (lines.back() == columns)
+            lines.back() += piece;
+        else
+            lines.push_back(std::string(indent, ' ') + piece);
+    }
+    return lines;
 }
 
 }  // namespace nalvik::cli

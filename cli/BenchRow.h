@@ -44,6 +44,9 @@ std::string ReasonOf(const TBenchRow& row);
 // The table: a header, then one line per row.
 std::string TableHeader();
 std::string RowLine(const TBenchRow& row);
+// The row in lines of at most width characters: its state, a refusal's reason say, goes on under
+// the state column, broken between words, rather than being cut.
+std::vector<std::string> RowLines(const TBenchRow& row, std::size_t width);
 // text cut to width characters (a UTF-8 sequence counts one), so that a terminal never wraps it.
 std::string FitWidth(const std::string& text, std::size_t width);
 // done, stopped, failed, refused (translated); the progress while running.

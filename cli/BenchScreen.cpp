@@ -10,7 +10,8 @@ constexpr std::size_t TerminalWidth = 79;  // the narrowest terminal a bench is 
 
 std::vector<std::string> TableLines(const std::vector<TBenchRow>& rows) {
     std::vector<std::string> lines = {FitWidth(TableHeader(), TerminalWidth)};
-    for (const TBenchRow& row : rows) lines.push_back(FitWidth(RowLine(row), TerminalWidth));
+    for (const TBenchRow& row : rows)
+        for (std::string& line : RowLines(row, TerminalWidth)) lines.push_back(std::move(line));
     return lines;
 }
 }  // namespace

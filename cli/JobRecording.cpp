@@ -17,8 +17,7 @@ namespace {
 // One recorder for the whole program, telling through the view of the first job.
 records::TJobRecorder& Recorder(TConsoleView& view) {
     static records::TJobRecorder recorder(
-        records::StationDatabase(),
-        [&view](const records::TStoreProblem& problem) {
+        records::StationDatabase(), [&view](const records::TStoreProblem& problem) {
             view.Note("nalvik-flash: " + StoreProblemText(problem));
         });
     return recorder;
@@ -51,8 +50,7 @@ TRecordedJob::TRecordedJob(const std::string& command, const TBackendChoice& bac
     Recorder(View).Begin(Job);
 }
 
-void TRecordedJob::End(TRunOutcome outcome, int board, records::TModuleState state,
-                       bool matched) {
+void TRecordedJob::End(TRunOutcome outcome, int board, records::TModuleState state, bool matched) {
     Job.DurationMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                          std::chrono::steady_clock::now() - Started)
                          .count();
@@ -74,8 +72,8 @@ void TRecordedJob::End(TRunOutcome outcome, int board, records::TModuleState sta
     // log line.
     const std::string& shown = View.LastQuestionOrError();
     Job.Reason = Job.Outcome != records::TJobOutcome::Done && !shown.empty() ? shown
-                 : View.LogLines().empty()                               ? ""
-                                                                         : View.LogLines().back();
+                 : View.LogLines().empty()                                   ? ""
+                                           : View.LogLines().back();
     Job.ModuleState = state;
     Recorder(View).End(Job);
 }

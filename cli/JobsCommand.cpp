@@ -67,8 +67,8 @@ int RunJobs(const TJobsArgs& args, TConsoleView& view) {
     records::TJobStore store(records::StationDatabase());
     records::TStoreProblem problem;
     if (!store.Open(problem)) {
-        view.Note("nalvik-flash: " + Tr("cannot read the job records {1}: {2}",
-                                        {problem.Path, problem.Detail}));
+        view.Note("nalvik-flash: " +
+                  Tr("cannot read the job records {1}: {2}", {problem.Path, problem.Detail}));
         return ExitNotCompleted;
     }
     if (problem.Kind == records::TStoreProblem::TKind::SetAside)

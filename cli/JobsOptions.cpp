@@ -7,8 +7,9 @@ CLI::App* AddJobsCommand(CLI::App& app, TJobsArgs& args) {
     const auto option = [jobs](const char* name, std::string& value, const char* help) {
         return jobs->add_option(name, value, help);
     };
-    option("--since", args.Since, "Jobs started on or after this local date or time: 2026-12-17, "
-                                  "\"2026-12-17 08:30\" or today");
+    option("--since", args.Since,
+           "Jobs started on or after this local date or time: 2026-12-17, "
+           "\"2026-12-17 08:30\" or today");
     option("--until", args.Until, "Jobs started before this time, or on or before this date");
     option("--board", args.Board, "Only this board: V14, V17");
     option("--version", args.Version, "Only modules with this firmware version before or after");

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "cli/Bench.h"
+#include "cli/CommandLineTexts.h"
 #include "cli/Commands.h"
 #include "cli/Console.h"
 #include "cli/Interrupt.h"
@@ -110,7 +111,8 @@ void AddBackendOptions(CLI::App& command, TBackendChoice& backend, bool withAddr
     auto* port =
         command
             .add_option("--port", backend.Port,
-                        Fill("Serial device of the adapter (e.g. {1}), whatever its description",
+                        Fill(Translate("Serial device of the adapter (e.g. {1}), whatever its "
+                                       "description"),
                              {SerialDeviceExample}))
             ->check(nalvik::front::DevicePath());
     auto* serial = command
@@ -134,8 +136,9 @@ void AddBenchBackendOptions(CLI::App& command, TBackendChoice& backend, TBenchCh
     auto* simulate = AddSimulateOptions(command, backend);
     auto* port = command
                      .add_option("--port", bench.Ports,
-                                 Fill("Serial device of the adapter (e.g. {1}), whatever its "
-                                      "description; repeat it to run on several adapters at once",
+                                 Fill(Translate("Serial device of the adapter (e.g. {1}), "
+                                                "whatever its description; repeat it to run on "
+                                                "several adapters at once"),
                                       {SerialDeviceExample}))
                      ->check(nalvik::front::DevicePath())
                      ->allow_extra_args(false);
@@ -163,7 +166,7 @@ CLI::Validator FlashAddress() {
             const bool hex =
                 !digits.empty() && digits.size() <= 4 &&
                 digits.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
-            if (!hex) return "expected an address from 0000 to FFFF in hex, got '" + text + "'";
+            if (!hex) return Tr("expected an address from 0000 to FFFF in hex, got '{1}'", {text});
             text = std::to_string(std::stoul(digits, nullptr, 16));
             return "";
         },
@@ -227,7 +230,8 @@ int main(int argc, char** argv) {
         return ExitUsage;
     }
 
-    CLI::App app(Fill(Description, {AdapterSearchText, SerialDeviceExample}), "nalvik-flash");
+    CLI::App app(Fill(Translate(Description), {Translate(AdapterSearchText), SerialDeviceExample}),
+                 "nalvik-flash");
     app.require_subcommand(1);
     app.get_formatter()->column_width(34);
 
@@ -273,6 +277,7 @@ int main(int argc, char** argv) {
     auto* jobs = AddJobsCommand(app, jobsArgs);
 
     for (CLI::App* command : app.get_subcommands({})) AddOutputOptions(*command, output);
+    TranslateHelp(app);
 
     const bool terminal = isatty(STDIN_FILENO) && drawsInPlace;
     TConsoleView view(stdin, stdout, stderr, terminal);
@@ -283,8 +288,9 @@ int main(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
+        if (e.get_exit_code() != 0) return EndWithUsageError(view, ParseErrorText(e.what()));
         std::ostringstream out, err;
-        if (app.exit(e, out, err) != 0) return EndWithUsageError(view, err.str() + out.str());
+        app.exit(e, out, err);
         std::fputs(out.str().c_str(), stdout);  // --help
         view.End(ExitCompleted);
         return ExitCompleted;

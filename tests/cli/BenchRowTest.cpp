@@ -88,6 +88,28 @@ TEST(BenchRow, VersionLineOnlyWhenItIsOne) {
         EXPECT_FALSE(ParseVersionLine(other, board, version)) << other;
 }
 
+TEST(BenchRow, ARefusalKeepsItsWholeReasonWithinTheWidth) {
+    TBenchRow row;
+    row.Adapter = "FT5XJ0A1";
+    row.Board = "V14";
+    row.Before = "04.30";
+    row.State = TRowState::Refused;
+    row.Reason = texts::VersionNotSupported;
+    const std::vector<std::string> lines = RowLines(row, 79);
+    ASSERT_GT(lines.size(), 1u);
+    // The state column starts after the adapter, board, before and after columns.
+    const std::size_t stateColumn = RowLine(row).find("refused");
+    std::string state;
+    for (const std::string& line : lines) {
+        EXPECT_EQ(FitWidth(line, 79), line) << "wider than 79: " << line;
+        if (&line != &lines.front()) {
+            EXPECT_EQ(line.substr(0, stateColumn), std::string(stateColumn, ' ')) << line;
+        }
+        state += (state.empty() ? "" : " ") + line.substr(stateColumn);
+    }
+    EXPECT_EQ(state, StateText(row));
+}
+
 TEST(BenchRow, FitWidthCountsCharactersNotBytes) {
     EXPECT_EQ(FitWidth("Проверка", 4), "Пров");
     EXPECT_EQ(FitWidth("ab", 4), "ab");

@@ -79,7 +79,7 @@ TEST(NalvikFlash, ProgramsNalvikSimThroughASerialDevice) {
     EXPECT_EQ(lines[1], texts::Verifying);
     EXPECT_EQ(lines[2], texts::WriteFinished);
     EXPECT_TRUE(lines[3].starts_with(texts::ProgrammingDone));
-    EXPECT_NE(run.Err.find("Конфигурация входов/выходов не сохранится!"), std::string::npos);
+    EXPECT_NE(run.Err.find("Конфигурация входов/выходов сохранится."), std::string::npos);
     EXPECT_NE(run.Err.find("progress 100.0%"), std::string::npos);
 
     sim.Signal(SIGTERM);
@@ -113,7 +113,7 @@ TEST(NalvikFlash, ExitStatusAndOutputTellTheOutcome) {
         {"program confirmed", {"program", "--simulate"}, " Ok\n", 0, texts::ProgrammingDone, ""},
         {"program not confirmed", {"program", "--simulate"}, "no\n", 1, "", ""},
         {"unsupported firmware", {"program", "--simulate", "--yes", "--version", "04.30"},
-         "", 1, "", ""},
+         "", 1, std::string(front::texts::RunRefused) + front::texts::ModuleUnchanged, ""},
         {"no adapter", {"query", "--port", "/nonexistent/ttyUSB9"}, "", 3, "", ""},
         {"empty port", {"query", "--port", ""}, "", 2, "", "needs the path of a serial device"},
         {"simulator option without --simulate", {"program", "--board", "14"}, "", 2, "", ""},
@@ -265,7 +265,7 @@ TEST(NalvikFlash, ItsOwnMessagesSpeakTheUsersLanguage) {
         std::vector<std::string> Err;
     } cases[] = {
         {"ru_RU.UTF-8",
-         {"program", "--simulate"},
+         {"program", "--simulate", "--factory-outputs"},
          "нет\n",
          "",
          {"Конфигурация входов/выходов не сохранится!", "ответ: Отмена",
@@ -280,6 +280,22 @@ TEST(NalvikFlash, ItsOwnMessagesSpeakTheUsersLanguage) {
          "",
          "",
          {"папки /nonexistent/dir нет"}},
+        {"ru_RU.UTF-8", {"--help"}, "", "Использование: nalvik-flash", {}},
+        {"ru_RU.UTF-8",
+         {"program", "--help"},
+         "",
+         "Записать также заводскую конфигурацию входов и выходов",
+         {}},
+        {"ru_RU.UTF-8",
+         {"query", "--simulate", "--allow-test-images"},
+         "",
+         "",
+         {"этот ключ здесь не принимается: --allow-test-images", "Подробнее: запустите с --help."}},
+        {"ru_RU.UTF-8",
+         {"read", "--simulate", "-o", "x.hex", "--to", "1FFFF"},
+         "",
+         "",
+         {"--to: ожидался шестнадцатеричный адрес от 0000 до FFFF, получено «1FFFF»"}},
         {"C.UTF-8",
          {"program", "--simulate"},
          "no\n",
@@ -294,7 +310,7 @@ TEST(NalvikFlash, ItsOwnMessagesSpeakTheUsersLanguage) {
         TChildProcess run("/usr/bin/env", arguments, c.Input);
         run.Wait(RunLimit);
         if (!c.Out.empty()) {
-            EXPECT_EQ(run.Out, c.Out);
+            EXPECT_NE(run.Out.find(c.Out), std::string::npos) << run.Out;
         }
         for (const std::string& text : c.Err)
             EXPECT_NE(run.Err.find(text), std::string::npos) << text << "\n" << run.Err;
@@ -326,7 +342,7 @@ TEST(NalvikFlash, JsonProgressIsOneObjectPerLine) {
     const auto has = [&](const std::string& event) {
         return std::find(events.begin(), events.end(), event) != events.end();
     };
-    EXPECT_TRUE(has(R"({"event":"question","text":"Конфигурация входов/выходов не сохранится!"})"));
+    EXPECT_TRUE(has(R"({"event":"question","text":"Конфигурация входов/выходов сохранится."})"));
     EXPECT_TRUE(has(R"({"event":"progress","pass":"write","address":4352,"percent":0.0})"));
     EXPECT_TRUE(has(R"({"event":"progress","pass":"verify","address":65408,"percent":100.0})"));
     EXPECT_TRUE(has(R"({"event":"log","text":"Проверка"})"));
@@ -360,14 +376,18 @@ TEST(NalvikFlash, JsonEventsEndEveryWay) {
 
     // Endings during a run (the line model makes it last minutes): a hang-up stops it at the next
     // safe point; an interrupt followed by a second request quits at once.
+    // A stop says how the run ended and that the module waits for a new run, as the window does.
+    const std::string stopped =
+        std::string(front::texts::RunStopped) + front::texts::ModuleAwaitsRun + "\n";
     const struct {
         const char* Name;
         std::vector<int> Signals;
         int Status;
+        std::string OutEnd;
     } signals[] = {
-        {"hang-up", {SIGHUP}, 1},
-        {"interrupt", {SIGINT}, 1},
-        {"second request", {SIGINT, SIGTERM}, 130},
+        {"hang-up", {SIGHUP}, 1, stopped},
+        {"interrupt", {SIGINT}, 1, stopped},
+        {"second request", {SIGINT, SIGTERM}, 130, ""},
     };
     // A zone five hours ahead of UTC (a POSIX rule, no time zone files needed): the quit line's
     // local time is computed by hand.
@@ -384,6 +404,7 @@ TEST(NalvikFlash, JsonEventsEndEveryWay) {
         for (const int signal : c.Signals) run.Signal(signal);
         EXPECT_EQ(run.Wait(RunLimit), c.Status) << run.Err;
         ExpectJsonEvents(run.Err, c.Status);
+        EXPECT_TRUE(run.Out.ends_with(c.OutEnd)) << run.Out;
         // The log file's last line, with the local date and time as every other line has them.
         std::ifstream in(logFile);
         std::string last;
@@ -451,8 +472,9 @@ TEST(NalvikFlash, APulledCableIsToldBesideTheFailure) {
 
     EXPECT_EQ(run.Wait(RunLimit), 1);
     const auto lines = Lines(run.Out);
-    ASSERT_EQ(lines.size(), 2u) << run.Out;
+    ASSERT_EQ(lines.size(), 3u) << run.Out;
     EXPECT_TRUE(lines[1].starts_with(texts::ProgrammingFailed));
+    EXPECT_EQ(lines[2], std::string(front::texts::RunUnanswered) + front::texts::ModuleAwaitsRun);
     EXPECT_NE(run.Err.find("the adapter stopped answering or was lost (I/O error on its device); "
                            "check its USB cable"),
               std::string::npos)
@@ -475,7 +497,9 @@ TEST(NalvikFlash, InterruptStopsARunBeforeTheCommit) {
     ASSERT_TRUE(run.WaitForOutput(texts::ProgrammingStarted, 30s)) << run.Err;
     run.Signal(SIGINT);
     EXPECT_EQ(run.Wait(RunLimit), 1) << run.Err;
-    EXPECT_EQ(Lines(run.Out).size(), 1u) << run.Out;
+    const std::vector<std::string> lines = Lines(run.Out);
+    ASSERT_EQ(lines.size(), 2u) << "the start, and how it ended: " << run.Out;
+    EXPECT_EQ(lines[1], std::string(front::texts::RunStopped) + front::texts::ModuleAwaitsRun);
     EXPECT_NE(run.Err.find("stopping at the next safe point"), std::string::npos);
 }
 
