@@ -14,11 +14,15 @@ namespace nalvik::cli {
 
 namespace {
 
+std::string& RecordsServer() {
+    static std::string server;
+    return server;
+}
+
 // One recorder for the whole program, telling through the view of the first job.
 records::TJobRecorder& Recorder(TConsoleView& view) {
     static records::TJobRecorder recorder(
-        records::StationDatabase(),
-        [&view](const records::TStoreProblem& problem) {
+        records::StationDatabase(), [&view](const records::TStoreProblem& problem) {
             view.Note("nalvik-flash: " + StoreProblemText(problem));
         });
     return recorder;
@@ -36,6 +40,10 @@ const TFlashImage* ImageOf(int board) {
 
 }  // namespace
 
+void UseRecordsServer(const std::string& server) {
+    RecordsServer() = server.empty() ? records::ServerFromSettings() : server;
+}
+
 TRecordedJob::TRecordedJob(const std::string& command, const TBackendChoice& backend,
                            bool factoryOutputs, bool imageUsed, TConsoleView& view)
     : Job(records::StartingJob()),
@@ -51,8 +59,7 @@ TRecordedJob::TRecordedJob(const std::string& command, const TBackendChoice& bac
     Recorder(View).Begin(Job);
 }
 
-void TRecordedJob::End(TRunOutcome outcome, int board, records::TModuleState state,
-                       bool matched) {
+void TRecordedJob::End(TRunOutcome outcome, int board, records::TModuleState state, bool matched) {
     Job.DurationMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                          std::chrono::steady_clock::now() - Started)
                          .count();
@@ -74,10 +81,18 @@ void TRecordedJob::End(TRunOutcome outcome, int board, records::TModuleState sta
     // log line.
     const std::string& shown = View.LastQuestionOrError();
     Job.Reason = Job.Outcome != records::TJobOutcome::Done && !shown.empty() ? shown
-                 : View.LogLines().empty()                               ? ""
-                                                                         : View.LogLines().back();
+                 : View.LogLines().empty()                                   ? ""
+                                           : View.LogLines().back();
     Job.ModuleState = state;
     Recorder(View).End(Job);
+    if (RecordsServer().empty()) return;
+    // After the run: a server away costs at most its connection's time limit, and loses nothing.
+    records::TServerLink server(RecordsServer());
+    std::string whyNot;
+    if (!Recorder(View).Forward(server, whyNot))
+        View.Note("nalvik-flash: " + Tr("the records server cannot take the jobs now ({1}); they "
+                                        "wait on this station and go with a later job",
+                                        {whyNot}));
 }
 
 }  // namespace nalvik::cli

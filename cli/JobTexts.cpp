@@ -16,10 +16,9 @@ using records::TJob;
 using records::TJobOutcome;
 
 // The outcomes in the order the counts are said.
-constexpr std::array<TJobOutcome, 6> Outcomes = {TJobOutcome::Done,    TJobOutcome::Stopped,
-                                                 TJobOutcome::Failed,  TJobOutcome::Refused,
-                                                 TJobOutcome::Interrupted,
-                                                 TJobOutcome::Running};
+constexpr std::array<TJobOutcome, 6> Outcomes = {TJobOutcome::Done,        TJobOutcome::Stopped,
+                                                 TJobOutcome::Failed,      TJobOutcome::Refused,
+                                                 TJobOutcome::Interrupted, TJobOutcome::Running};
 
 std::string OutcomeWord(TJobOutcome outcome) {
     return Translate(records::OutcomeName(outcome));
@@ -83,12 +82,27 @@ std::vector<std::string> CsvFields(const TJob& job) {
             job.Id};
 }
 
-constexpr std::array<const char*, 21> CsvHeader = {
-    "started",      "UTC offset, minutes", "seconds",     "station",      "user",
-    "program",      "backend",             "adapter",     "command",      "board",
-    "version before", "version after",     "image",       "image SHA-256", "stand-in image",
-    "factory outputs", "outcome",          "reason",      "blocks mended", "module left",
-    "job"};
+constexpr std::array<const char*, 21> CsvHeader = {"started",
+                                                   "UTC offset, minutes",
+                                                   "seconds",
+                                                   "station",
+                                                   "user",
+                                                   "program",
+                                                   "backend",
+                                                   "adapter",
+                                                   "command",
+                                                   "board",
+                                                   "version before",
+                                                   "version after",
+                                                   "image",
+                                                   "image SHA-256",
+                                                   "stand-in image",
+                                                   "factory outputs",
+                                                   "outcome",
+                                                   "reason",
+                                                   "blocks mended",
+                                                   "module left",
+                                                   "job"};
 
 std::string Csv(const std::vector<TJob>& jobs) {
     std::string text = "\xEF\xBB\xBF";  // the byte-order mark: the spreadsheet reads UTF-8
@@ -142,11 +156,11 @@ std::string Json(const std::vector<TJob>& jobs) {
 }
 
 std::string Table(const std::vector<TJob>& jobs) {
-    std::string text = Padded(Translate("started"), 19) + " " +
-                       Padded(Translate("command"), 7) + " " + Padded(Translate("adapter"), 16) +
-                       " " + Padded(Translate("board"), 5) + " " +
-                       Padded(Translate("version"), 7) + " " + Padded(Translate("outcome"), 11) +
-                       " " + Padded(Translate("seconds"), 7) + " " + Translate("reason") + "\n";
+    std::string text = Padded(Translate("started"), 19) + " " + Padded(Translate("command"), 7) +
+                       " " + Padded(Translate("adapter"), 16) + " " +
+                       Padded(Translate("board"), 5) + " " + Padded(Translate("version"), 7) + " " +
+                       Padded(Translate("outcome"), 11) + " " + Padded(Translate("seconds"), 7) +
+                       " " + Translate("reason") + "\n";
     for (const TJob& job : jobs)
         text += Padded(StationTime(job), 19) + " " + Padded(job.Command, 7) + " " +
                 Padded(job.Adapter.empty() ? job.AdapterBackend : job.Adapter, 16) + " " +
@@ -194,12 +208,14 @@ std::string FormatCounts(const std::map<TJobOutcome, int>& counts, const std::st
 
 std::string StoreProblemText(const records::TStoreProblem& problem) {
     if (problem.Kind == records::TStoreProblem::TKind::SetAside)
-        return Tr("the job records {1} were damaged; they are kept as {2}, and new records were "
-                  "begun",
-                  {problem.Path, problem.SetAsidePath});
-    return Tr("cannot write the record of this job to {1}: {2}; the run goes on, and the record "
-              "is written as soon as it can be while this program runs",
-              {problem.Path, problem.Detail});
+        return Tr(
+            "the job records {1} were damaged; they are kept as {2}, and new records were "
+            "begun",
+            {problem.Path, problem.SetAsidePath});
+    return Tr(
+        "cannot write the record of this job to {1}: {2}; the run goes on, and the record "
+        "is written as soon as it can be while this program runs",
+        {problem.Path, problem.Detail});
 }
 
 }  // namespace nalvik::cli

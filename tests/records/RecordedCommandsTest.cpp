@@ -49,15 +49,36 @@ TEST_F(TRecordedCommandsTest, RecordsOneJobPerCommandWithWhatTheRunReturned) {
     };
     const std::string hex = (Folder / "read.hex").string();
     const std::vector<TCase> cases = {
-        {{"query", "--simulate"}, "query", TJobOutcome::Done, TModuleState::Untouched, "V17", false},
-        {{"program", "--simulate", "--yes", "--board", "14"}, "program", TJobOutcome::Done,
-         TModuleState::Committed, "V14", true},
-        {{"program", "--simulate", "--yes", "--version", "01.00"}, "program",
-         TJobOutcome::Refused, TModuleState::Untouched, "", false},
-        {{"verify", "--simulate"}, "verify", TJobOutcome::Failed, TModuleState::Untouched, "V17",
+        {{"query", "--simulate"},
+         "query",
+         TJobOutcome::Done,
+         TModuleState::Untouched,
+         "V17",
+         false},
+        {{"program", "--simulate", "--yes", "--board", "14"},
+         "program",
+         TJobOutcome::Done,
+         TModuleState::Committed,
+         "V14",
          true},
-        {{"read", "--simulate", "-o", hex}, "read", TJobOutcome::Done, TModuleState::Untouched,
-         "V17", false},
+        {{"program", "--simulate", "--yes", "--version", "01.00"},
+         "program",
+         TJobOutcome::Refused,
+         TModuleState::Untouched,
+         "",
+         false},
+        {{"verify", "--simulate"},
+         "verify",
+         TJobOutcome::Failed,
+         TModuleState::Untouched,
+         "V17",
+         true},
+        {{"read", "--simulate", "-o", hex},
+         "read",
+         TJobOutcome::Done,
+         TModuleState::Untouched,
+         "V17",
+         false},
     };
     for (const TCase& c : cases) {
         Run(c.Arguments);
@@ -102,8 +123,8 @@ TEST_F(TRecordedCommandsTest, ARunKilledOutrightReadsInterruptedAtTheNextStart) 
 }
 
 TEST_F(TRecordedCommandsTest, AStoppedRunLeavesTheModuleWithItsUpdateBegun) {
-    TChildProcess flash(NALVIK_FLASH, {"program", "--simulate", "--line-model", "--yes",
-                                       "--progress", "json"});
+    TChildProcess flash(NALVIK_FLASH,
+                        {"program", "--simulate", "--line-model", "--yes", "--progress", "json"});
     ASSERT_TRUE(flash.WaitForErrorOutput("\"progress\"", 60s)) << flash.Err;
     flash.Signal(SIGINT);
     EXPECT_EQ(flash.Wait(RunLimit), 1) << flash.Err;
@@ -130,8 +151,7 @@ TEST_F(TRecordedCommandsTest, ADatabaseThatCannotBeWrittenLeavesTheRunAsItWas) {
     std::string err;
     EXPECT_EQ(Run({"program", "--simulate", "--yes"}, &err), 0) << err;
     std::size_t told = 0;
-    for (std::size_t at = 0; (at = err.find("jobs.sqlite", at)) != std::string::npos; ++at)
-        ++told;
+    for (std::size_t at = 0; (at = err.find("jobs.sqlite", at)) != std::string::npos; ++at) ++told;
     EXPECT_EQ(told, 1u) << err;
 }
 
