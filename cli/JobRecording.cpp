@@ -14,6 +14,11 @@ namespace nalvik::cli {
 
 namespace {
 
+std::string& RecordsServer() {
+    static std::string server;
+    return server;
+}
+
 // One recorder for the whole program, telling through the view of the first job.
 records::TJobRecorder& Recorder(TConsoleView& view) {
     static records::TJobRecorder recorder(
@@ -34,6 +39,10 @@ const TFlashImage* ImageOf(int board) {
 }
 
 }  // namespace
+
+void UseRecordsServer(const std::string& server) {
+    RecordsServer() = server.empty() ? records::ServerFromSettings() : server;
+}
 
 TRecordedJob::TRecordedJob(const std::string& command, const TBackendChoice& backend,
                            bool factoryOutputs, bool imageUsed, TConsoleView& view)
@@ -76,6 +85,14 @@ void TRecordedJob::End(TRunOutcome outcome, int board, records::TModuleState sta
                                            : View.LogLines().back();
     Job.ModuleState = state;
     Recorder(View).End(Job);
+    if (RecordsServer().empty()) return;
+    // After the run: a server away costs at most its connection's time limit, and loses nothing.
+    records::TServerLink server(RecordsServer());
+    std::string whyNot;
+    if (!Recorder(View).Forward(server, whyNot))
+        View.Note("nalvik-flash: " + Tr("the records server cannot take the jobs now ({1}); they "
+                                        "wait on this station and go with a later job",
+                                        {whyNot}));
 }
 
 }  // namespace nalvik::cli

@@ -31,6 +31,10 @@ private:
     std::chrono::steady_clock::time_point Started;
 };
 
+// The shared server the jobs go to after each job (a libpq connection string or a service
+// name); empty: the settings file's, if it names one.
+void UseRecordsServer(const std::string& server);
+
 // What a programming run left the module in.
 records::TModuleState ModuleStateAfter(const TProgramResult& result);
 

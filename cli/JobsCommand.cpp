@@ -9,6 +9,7 @@
 #include "cli/Translation.h"
 #include "records/DataFolder.h"
 #include "records/JobStore.h"
+#include "records/ServerLink.h"
 
 namespace nalvik::cli {
 
@@ -42,6 +43,32 @@ std::optional<std::int64_t> LocalTime(const std::string& text, bool end) {
     return static_cast<std::int64_t>(seconds) * 1000;
 }
 
+void Print(const std::string& text) {
+    std::fputs(text.c_str(), stdout);
+}
+
+int RunServerJobs(const TJobsArgs& args, const records::TJobFilter& filter,
+                  const std::string& server, TConsoleView& view) {
+    records::TServerLink link(server);
+    std::string whyNot;
+    if (args.InitServer) {
+        if (link.InitSchema(whyNot)) {
+            view.Note("nalvik-flash: " + Tr("the records server is ready"));
+            return ExitCompleted;
+        }
+    } else if (args.Counts) {
+        if (const auto counts = link.Count(filter, whyNot)) {
+            Print(FormatCounts(*counts, args.Format));
+            return ExitCompleted;
+        }
+    } else if (const auto jobs = link.Find(filter, whyNot)) {
+        Print(FormatJobs(*jobs, args.Format));
+        return ExitCompleted;
+    }
+    view.Note("nalvik-flash: " + Tr("the records server cannot be used: {1}", {whyNot}));
+    return ExitNotCompleted;
+}
+
 }  // namespace
 
 int RunJobs(const TJobsArgs& args, TConsoleView& view) {
@@ -63,6 +90,16 @@ int RunJobs(const TJobsArgs& args, TConsoleView& view) {
     filter.Station = args.Station;
     if (!args.Outcome.empty()) filter.Outcome = records::OutcomeNamed(args.Outcome);
     filter.Limit = args.Limit;
+
+    const std::string server =
+        args.RecordsServer.empty() ? records::ServerFromSettings() : args.RecordsServer;
+    if ((args.Server || args.InitServer) && server.empty()) {
+        view.Note("nalvik-flash: " + Tr("no records server is named: give --records-server or a "
+                                        "line \"server = ...\" in {1}",
+                                        {records::RecordsSettingsFile().string()}));
+        return ExitUsage;
+    }
+    if (args.InitServer || args.Server) return RunServerJobs(args, filter, server, view);
 
     records::TJobStore store(records::StationDatabase());
     records::TStoreProblem problem;
@@ -87,7 +124,7 @@ int RunJobs(const TJobsArgs& args, TConsoleView& view) {
                                         {records::StationDatabase().string(), whyNot}));
         return ExitNotCompleted;
     }
-    std::fputs(text.c_str(), stdout);
+    Print(text);
     return ExitCompleted;
 }
 

@@ -18,7 +18,13 @@ struct TJobsArgs {
     std::string Format = "table";  // table, csv, json
     bool Counts = false;           // how many per outcome instead of the jobs
     std::size_t Limit = 50;        // the newest this many; 0: all
+    bool Server = false;           // the shared server's jobs, every station's
+    bool InitServer = false;       // make the shared server's records
+    std::string RecordsServer;     // --records-server; empty: the settings file's
 };
+
+// --records-server on a command, into server.
+void AddRecordsServerOption(CLI::App& command, std::string& server);
 
 // The jobs command and its options, filling args.
 CLI::App* AddJobsCommand(CLI::App& app, TJobsArgs& args);

@@ -2,6 +2,13 @@
 
 namespace nalvik::cli {
 
+void AddRecordsServerOption(CLI::App& command, std::string& server) {
+    command.add_option("--records-server", server,
+                       "The workshop's shared PostgreSQL server for the job records: a libpq "
+                       "connection string or service name, without a password (keep it in "
+                       "~/.pgpass or the service file); default: the settings file's");
+}
+
 CLI::App* AddJobsCommand(CLI::App& app, TJobsArgs& args) {
     auto* jobs = app.add_subcommand("jobs", "List the jobs recorded on this station");
     const auto option = [jobs](const char* name, std::string& value, const char* help) {
@@ -23,6 +30,10 @@ CLI::App* AddJobsCommand(CLI::App& app, TJobsArgs& args) {
     jobs->add_flag("--counts", args.Counts, "How many jobs ended each way, instead of the jobs");
     jobs->add_option("--limit", args.Limit, "The newest this many jobs; 0 for all")
         ->capture_default_str();
+    jobs->add_flag("--server", args.Server, "Every station's jobs, from the shared server");
+    jobs->add_flag("--init-server", args.InitServer,
+                   "Make the job records on the shared server (once; safe to repeat)");
+    AddRecordsServerOption(*jobs, args.RecordsServer);
     return jobs;
 }
 

@@ -13,6 +13,7 @@
 #include "cli/Commands.h"
 #include "cli/Console.h"
 #include "cli/Interrupt.h"
+#include "cli/JobRecording.h"
 #include "cli/JobsCommand.h"
 #include "cli/OutputFile.h"
 #include "cli/SystemTexts.h"
@@ -275,6 +276,9 @@ int main(int argc, char** argv) {
 
     TJobsArgs jobsArgs;
     auto* jobs = AddJobsCommand(app, jobsArgs);
+    std::string recordsServer;
+    for (CLI::App* command : {query, program, verify, read})
+        AddRecordsServerOption(*command, recordsServer);
 
     for (CLI::App* command : app.get_subcommands({})) AddOutputOptions(*command, output);
     TranslateHelp(app);
@@ -314,6 +318,7 @@ int main(int argc, char** argv) {
     if (nalvik::UsesStandInImages() && command != monitor && command != list && command != jobs)
         view.Note("nalvik-flash: " + Tr("test build with stand-in firmware images"));
 
+    UseRecordsServer(recordsServer);
     // The runs of a bench open real adapters: a simulation asked for must not become one.
     if (backend.Simulate && bench.Serials.size() > 1)
         return EndWithUsageError(view, "nalvik-flash: " + Tr("--simulate has one simulated "
@@ -337,6 +342,8 @@ int main(int argc, char** argv) {
         if (programArgs.FactoryOutputs || verifyFactoryOutputs)
             plan.RunOptions.push_back("--factory-outputs");
         if (programArgs.AllowTestImages) plan.RunOptions.push_back("--allow-test-images");
+        if (!recordsServer.empty())
+            plan.RunOptions.insert(plan.RunOptions.end(), {"--records-server", recordsServer});
         TBenchScreen screen(stderr, json           ? TScreenKind::Json
                                     : drawsInPlace ? TScreenKind::Table
                                                    : TScreenKind::Lines);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 namespace nalvik::records {
 
@@ -10,5 +11,13 @@ std::filesystem::path DataFolder();
 
 // The station's job database in DataFolder().
 std::filesystem::path StationDatabase();
+
+// The settings of the job records: $XDG_CONFIG_HOME/nalvik/records.conf (~/.config/...) on
+// Linux, records.conf in DataFolder() on Windows.
+std::filesystem::path RecordsSettingsFile();
+
+// The shared server that the settings file names on a line "server = ...": a libpq connection
+// string or a service name; empty when none is named (or there is no such file).
+std::string ServerFromSettings();
 
 }  // namespace nalvik::records

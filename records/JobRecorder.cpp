@@ -44,6 +44,14 @@ void TJobRecorder::WriteWaiting() {
     }
 }
 
+std::optional<int> TJobRecorder::Forward(TServerLink& server, std::string& whyNot) {
+    if (!Store.IsOpen()) {
+        whyNot = "the station's records are not open";
+        return std::nullopt;
+    }
+    return ForwardJobs(Store, server, whyNot);
+}
+
 void TJobRecorder::Tell(const TStoreProblem& problem) {
     // A damaged database set aside is news each time; a failing write is told once.
     if (problem.Kind != TStoreProblem::TKind::SetAside && std::exchange(Told, true)) return;

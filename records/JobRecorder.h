@@ -9,11 +9,13 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "records/Job.h"
 #include "records/JobStore.h"
 #include "records/RunningLock.h"
+#include "records/ServerLink.h"
 
 namespace nalvik::records {
 
@@ -28,6 +30,10 @@ public:
     void Begin(const TJob& job);
     // The job as it ended: written, and no longer held.
     void End(const TJob& job);
+
+    // Sends the ended jobs that the server does not have yet; the number sent, or nothing with
+    // the reason (they wait for the next time).
+    std::optional<int> Forward(TServerLink& server, std::string& whyNot);
 
     // Jobs not yet written, kept in memory.
     std::size_t Waiting() const { return Unwritten.size(); }

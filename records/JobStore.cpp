@@ -5,8 +5,8 @@
 
 #include <array>
 #include <ctime>
-#include <functional>
 
+#include "records/JobRow.h"
 #include "records/RunningLock.h"
 
 namespace nalvik::records {
@@ -15,7 +15,7 @@ namespace {
 
 // Each schema version is reached from the one before by its own statements; the database keeps
 // its version in user_version. A program never writes a database newer than it knows.
-constexpr std::array<const char*, 1> Migrations = {
+constexpr std::array<const char*, 2> Migrations = {
     R"(CREATE TABLE jobs (
         id TEXT PRIMARY KEY NOT NULL,
         started_ms INTEGER NOT NULL,
@@ -40,13 +40,9 @@ constexpr std::array<const char*, 1> Migrations = {
         blocks_mended INTEGER,
         module_state TEXT NOT NULL);
     CREATE INDEX jobs_by_start ON jobs (started_ms);
-    CREATE INDEX jobs_by_outcome ON jobs (outcome);)"};
-
-constexpr const char* Columns =
-    "id, started_ms, utc_offset_minutes, duration_ms, station, os_user, program_version, "
-    "front_end, adapter_backend, adapter, command, board, version_before, version_after, "
-    "image_board, image_sha256, image_stand_in, factory_outputs, outcome, reason, "
-    "blocks_mended, module_state";
+    CREATE INDEX jobs_by_outcome ON jobs (outcome);)",
+    // Which ended jobs the shared server has (a job written again is sent again: harmless).
+    "ALTER TABLE jobs ADD COLUMN forwarded INTEGER NOT NULL DEFAULT 0"};
 
 // A prepared statement, finalized when it goes.
 class TStatement {
@@ -63,20 +59,22 @@ public:
         sqlite3_bind_text(Handle, at, text.c_str(), static_cast<int>(text.size()),
                           SQLITE_TRANSIENT);
     }
-    void Bind(int at, std::int64_t value) { sqlite3_bind_int64(Handle, at, value); }
-    void Bind(int at, std::optional<std::int64_t> value) {
-        if (value)
-            Bind(at, *value);
+    void Bind(int at, const std::optional<std::string>& text) {
+        if (text)
+            Bind(at, *text);
         else
             sqlite3_bind_null(Handle, at);
     }
+    void BindAll(const std::vector<std::string>& values) {
+        for (std::size_t i = 0; i < values.size(); ++i) Bind(static_cast<int>(i + 1), values[i]);
+    }
     int Step() { return sqlite3_step(Handle); }
-    std::string Text(int column) const {
+    std::optional<std::string> Text(int column) const {
         const auto* text = sqlite3_column_text(Handle, column);
-        return text ? reinterpret_cast<const char*>(text) : "";
+        if (!text) return std::nullopt;
+        return std::string(reinterpret_cast<const char*>(text));
     }
     std::int64_t Int(int column) const { return sqlite3_column_int64(Handle, column); }
-    bool IsNull(int column) const { return sqlite3_column_type(Handle, column) == SQLITE_NULL; }
 
 private:
     sqlite3_stmt* Handle = nullptr;
@@ -86,32 +84,8 @@ std::string Words(sqlite3* db) {
     return db ? sqlite3_errmsg(db) : "out of memory";
 }
 
-// The filter's conditions, with the values to bind in order.
-std::string Where(const TJobFilter& filter,
-                  std::vector<std::function<void(TStatement&, int)>>& binds) {
-    std::string where = " WHERE 1";
-    const auto text = [&](const char* condition, const std::string& value) {
-        if (value.empty()) return;
-        where += condition;
-        binds.push_back([value](TStatement& s, int at) { s.Bind(at, value); });
-    };
-    const auto number = [&](const char* condition, std::optional<std::int64_t> value) {
-        if (!value) return;
-        where += condition;
-        binds.push_back([value](TStatement& s, int at) { s.Bind(at, *value); });
-    };
-    number(" AND started_ms >= ?", filter.SinceMs);
-    number(" AND started_ms < ?", filter.UntilMs);
-    text(" AND board = ?", filter.Board);
-    if (!filter.Version.empty()) {
-        where += " AND (version_before = ? OR version_after = ?)";
-        for (int i = 0; i < 2; ++i)
-            binds.push_back([v = filter.Version](TStatement& s, int at) { s.Bind(at, v); });
-    }
-    text(" AND outcome = ?", filter.Outcome ? OutcomeName(*filter.Outcome) : "");
-    text(" AND adapter = ?", filter.Adapter);
-    text(" AND station = ?", filter.Station);
-    return where;
+std::string Placeholder(std::size_t) {
+    return "?";
 }
 
 bool IsDamage(int code) {
@@ -264,7 +238,7 @@ void TJobStore::MarkInterrupted() {
         TStatement running(Db, "SELECT id FROM jobs WHERE outcome = 'running' AND station = ?");
         if (!running.Ready()) return;
         running.Bind(1, StationName());
-        while (running.Step() == SQLITE_ROW) ids.push_back(running.Text(0));
+        while (running.Step() == SQLITE_ROW) ids.push_back(running.Text(0).value_or(""));
     }
     for (const std::string& id : ids) {
         if (IsRunningElsewhere(LockFolder(), id)) continue;
@@ -282,73 +256,42 @@ bool TJobStore::Write(const TJob& job, std::string& whyNot) {
         whyNot = "not open";
         return false;
     }
-    TStatement write(Db, std::string("INSERT OR REPLACE INTO jobs (") + Columns +
-                             ") VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    std::string marks = "?";
+    for (int i = 1; i < JobColumnCount; ++i) marks += ",?";
+    TStatement write(
+        Db, std::string("INSERT OR REPLACE INTO jobs (") + JobColumns + ") VALUES (" + marks + ")");
     if (!write.Ready()) {
         whyNot = Words(Db);
         return false;
     }
-    int at = 0;
-    for (const std::string* text : {&job.Id}) write.Bind(++at, *text);
-    write.Bind(++at, job.StartedMs);
-    write.Bind(++at, std::int64_t{job.UtcOffsetMinutes});
-    write.Bind(++at, job.DurationMs);
-    for (const std::string* text :
-         {&job.Station, &job.User, &job.ProgramVersion, &job.FrontEnd, &job.AdapterBackend,
-          &job.Adapter, &job.Command, &job.Board, &job.VersionBefore, &job.VersionAfter,
-          &job.ImageBoard, &job.ImageSha256})
-        write.Bind(++at, *text);
-    write.Bind(++at, std::int64_t{job.ImageStandIn});
-    write.Bind(++at, std::int64_t{job.FactoryOutputs});
-    write.Bind(++at, std::string(OutcomeName(job.Outcome)));
-    write.Bind(++at, job.Reason);
-    write.Bind(++at,
-               job.BlocksMended ? std::optional<std::int64_t>(*job.BlocksMended) : std::nullopt);
-    write.Bind(++at, std::string(ModuleStateName(job.ModuleState)));
+    const TRowValues row = JobRow(job);
+    for (std::size_t i = 0; i < row.size(); ++i) write.Bind(static_cast<int>(i + 1), row[i]);
     if (write.Step() == SQLITE_DONE) return true;
     whyNot = Words(Db);
     return false;
 }
 
 std::optional<std::vector<TJob>> TJobStore::Find(const TJobFilter& filter, std::string& whyNot) {
-    std::vector<std::function<void(TStatement&, int)>> binds;
-    std::string sql = std::string("SELECT ") + Columns + " FROM jobs" + Where(filter, binds) +
-                      " ORDER BY started_ms DESC, id";
-    if (filter.Limit > 0) sql += " LIMIT " + std::to_string(filter.Limit);
     if (!Db) {
         whyNot = "not open";
         return std::nullopt;
     }
+    std::vector<std::string> values;
+    std::string sql =
+        std::string("SELECT ") + JobColumns + " FROM jobs" + FilterSql(filter, values, Placeholder);
+    if (filter.Unforwarded) sql += " AND outcome <> 'running' AND forwarded = 0";
+    sql += " ORDER BY started_ms DESC, id";
+    if (filter.Limit > 0) sql += " LIMIT " + std::to_string(filter.Limit);
     TStatement find(Db, sql);
     if (!find.Ready()) {
         whyNot = Words(Db);
         return std::nullopt;
     }
-    for (std::size_t i = 0; i < binds.size(); ++i) binds[i](find, static_cast<int>(i + 1));
+    find.BindAll(values);
     std::vector<TJob> jobs;
     int step;
-    while ((step = find.Step()) == SQLITE_ROW) {
-        TJob job;
-        int at = 0;
-        job.Id = find.Text(at++);
-        job.StartedMs = find.Int(at++);
-        job.UtcOffsetMinutes = static_cast<int>(find.Int(at++));
-        if (!find.IsNull(at)) job.DurationMs = find.Int(at);
-        ++at;
-        for (std::string* text :
-             {&job.Station, &job.User, &job.ProgramVersion, &job.FrontEnd, &job.AdapterBackend,
-              &job.Adapter, &job.Command, &job.Board, &job.VersionBefore, &job.VersionAfter,
-              &job.ImageBoard, &job.ImageSha256})
-            *text = find.Text(at++);
-        job.ImageStandIn = find.Int(at++) != 0;
-        job.FactoryOutputs = find.Int(at++) != 0;
-        job.Outcome = OutcomeNamed(find.Text(at++)).value_or(TJobOutcome::Failed);
-        job.Reason = find.Text(at++);
-        if (!find.IsNull(at)) job.BlocksMended = static_cast<int>(find.Int(at));
-        ++at;
-        job.ModuleState = ModuleStateNamed(find.Text(at++)).value_or(TModuleState::Unknown);
-        jobs.push_back(std::move(job));
-    }
+    while ((step = find.Step()) == SQLITE_ROW)
+        jobs.push_back(JobFromRow([&find](int column) { return find.Text(column); }));
     if (step != SQLITE_DONE) {
         whyNot = Words(Db);
         return std::nullopt;
@@ -362,24 +305,38 @@ std::optional<std::map<TJobOutcome, int>> TJobStore::Count(const TJobFilter& fil
         whyNot = "not open";
         return std::nullopt;
     }
-    std::vector<std::function<void(TStatement&, int)>> binds;
-    TStatement count(
-        Db, "SELECT outcome, count(*) FROM jobs" + Where(filter, binds) + " GROUP BY outcome");
+    std::vector<std::string> values;
+    TStatement count(Db, "SELECT outcome, count(*) FROM jobs" +
+                             FilterSql(filter, values, Placeholder) + " GROUP BY outcome");
     if (!count.Ready()) {
         whyNot = Words(Db);
         return std::nullopt;
     }
-    for (std::size_t i = 0; i < binds.size(); ++i) binds[i](count, static_cast<int>(i + 1));
+    count.BindAll(values);
     std::map<TJobOutcome, int> counts;
     int step;
     while ((step = count.Step()) == SQLITE_ROW)
-        if (const auto outcome = OutcomeNamed(count.Text(0)))
+        if (const auto outcome = OutcomeNamed(count.Text(0).value_or("")))
             counts[*outcome] = static_cast<int>(count.Int(1));
     if (step != SQLITE_DONE) {
         whyNot = Words(Db);
         return std::nullopt;
     }
     return counts;
+}
+
+bool TJobStore::MarkForwarded(const TJob& job, std::string& whyNot) {
+    if (!Db) {
+        whyNot = "not open";
+        return false;
+    }
+    // Only the row as it was sent: a job written again since goes again.
+    TStatement mark(Db, "UPDATE jobs SET forwarded = 1 WHERE id = ? AND outcome = ?");
+    mark.Bind(1, job.Id);
+    mark.Bind(2, std::string(OutcomeName(job.Outcome)));
+    if (mark.Ready() && mark.Step() == SQLITE_DONE) return true;
+    whyNot = Words(Db);
+    return false;
 }
 
 std::string StationName() {

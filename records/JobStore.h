@@ -26,7 +26,8 @@ struct TJobFilter {
     std::optional<TJobOutcome> Outcome;
     std::string Adapter;  // the serial number or port
     std::string Station;
-    std::size_t Limit = 0;  // the newest this many; 0: all
+    std::size_t Limit = 0;     // the newest this many; 0: all
+    bool Unforwarded = false;  // only ended jobs that the shared server does not have yet
 };
 
 // Why the store cannot be used, in words for the front end to put into the person's language.
@@ -66,6 +67,9 @@ public:
     std::optional<std::vector<TJob>> Find(const TJobFilter& filter, std::string& whyNot);
     // How many jobs the filter takes, per outcome (its Limit is ignored).
     std::optional<std::map<TJobOutcome, int>> Count(const TJobFilter& filter, std::string& whyNot);
+
+    // The job, as it was read, is on the shared server.
+    bool MarkForwarded(const TJob& job, std::string& whyNot);
 
     // The folder of the running jobs' locks (see RunningLock.h).
     std::filesystem::path LockFolder() const;

@@ -14,6 +14,8 @@ TRecordedJob::TRecordedJob(const std::string&, const TBackendChoice&, bool, bool
 
 void TRecordedJob::End(TRunOutcome, int, records::TModuleState, bool) {}
 
+void UseRecordsServer(const std::string&) {}
+
 int RunJobs(const TJobsArgs&, TConsoleView& view) {
     view.Note("nalvik-flash: " + Tr("this build keeps no job records"));
     return ExitUsage;
