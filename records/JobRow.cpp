@@ -13,9 +13,9 @@ namespace {
 // The text columns after duration_ms, in order.
 using TTextField = std::string TJob::*;
 constexpr TTextField TextFields[] = {
-    &TJob::Station,      &TJob::User,          &TJob::ProgramVersion, &TJob::FrontEnd,
-    &TJob::AdapterBackend, &TJob::Adapter,     &TJob::Command,        &TJob::Board,
-    &TJob::VersionBefore, &TJob::VersionAfter, &TJob::ImageBoard,     &TJob::ImageSha256};
+    &TJob::Station,        &TJob::User,         &TJob::ProgramVersion, &TJob::FrontEnd,
+    &TJob::AdapterBackend, &TJob::Adapter,      &TJob::Command,        &TJob::Board,
+    &TJob::VersionBefore,  &TJob::VersionAfter, &TJob::ImageBoard,     &TJob::ImageSha256};
 
 std::int64_t Number(const std::optional<std::string>& text) {
     return text ? std::stoll(*text) : 0;
@@ -24,10 +24,9 @@ std::int64_t Number(const std::optional<std::string>& text) {
 }  // namespace
 
 TRowValues JobRow(const TJob& job) {
-    TRowValues row = {job.Id, std::to_string(job.StartedMs),
-                      std::to_string(job.UtcOffsetMinutes),
-                      job.DurationMs ? std::optional(std::to_string(*job.DurationMs))
-                                     : std::nullopt};
+    TRowValues row = {
+        job.Id, std::to_string(job.StartedMs), std::to_string(job.UtcOffsetMinutes),
+        job.DurationMs ? std::optional(std::to_string(*job.DurationMs)) : std::nullopt};
     for (const TTextField field : TextFields) row.push_back(job.*field);
     row.push_back(job.ImageStandIn ? "1" : "0");
     row.push_back(job.FactoryOutputs ? "1" : "0");
@@ -52,8 +51,7 @@ TJob JobFromRow(const std::function<std::optional<std::string>(int)>& column) {
     job.Outcome = OutcomeNamed(column(at++).value_or("")).value_or(TJobOutcome::Failed);
     job.Reason = column(at++).value_or("");
     if (const auto mended = column(at++)) job.BlocksMended = std::stoi(*mended);
-    job.ModuleState =
-        ModuleStateNamed(column(at++).value_or("")).value_or(TModuleState::Unknown);
+    job.ModuleState = ModuleStateNamed(column(at++).value_or("")).value_or(TModuleState::Unknown);
     return job;
 }
 

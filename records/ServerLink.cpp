@@ -94,8 +94,8 @@ bool TServerLink::Connect(std::string& whyNot) {
     const bool service =
         Server.find('=') == std::string::npos && Server.find("://") == std::string::npos;
     // A server that does not answer keeps nobody waiting long.
-    const char* keywords[] = {service ? "service" : "dbname", "connect_timeout",
-                              "application_name", nullptr};
+    const char* keywords[] = {service ? "service" : "dbname", "connect_timeout", "application_name",
+                              nullptr};
     const char* values[] = {Server.c_str(), "3", "nalvik", nullptr};
     Connection = PQconnectdbParams(keywords, values, service ? 0 : 1);
     if (PQstatus(Connection) == CONNECTION_OK) return true;
@@ -157,20 +157,21 @@ bool TServerLink::InitSchema(std::string& whyNot) {
 
 bool TServerLink::SchemaReady(std::string& whyNot) {
     PGresult* raw = nullptr;
-    if (!Execute("SELECT to_regclass('nalvik_schema') IS NOT NULL", {}, whyNot, &raw))
-        return false;
+    if (!Execute("SELECT to_regclass('nalvik_schema') IS NOT NULL", {}, whyNot, &raw)) return false;
     const TResult exists(raw);
     if (std::string(PQgetvalue(exists.get(), 0, 0)) != "t") {
-        whyNot = "the server has no job records yet: make them once with nalvik-flash jobs "
-                 "--init-server";
+        whyNot =
+            "the server has no job records yet: make them once with nalvik-flash jobs "
+            "--init-server";
         return false;
     }
     if (!Execute("SELECT max(version) FROM nalvik_schema", {}, whyNot, &raw)) return false;
     const TResult version(raw);
     if (std::string(PQgetvalue(version.get(), 0, 0)) == std::to_string(ServerSchemaVersion))
         return true;
-    whyNot = "the server's records are of another schema version; run nalvik-flash jobs "
-             "--init-server with the newest program";
+    whyNot =
+        "the server's records are of another schema version; run nalvik-flash jobs "
+        "--init-server with the newest program";
     return false;
 }
 
@@ -183,8 +184,7 @@ bool TServerLink::Put(const TJob& job, std::string& whyNot) {
                    JobRow(job), whyNot);
 }
 
-std::optional<std::vector<TJob>> TServerLink::Find(const TJobFilter& filter,
-                                                   std::string& whyNot) {
+std::optional<std::vector<TJob>> TServerLink::Find(const TJobFilter& filter, std::string& whyNot) {
     if (!SchemaReady(whyNot)) return std::nullopt;
     std::vector<std::string> values;
     std::string sql = std::string("SELECT ") + JobColumns + " FROM nalvik_jobs" +

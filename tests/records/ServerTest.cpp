@@ -7,8 +7,8 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <glob.h>
+#include <cstdlib>
 #include <memory>
 #include <set>
 
@@ -45,7 +45,8 @@ public:
             if (!nobody || ::chown(Folder.c_str(), nobody->pw_uid, nobody->pw_gid) != 0) return;
             As = "runuser -u nobody -- ";
         }
-        Ready = Shell(Programs + "/initdb -D " + Folder + "/data -A trust -U nalvik -E UTF8 "
+        Ready = Shell(Programs + "/initdb -D " + Folder +
+                      "/data -A trust -U nalvik -E UTF8 "
                       "--locale=C --no-sync") &&
                 Start();
     }
@@ -80,8 +81,8 @@ protected:
     void SetUp() override {
         if (Postgres->Programs.empty())
             GTEST_SKIP() << "PostgreSQL's server is not installed (scripts/setup test)";
-        ASSERT_TRUE(Postgres->Ready) << "the test's PostgreSQL server did not start; see "
-                                     << Postgres->Folder << "/log";
+        ASSERT_TRUE(Postgres->Ready)
+            << "the test's PostgreSQL server did not start; see " << Postgres->Folder << "/log";
         Stations = std::filesystem::path(testing::TempDir()) /
                    testing::UnitTest::GetInstance()->current_test_info()->name();
         std::filesystem::remove_all(Stations);
