@@ -22,6 +22,10 @@ function(nalvik_add_test name)
         add_test(NAME ${name} COMMAND ${name})
         set_tests_properties(${name} PROPERTIES TIMEOUT 1800 LABELS "${T_LABELS}")
     else()
-        gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}")
+        # The programs under test keep their job records and read their settings below a home
+        # folder in the build tree, never in that of whoever runs the tests (whose settings may
+        # name a records server).
+        gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${T_TIMEOUT}
+                             ENVIRONMENT "HOME=${CMAKE_BINARY_DIR}/test-home" LABELS "${T_LABELS}")
     endif()
 endfunction()
