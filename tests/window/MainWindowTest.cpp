@@ -59,7 +59,11 @@ TEST_F(MainWindowTest, OpensWithItsTextsAndControls) {
               QStringLiteral("Обновление PCB: V14,V17 Ver: 05.30\r\n"
                              "        Обновление доступно для версий:\r\n"
                              "        - PCB: V14,V17; Ver: 05.23 - 05.30\r\n"));
-    EXPECT_EQ(Form->BoardsLabel->text(), QStringLiteral("  Поддерживаемые версии плат: V14,V17"));
+    EXPECT_TRUE(Form->BoardsLabel->text().startsWith(
+        QStringLiteral("  Поддерживаемые версии плат: V14,V17   Программа ")));
+    EXPECT_LE(Form->BoardsLabel->sizeHint().width(), Form->BoardsLabel->width())
+        << "the version shows whole";
+    EXPECT_EQ(StartLog, QStringList{QStringLiteral("Адаптер подключён.")});
     EXPECT_TRUE(Form->PercentLabel->text().isEmpty());
     EXPECT_TRUE(Form->Log->toPlainText().isEmpty());
     EXPECT_TRUE(Form->Log->isReadOnly());
