@@ -9,6 +9,7 @@
 #include <commctrl.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <regex>
 #include <stdexcept>
@@ -507,6 +508,13 @@ void ChangeLog(const TProgram& program) {
     HWND changes = program.WaitFor(ChangeLogWindowClass, "the change-log window");
     Check(Text(changes) == "Изменения", "the change-log window's title");
     Check(!IsWindowEnabled(main), "the main window waits while the change log shows");
+    RECT owner{};
+    RECT window{};
+    GetWindowRect(main, &owner);
+    GetWindowRect(changes, &window);
+    Check(std::abs((owner.left + owner.right) - (window.left + window.right)) <= 4 &&
+              std::abs((owner.top + owner.bottom) - (window.top + window.bottom)) <= 4,
+          "the change-log window is centred on the main window");
     const std::string text = Text(GetDlgItem(changes, ChangeLogViewId));
     Check(StartsWith(text, "Программатор для Nalvik") &&
               text.find("История изменений") != std::string::npos,

@@ -154,16 +154,20 @@ TEST_F(MainWindowTest, TheChangeLogButtonShowsTheChangeLog) {
     Form->show();
     EXPECT_TRUE(Form->ChangeLogButton->isVisibleTo(Form.get()));
     QString shown;
+    QPoint centre;
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {
         if (QWidget* modal = QApplication::activeModalWidget()) {
             shown = modal->windowTitle();
+            centre = modal->geometry().center();
             modal->close();
         }
     });
     closer.start(10);
     Form->ChangeLogButton->click();  // returns when the window has closed
     EXPECT_TRUE(shown.startsWith(QStringLiteral("Изменения"))) << shown.toStdString();
+    EXPECT_LE((centre - Form->geometry().center()).manhattanLength(), 10)
+        << "centred on the main window";
 }
 
 TEST_F(MainWindowTest, TheModeQueryReportsTheModuleInTheLog) {
