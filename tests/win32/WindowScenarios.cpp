@@ -292,6 +292,7 @@ void ModeQuery(const TProgram& program) {
 // dialog that has shown itself.
 void QueuedInputAfterStart(const TProgram& program) {
     HWND main = program.WaitFor(MainWindowClass, "the main window");
+    const std::vector<std::string> atStart = LogLines(main);  // a run clears it first
     HWND dialog = FindWindowW(WarningDialogClass, nullptr);
     Check(dialog != nullptr, "the hidden warning dialog exists");
     SetForegroundWindow(main);
@@ -310,7 +311,7 @@ void QueuedInputAfterStart(const TProgram& program) {
     program.WaitFor(WarningDialogClass, "the warning dialog");
     const ULONGLONG until = GetTickCount64() + 3000;
     while (GetTickCount64() < until) {
-        Check(LogLines(main).empty() && Position(main) == 0, "a run started without OK");
+        Check(LogLines(main) == atStart && Position(main) == 0, "a run started without OK");
         Check(program.Find(WarningDialogClass) == dialog, "the dialog went without OK");
         Sleep(50);
     }
