@@ -19,7 +19,7 @@ std::string SerialNumbers(const std::vector<TListedDevice>& adapters) {
 #ifdef _WIN32
 constexpr const char* PortKind = "COM-порт";
 constexpr const char* PortAdvice =
-    "Проверьте имя порта: адаптер виден в Диспетчере устройств в разделе «Порты (COM и LPT)».";
+    "Проверьте имя порта: адаптер виден в Диспетчере устройств в разделе „Порты (COM и LPT)“.";
 constexpr const char* NotFoundAdvice =
     "Подключите адаптер к компьютеру и повторите. Если он подключён, проверьте, что установлен "
     "драйвер FTDI (CDM): без него Windows не видит адаптер.";

@@ -32,8 +32,20 @@ void TWindowLogic::Start() {
     Skin.SetText(TTextField::Boards, texts::BoardsText());
     Skin.SetText(TTextField::Warning, texts::OutputsKept);
     SetProgress(0, InitialBarMaximum);
-    // Nothing is said about the adapter at start: a missing one is said when a procedure needs it.
-    AdapterSession.Open();
+    // Whether the adapter is there is said in the log, without a box: a missing adapter is
+    // no fault until a procedure needs it.
+    const TOpenOutcome outcome = AdapterSession.Open();
+    switch (outcome.Kind) {
+        case TOpenKind::Opened:
+            AddLogLine(texts::AdapterFound);
+            break;
+        case TOpenKind::NotFound:
+            AddLogLine(outcome.Port.empty() ? texts::AdapterMissing : OpenFailureText(outcome));
+            break;
+        default:
+            AddLogLine(OpenFailureText(outcome));
+            break;
+    }
 }
 
 bool TWindowLogic::IsRunning() const {

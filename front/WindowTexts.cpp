@@ -42,7 +42,7 @@ std::string VersionsText() {
 }
 
 std::string BoardsText() {
-    return "  Поддерживаемые версии плат: " + Boards();
+    return "  Поддерживаемые версии плат: " + Boards() + "   Программа " NALVIK_PROGRAM_VERSION;
 }
 
 }  // namespace nalvik::front::texts

@@ -31,6 +31,12 @@ inline constexpr const char* FactoryOutputsNote =
     "Отметьте, чтобы конфигурация выходов была приведена к заводской";
 inline constexpr const char* CancelButton = "Отмена";
 
+// The log's line when the window opens: whether the adapter is there. A failure other than a
+// missing adapter is said in full (OpenFailureText).
+inline constexpr const char* AdapterFound = "Адаптер подключён.";
+inline constexpr const char* AdapterMissing =
+    "Адаптер не найден: подключите его к компьютеру и нажмите нужную кнопку.";
+
 // The change-log window.
 inline constexpr const char* ChangeLogCaption = "Изменения";
 
@@ -60,7 +66,7 @@ std::string ProgramTitle(bool standInImages);
 // The three lines under the progress bar, each ended by CR LF, from the boards and firmware
 // versions that the update accepts.
 std::string VersionsText();
-// The status line at the bottom edge, from the same boards.
+// The status line at the bottom edge, from the same boards, and the program's version.
 std::string BoardsText();
 
 }  // namespace nalvik::front::texts

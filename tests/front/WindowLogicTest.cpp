@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,7 @@ struct TWindows {
         Logic.Update().Pause = [](unsigned) {};
         Logic.Update().TimeText = [] { return std::string("12:00:00"); };
         Logic.Start();
+        StartLog = std::exchange(Skin.Log, {});
     }
     std::uint8_t UpdateMarker() {
         return Session.World()->Locked(
@@ -81,6 +83,7 @@ struct TWindows {
     TRecordingSkin Skin;
     TAdapterSession Session;
     TWindowLogic Logic;
+    std::vector<std::string> StartLog;  // what the log said when the windows opened
 };
 
 TEST(WindowLogic, StartSetsTheTextsOfTheWindows) {
@@ -91,7 +94,11 @@ TEST(WindowLogic, StartSetsTheTextsOfTheWindows) {
               "Обновление PCB: V14,V17 Ver: 05.30\r\n"
               "        Обновление доступно для версий:\r\n"
               "        - PCB: V14,V17; Ver: 05.23 - 05.30\r\n");
-    EXPECT_EQ(w.Skin.Text(TTextField::Boards), "  Поддерживаемые версии плат: V14,V17");
+    EXPECT_TRUE(std::regex_match(
+        w.Skin.Text(TTextField::Boards),
+        std::regex("  Поддерживаемые версии плат: V14,V17   Программа [0-9]+\\.[0-9]+\\.[0-9]+")))
+        << w.Skin.Text(TTextField::Boards);
+    EXPECT_EQ(w.StartLog, TLines{"Адаптер подключён."});
     EXPECT_EQ(w.Skin.Text(TTextField::Warning), "Конфигурация входов/выходов сохранится.")
         << "the box is clear at start";
     EXPECT_EQ(w.Skin.Maximum, 49152);
@@ -376,7 +383,9 @@ TEST(WindowLogic, AnAdapterThatCannotBeOpenedIsSaid) {
         choice.Port = c.Port;
         choice.Hardware = {FakeRow(c.Devices, c.Opening.Status, c.Opening.Reason)};
         TWindows w(choice);
-        EXPECT_TRUE(w.Skin.Errors.empty()) << "nothing said at start";
+        EXPECT_TRUE(w.Skin.Errors.empty()) << "no box at start";
+        ASSERT_EQ(w.StartLog.size(), 1u);
+        EXPECT_NE(w.StartLog[0].find("не "), std::string::npos) << "the log says it at start";
         w.Program(false);
         w.Logic.ModeQueryClicked();
         ASSERT_EQ(w.Skin.Errors.size(), 2u);

@@ -9,6 +9,7 @@
 #include <commctrl.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <regex>
 #include <stdexcept>
@@ -237,8 +238,12 @@ void ExpectStartTexts(HWND main) {
               "        Обновление доступно для версий:\r\n"
               "        - PCB: V14,V17; Ver: 05.23 - 05.30\r\n",
           "the versions text");
-    Check(Text(GetDlgItem(main, StatusLineId)) == "  Поддерживаемые версии плат: V14,V17",
-          "the status line");
+    const std::string status = Text(GetDlgItem(main, StatusLineId));
+    Check(std::regex_match(status, std::regex("  Поддерживаемые версии плат: V14,V17   "
+                                              "Программа [0-9]+\\.[0-9]+\\.[0-9]+")),
+          "the status line is \"" + status + "\"");
+    Check(LogLines(main) == std::vector<std::string>{texts::AdapterFound},
+          "the log says that the adapter is there");
 }
 
 // A whole run: the log's lines, the progress bar's range and position, the percentage and the
@@ -270,8 +275,10 @@ void WholeRun(const TProgram& program) {
 void ModeQuery(const TProgram& program) {
     HWND main = program.WaitFor(MainWindowClass, "the main window");
     Click(main, ModeQueryButtonId);
-    WaitFor([&] { return LogLines(main).size() == 3; }, "the mode query's three lines");
-    const std::vector<std::string> lines = LogLines(main);
+    // After the line that says the adapter is there.
+    WaitFor([&] { return LogLines(main).size() == 4; }, "the mode query's three lines");
+    std::vector<std::string> lines = LogLines(main);
+    lines.erase(lines.begin());
     ExpectLine(lines, 0, "Процесс обновления ПО ещё не начат;", false);
     Check(std::regex_match(lines[1], std::regex("PCB: V17; Текущая версия: 05\\.30  от "
                                                 "[0-9]{2}\\.[0-9]{2}\\.20[0-9]{2};")),
@@ -285,6 +292,7 @@ void ModeQuery(const TProgram& program) {
 // dialog that has shown itself.
 void QueuedInputAfterStart(const TProgram& program) {
     HWND main = program.WaitFor(MainWindowClass, "the main window");
+    const std::vector<std::string> atStart = LogLines(main);  // a run clears it first
     HWND dialog = FindWindowW(WarningDialogClass, nullptr);
     Check(dialog != nullptr, "the hidden warning dialog exists");
     SetForegroundWindow(main);
@@ -303,7 +311,7 @@ void QueuedInputAfterStart(const TProgram& program) {
     program.WaitFor(WarningDialogClass, "the warning dialog");
     const ULONGLONG until = GetTickCount64() + 3000;
     while (GetTickCount64() < until) {
-        Check(LogLines(main).empty() && Position(main) == 0, "a run started without OK");
+        Check(LogLines(main) == atStart && Position(main) == 0, "a run started without OK");
         Check(program.Find(WarningDialogClass) == dialog, "the dialog went without OK");
         Sleep(50);
     }
@@ -458,6 +466,32 @@ void BoxAboveDialog(const TProgram& program) {
     WaitFor([&] { return program.Ended(); }, "the program to end");
 }
 
+// Made as small as it goes, the main window keeps every control whole inside it, the log and
+// the status line below the texts above them.
+void SmallestWindow(const TProgram& program) {
+    HWND main = program.WaitFor(MainWindowClass, "the main window");
+    SetWindowPos(main, nullptr, 0, 0, 60, 40, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT client{};
+    GetClientRect(main, &client);
+    RECT above{};
+    for (int id : {StartButtonId, ModeQueryButtonId, ProgressBarId, VersionsLabelId, PercentTextId,
+                   LogId, StatusLineId}) {
+        RECT place{};
+        GetWindowRect(GetDlgItem(main, id), &place);
+        MapWindowPoints(nullptr, main, reinterpret_cast<POINT*>(&place), 2);
+        RECT inside{};
+        // An empty text (the percentage before a run) has no width to cut.
+        Check(IsRectEmpty(&place) ||
+                  (IntersectRect(&inside, &place, &client) && EqualRect(&inside, &place)),
+              "control " + std::to_string(id) + " is cut off at " + std::to_string(client.right) +
+                  "x" + std::to_string(client.bottom));
+        if (id == VersionsLabelId) above = place;
+        if (id == LogId)
+            Check(place.top >= above.bottom && place.bottom - place.top >= 40,
+                  "the log is squeezed or lies over the texts");
+    }
+}
+
 // The program opens its main window with the texts of its start, and ends when it is closed.
 void StartsAndCloses(const TProgram& program) {
     HWND main = program.WaitFor(MainWindowClass, "the main window");
@@ -475,6 +509,13 @@ void ChangeLog(const TProgram& program) {
     HWND changes = program.WaitFor(ChangeLogWindowClass, "the change-log window");
     Check(Text(changes) == "Изменения", "the change-log window's title");
     Check(!IsWindowEnabled(main), "the main window waits while the change log shows");
+    RECT owner{};
+    RECT window{};
+    GetWindowRect(main, &owner);
+    GetWindowRect(changes, &window);
+    Check(std::abs((owner.left + owner.right) - (window.left + window.right)) <= 4 &&
+              std::abs((owner.top + owner.bottom) - (window.top + window.bottom)) <= 4,
+          "the change-log window is centred on the main window");
     const std::string text = Text(GetDlgItem(changes, ChangeLogViewId));
     Check(StartsWith(text, "Программатор для Nalvik") &&
               text.find("История изменений") != std::string::npos,
@@ -565,6 +606,7 @@ constexpr TScenario Scenarios[] = {
     {L"box-above-dialog", &BoxAboveDialog},
     {L"queued-start",     &QueuedInputAfterStart},
     {L"dialog-fits",      &DialogTextsFit},
+    {L"smallest",         &SmallestWindow},
     {L"change-log",       &ChangeLog},
     {L"screenshots",      &Screenshots},
     // clang-format on

@@ -59,7 +59,11 @@ TEST_F(MainWindowTest, OpensWithItsTextsAndControls) {
               QStringLiteral("Обновление PCB: V14,V17 Ver: 05.30\r\n"
                              "        Обновление доступно для версий:\r\n"
                              "        - PCB: V14,V17; Ver: 05.23 - 05.30\r\n"));
-    EXPECT_EQ(Form->BoardsLabel->text(), QStringLiteral("  Поддерживаемые версии плат: V14,V17"));
+    EXPECT_TRUE(Form->BoardsLabel->text().startsWith(
+        QStringLiteral("  Поддерживаемые версии плат: V14,V17   Программа ")));
+    EXPECT_LE(Form->BoardsLabel->sizeHint().width(), Form->BoardsLabel->width())
+        << "the version shows whole";
+    EXPECT_EQ(StartLog, QStringList{QStringLiteral("Адаптер подключён.")});
     EXPECT_TRUE(Form->PercentLabel->text().isEmpty());
     EXPECT_TRUE(Form->Log->toPlainText().isEmpty());
     EXPECT_TRUE(Form->Log->isReadOnly());
@@ -150,16 +154,20 @@ TEST_F(MainWindowTest, TheChangeLogButtonShowsTheChangeLog) {
     Form->show();
     EXPECT_TRUE(Form->ChangeLogButton->isVisibleTo(Form.get()));
     QString shown;
+    QPoint centre;
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {
         if (QWidget* modal = QApplication::activeModalWidget()) {
             shown = modal->windowTitle();
+            centre = modal->geometry().center();
             modal->close();
         }
     });
     closer.start(10);
     Form->ChangeLogButton->click();  // returns when the window has closed
     EXPECT_TRUE(shown.startsWith(QStringLiteral("Изменения"))) << shown.toStdString();
+    EXPECT_LE((centre - Form->geometry().center()).manhattanLength(), 10)
+        << "centred on the main window";
 }
 
 TEST_F(MainWindowTest, TheModeQueryReportsTheModuleInTheLog) {

@@ -40,6 +40,8 @@ protected:
         Logic = std::make_unique<front::TWindowLogic>(*Form, *Session);
         Form->Attach(*Logic);
         Logic->Start();
+        StartLog = LogLines();
+        Form->ClearLog();
         Dialog = &Form->WarningDialog();
     }
     ~WindowFixture() override {
@@ -91,6 +93,7 @@ protected:
     TWarningDialog* Dialog = nullptr;
     std::deque<bool> Answers;  // OK (true) or Cancel for the boxes to come
     std::vector<TBoxShown> Boxes;
+    QStringList StartLog;  // what the log said when the window opened
 };
 
 }  // namespace nalvik::test

@@ -1,5 +1,7 @@
 #include "ui/qt/ChangeLogWindow.h"
 
+#include <algorithm>
+
 #include <QFont>
 #include <QScreen>
 #include <QTextCursor>
@@ -28,7 +30,14 @@ TChangeLogWindow::TChangeLogWindow(QWidget* parent) : QDialog(parent) {
     layout->addWidget(View);
 
     resize(635, 300);
-    if (const QScreen* screen = this->screen()) move(screen->availableGeometry().topLeft());
+    // Centred on the window that opened it, inside the screen's free area.
+    if (const QScreen* screen = this->screen()) {
+        const QRect area = screen->availableGeometry();
+        QRect place = rect();
+        place.moveCenter(parent ? parent->geometry().center() : area.center());
+        move(std::clamp(place.left(), area.left(), std::max(area.left(), area.right() - width())),
+             std::clamp(place.top(), area.top(), std::max(area.top(), area.bottom() - height())));
+    }
 
     LoadChangeLog();
 }

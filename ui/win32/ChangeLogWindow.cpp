@@ -43,11 +43,7 @@ TChangeLogWindow::TChangeLogWindow(HWND owner) : Owner(owner) {
                                         WS_OVERLAPPEDWINDOW, 0, owner));
     Layout(WindowDpi(Window.get()));
     SetClientSize(Window.get(), ClientWidth, ClientHeight, WindowDpi(Window.get()));
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof monitor;
-    GetMonitorInfoW(MonitorFromWindow(owner, MONITOR_DEFAULTTOPRIMARY), &monitor);
-    SetWindowPos(Window.get(), nullptr, monitor.rcWork.left, monitor.rcWork.top, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    CentreOnOwner(Window.get(), owner);
     if (!LoadChangeLog())
         std::fputs(
             "nalvik-programmer: the change log built into this program cannot be read; rebuild "

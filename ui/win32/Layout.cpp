@@ -103,6 +103,27 @@ void CentreOnMonitor(HWND window, bool workArea) {
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+void CentreOnOwner(HWND window, HWND owner) {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(owner, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    RECT frame{};
+    RECT around{};
+    GetWindowRect(window, &frame);
+    GetWindowRect(owner, &around);
+    const int width = frame.right - frame.left;
+    const int height = frame.bottom - frame.top;
+    const int areaLeft = monitor.rcWork.left;
+    const int areaTop = monitor.rcWork.top;
+    const int lastLeft = std::max(areaLeft, static_cast<int>(monitor.rcWork.right) - width);
+    const int lastTop = std::max(areaTop, static_cast<int>(monitor.rcWork.bottom) - height);
+    const int left = (around.left + around.right - width) / 2;
+    const int top = (around.top + around.bottom - height) / 2;
+    SetWindowPos(window, nullptr, std::clamp(left, areaLeft, lastLeft),
+                 std::clamp(top, areaTop, lastTop), 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 std::wstring WindowText(HWND window) {
     std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
     text.resize(static_cast<std::size_t>(

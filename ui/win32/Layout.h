@@ -60,6 +60,9 @@ void MoveToSuggested(HWND window, LPARAM suggested);
 // Centres the window on the work area (or the whole screen) of the monitor it is on.
 void CentreOnMonitor(HWND window, bool workArea);
 
+// Centres the window on its owner, kept inside the work area of the owner's monitor.
+void CentreOnOwner(HWND window, HWND owner);
+
 std::wstring WindowText(HWND window);
 
 }  // namespace nalvik::win32
