@@ -145,16 +145,6 @@ TEST_P(LateCopy, ThatStandsInForALastReadBeforeACheckIsNeverTrusted) {
         case TProcedure::Verify:
             View.Answers = {true, true, true};
             Verify();
-            {
-                auto reqs = World->Locked([](auto& w) { return w.MainModule.Requests; });
-                for (std::size_t i = 0; i < reqs.size(); ++i) {
-                    if (reqs[i].Cmd != CmdMemoryRead) continue;
-                    const auto a = ReadAddress(reqs[i]);
-                    if ((a + 24 >= blockB && a <= blockB + 48) ||
-                        (a == 0xFFC0 && i > 4000 && i < 4300))
-                        fprintf(stderr, "%zu %04X len %d\n", i, a, reqs[i].Data[0]);
-                }
-            }
             ASSERT_NE(blockB, 0u);
             EXPECT_EQ(Outcome, TRunOutcome::Completed);
             EXPECT_EQ(Verified.Differences, (std::vector<TAddressRange>{{blockB, blockB + 7}}));
