@@ -28,6 +28,16 @@ void TSimMainModule::HoldFirmware(const std::array<std::uint8_t, 65536>& image) 
     for (std::uint32_t a = FirstAddress; a < InfoBlockAddress + 8u; ++a)
         Flash[a] = IsProtectedAddress(a) && a < InfoBlockAddress ? image[a] ^ 0xA5 : image[a];
     Flash[InfoBlockAddress] = 0x00;
+    RunInfoBlocksFirmware();
+}
+
+void TSimMainModule::RunInfoBlocksFirmware() {
+    const auto* info = Flash.data() + InfoBlockAddress;
+    Identity.Major = info[2];
+    Identity.Minor = info[3];
+    Identity.Day = info[5];
+    Identity.Month = info[6];
+    Identity.Year = info[7];
 }
 
 void TSimMainModule::ChangeBlock(std::uint16_t address) {
@@ -95,6 +105,9 @@ bool TSimMainModule::Answerable(const TLanMsg& request, std::vector<std::uint8_t
             if (reaction == TReaction::Unstored) return true;
             const int count = request.DataLen - 2;
             Write(address, &d[2], count);
+            // A whole information block written is a commit: from then on the module reports
+            // the firmware that block names, as it will once restarted into it.
+            if (address == InfoBlockAddress && count == 8) RunInfoBlocksFirmware();
             const std::size_t block = address / 8;
             const bool first = !Written[block];
             Written[block] = true;

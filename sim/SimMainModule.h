@@ -57,6 +57,9 @@ public:
     // marker cleared), except in the configuration areas, which hold a configuration of the
     // module's own, unlike the factory one in every byte.
     void HoldFirmware(const std::array<std::uint8_t, 65536>& image);
+    // The version and date the module reports become those of its information block: the
+    // firmware it runs after a commit (or that it holds from the start).
+    void RunInfoBlocksFirmware();
     // Every byte of the 8-byte block at address changed, as a fault of the flash would.
     void ChangeBlock(std::uint16_t address);
     // Another unit in this one's place: of the given board, committed, with a configuration and

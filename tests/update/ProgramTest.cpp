@@ -82,6 +82,13 @@ TEST_F(ProgramTest, BoardV14CommitsItsOwnImage) {
     EXPECT_EQ(
         std::vector<std::uint8_t>(commit.Data.begin(), commit.Data.begin() + 10),
         (std::vector<std::uint8_t>{0xC0, 0xFF, 0x00, 0x14, 0x05, 0x30, 0x02, 0x23, 0x09, 0x20}));
+
+    // The module then reports the version it was given, as the mode query after a run shows.
+    View.Log.clear();
+    EXPECT_EQ(Update->QueryMode(), TRunOutcome::Completed);
+    EXPECT_EQ(View.Log, (std::vector<std::string>{texts::UpdateNotStarted,
+                                                  "PCB: V14; Текущая версия: 05.30  от 23.09.2020;",
+                                                  texts::UpdateAllowed}));
 }
 
 TEST_F(ProgramTest, ProtectedRangesAreSkippedUnlessFactoryOutputs) {
