@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <ctime>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -58,6 +60,22 @@ void TJobRecorder::Tell(const TStoreProblem& problem) {
     if (TellProblem) TellProblem(problem);
 }
 
+namespace {
+
+// The account's name, or its number where it has none. getpwuid_r: jobs may start on several
+// threads at once (a window's runs), and getpwuid's result is one static record for all of them.
+std::string UserName() {
+    const uid_t uid = ::geteuid();
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* account = nullptr;
+    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &account) == 0 && account)
+        return account->pw_name;
+    return std::to_string(uid);
+}
+
+}  // namespace
+
 TJob StartingJob() {
     TJob job;
     job.Id = NewJobId();
@@ -69,8 +87,7 @@ TJob StartingJob() {
     localtime_r(&seconds, &local);
     job.UtcOffsetMinutes = static_cast<int>(local.tm_gmtoff / 60);
     job.Station = StationName();
-    const passwd* account = ::getpwuid(::geteuid());
-    job.User = account ? account->pw_name : std::to_string(::geteuid());
+    job.User = UserName();
     return job;
 }
 
