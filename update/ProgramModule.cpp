@@ -182,7 +182,8 @@ bool TFirmwareUpdate::WritePass() {
     // The verify pass may rewrite blocks before its first check: the unit must be the marked one.
     for (int attempt = 1; doubt; ++attempt) {
         if (!confirmUnit()) return false;
-        if (doubt && attempt >= WriteAttempts) return RunFailed(TRunOutcome::NoAnswer);
+        if (!doubt) break;
+        if (attempt >= WriteAttempts) return RunFailed(TRunOutcome::NoAnswer);
         Pause(PauseBeforeAttempt(attempt + 1));
     }
     return true;
