@@ -12,6 +12,7 @@
 #include "cli/SystemTexts.h"
 #include "cli/Translation.h"
 #include "front/DeviceList.h"
+#include "front/RunEndTexts.h"
 #include "front/WindowTexts.h"
 #include "link/Adapter.h"
 #include "link/AdapterDescription.h"
@@ -97,18 +98,6 @@ bool Confirmed(const TProgramArgs& args, TConsoleView& view) {
     return false;
 }
 
-// The log's last line after a programming run that did not complete, as the window has it: how
-// it ended, then the state it left the module in.
-std::string HowTheRunEnded(const TProgramResult& result) {
-    using namespace front::texts;
-    const char* how = result.Outcome == TRunOutcome::Stopped     ? RunStopped
-                      : result.Outcome == TRunOutcome::Cancelled ? RunCancelled
-                      : result.Outcome == TRunOutcome::NoAnswer  ? RunUnanswered
-                      : result.Outcome == TRunOutcome::Refused   ? RunRefused
-                                                                 : RunFailed;
-    return std::string(how) + (result.Marked ? ModuleAwaitsRun : ModuleUnchanged);
-}
-
 }  // namespace
 
 int RunBenchCommand(const TBenchPlan& plan, const TProgramArgs* programArgs, TBenchScreen& screen,
@@ -154,7 +143,7 @@ int RunProgram(const TBackendChoice& backend, const TProgramArgs& args, TConsole
     const TProgramResult result =
         update.ProgramModule({.FactoryOutputs = args.FactoryOutputs}, view.StopToken());
     view.FinishProgress();
-    if (result.Outcome != TRunOutcome::Completed) view.AddLogLine(HowTheRunEnded(result));
+    if (result.Outcome != TRunOutcome::Completed) view.AddLogLine(front::HowTheRunEnded(result));
     view.ReportOutcome(result.Outcome);
     job.End(result.Outcome, update.BoardCode, ModuleStateAfter(result));
     return result.Outcome == TRunOutcome::Completed ? ExitCompleted : ExitNotCompleted;
