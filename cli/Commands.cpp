@@ -8,6 +8,7 @@
 #include "cli/JobRecording.h"
 #include "cli/LossWatch.h"
 #include "cli/Monitor.h"
+#include "cli/OpenFailureNote.h"
 #include "cli/OutputFile.h"
 #include "cli/SystemTexts.h"
 #include "cli/Translation.h"
@@ -69,7 +70,7 @@ int OpenAdapter(front::TAdapterSession& session, const TBackendChoice& backend,
         case front::TOpenKind::CannotOpen:
             break;
     }
-    view.Note("nalvik-flash: " + Tr("cannot open the adapter: {1}", {outcome.Reason}));
+    view.Note("nalvik-flash: " + OpenFailureNote(outcome));
     return ExitNoAdapter;
 }
 
@@ -220,7 +221,7 @@ int RunRead(const TBackendChoice& backend, const TReadArgs& args, TConsoleView& 
 
 int RunMonitor(const TBackendChoice& backend, TConsoleView& view) {
     front::TAdapterSession session(AdapterChoice(backend));
-    TMonitor monitor(session.Adapter(), stdout, view);
+    TMonitor monitor(session, stdout, view);
     if (const int status = OpenAdapter(session, backend, view)) return status;
     view.Note("nalvik-flash: " + Tr("monitoring the bus; press Ctrl-C to stop"));
     monitor.Run(InterruptRequested);
