@@ -50,7 +50,7 @@ TEST(Monitor, SaysALostAdapterOpensItAgainAndGoesOn) {
     const std::string found = "status 10: адаптер обнаружен";
     const std::string broadcast = "Главный модуль (2) -> all (0) cmd 7";
     {
-        TConsoleView view(stdin, out, err, false);
+        TConsoleView view(stdin, out, err, TRedraw::None);
         front::TAdapterSession session(AdapterChoice(choice));
         TMonitor monitor(session, out, view);
         const front::TOpenOutcome opened = session.Open();
