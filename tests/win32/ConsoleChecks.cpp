@@ -95,12 +95,34 @@ DWORD OutputMode(HANDLE console) {
     return mode;
 }
 
+// The exit status of a run ended at the bound.
+constexpr DWORD EndedAtTheBound = 99;
+
+// The failures of one case, one per line, each named after the case.
+struct TFailures {
+    const char* Case;
+    std::string Text;
+    void Check(bool holds, const std::string& what) {
+        if (!holds) Text += std::string(Case) + ": " + what + "\n";
+    }
+};
+
+// The process's exit status once it has ended, within the bound (else it is ended there); its
+// handles are closed.
+DWORD ExitStatus(const PROCESS_INFORMATION& process) {
+    if (WaitForSingleObject(process.hProcess, Bound) == WAIT_TIMEOUT)
+        TerminateProcess(process.hProcess, EndedAtTheBound);
+    DWORD exit = 0;
+    GetExitCodeProcess(process.hProcess, &exit);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return exit;
+}
+
 // Runs one case; the failures it saw, one per line.
 std::string Run(const std::string& program, const TCase& c, HANDLE console) {
-    std::string failures;
-    auto check = [&](bool holds, const std::string& what) {
-        if (!holds) failures += std::string(c.What) + ": " + what + "\n";
-    };
+    TFailures failures{c.What, {}};
+    const auto check = [&](bool holds, const std::string& what) { failures.Check(holds, what); };
     if (!SetConsoleOutputCP(CommandPromptPage)) return "cannot set the console's code page\n";
     const DWORD mode = OutputMode(console);
 
@@ -148,23 +170,19 @@ std::string Run(const std::string& program, const TCase& c, HANDLE console) {
                 GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
             }
         }
+        // The end comes before the pipes close: the reader above waits for the program's end.
         if (WaitForSingleObject(process.hProcess, Bound) == WAIT_TIMEOUT)
-            TerminateProcess(process.hProcess, 99);
+            TerminateProcess(process.hProcess, EndedAtTheBound);
         CloseHandle(inWrite);
-    } else if (WaitForSingleObject(process.hProcess, Bound) == WAIT_TIMEOUT) {
-        TerminateProcess(process.hProcess, 99);
-        check(false, "still running after the bound");
     }
-    DWORD exit = 0;
-    GetExitCodeProcess(process.hProcess, &exit);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    const DWORD exit = ExitStatus(process);
+    check(exit != EndedAtTheBound, "still running after the bound");
     check(exit == c.Exit, "exit " + std::to_string(exit) + ", wanted " + std::to_string(c.Exit));
     const UINT page = GetConsoleOutputCP();
     check(page == CommandPromptPage,
           "the console was left on code page " + std::to_string(page) + ", not 866");
     check(OutputMode(console) == mode, "the console's output mode was not given back");
-    return failures;
+    return failures.Text;
 }
 
 // Runs on the console itself, stdin included (so a bar is drawn in place), with the console on
@@ -221,10 +239,8 @@ std::vector<std::wstring> Screen(HANDLE console) {
 
 // Runs one screen case; the failures it saw, one per line.
 std::string RunOnScreen(const std::string& program, const TScreenCase& c, HANDLE console) {
-    std::string failures;
-    auto check = [&](bool holds, const std::string& what) {
-        if (!holds) failures += std::string(c.What) + ": " + what + "\n";
-    };
+    TFailures failures{c.What, {}};
+    const auto check = [&](bool holds, const std::string& what) { failures.Check(holds, what); };
     if (!SetConsoleOutputCP(CommandPromptPage)) return "cannot set the console's code page\n";
     ClearScreen(console);
     const HANDLE input =
@@ -242,14 +258,8 @@ std::string RunOnScreen(const std::string& program, const TScreenCase& c, HANDLE
                                         nullptr, &startup, &process);
     CloseHandle(input);
     if (!started) return std::string(c.What) + ": cannot start " + program + "\n";
-    if (WaitForSingleObject(process.hProcess, Bound) == WAIT_TIMEOUT) {
-        TerminateProcess(process.hProcess, 99);
-        check(false, "still running after the bound");
-    }
-    DWORD exit = 0;
-    GetExitCodeProcess(process.hProcess, &exit);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    const DWORD exit = ExitStatus(process);
+    check(exit != EndedAtTheBound, "still running after the bound");
     check(exit == c.Exit, "exit " + std::to_string(exit) + ", wanted " + std::to_string(c.Exit));
 
     const std::vector<std::wstring> screen = Screen(console);
@@ -263,12 +273,12 @@ std::string RunOnScreen(const std::string& program, const TScreenCase& c, HANDLE
         check(all.find(text) != std::wstring::npos, "a text is not on the screen whole");
     check(all.find(L'\x1b') == std::wstring::npos, "an escape sequence shows as text");
     check(barLines == c.BarLines, "the bar shows on " + std::to_string(barLines) + " lines");
-    if (!failures.empty()) {  // what the screen showed, for the reader of the failure
+    if (!failures.Text.empty()) {  // what the screen showed, for the reader of the failure
         const std::wstring said = L"the screen showed:\n" + all;
         DWORD written = 0;
         WriteConsoleW(console, said.data(), static_cast<DWORD>(said.size()), &written, nullptr);
     }
-    return failures;
+    return failures.Text;
 }
 
 }  // namespace
