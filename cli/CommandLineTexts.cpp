@@ -2,10 +2,12 @@
 
 #include <CLI/CLI.hpp>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "cli/Translation.h"
+#include "log/LogData.h"
 
 namespace nalvik::cli {
 
@@ -20,7 +22,65 @@ constexpr const char* Complaints[] = {
     "{1} excludes {2}",
     "{1} requires {2}",
     "{1}: {2} not in {3}",
+    "{1}: {2} required {3} missing",
+    "Could not convert: {1} = {2}",
+    "{1}: Should be true/false or a number",
     "{1}: {2}",
+};
+
+// The help as the parser lays it out, with its own words (the type of an option's value, the
+// heading of a group of options) through the catalogue, and its columns counted in characters:
+// the parser counts bytes, which puts a line with Cyrillic words out of line.
+class TTranslatedFormatter : public CLI::Formatter {
+public:
+    std::string make_option(const CLI::Option* option, bool positional) const override {
+        return HelpLine(make_option_name(option, positional) + make_option_opts(option),
+                        make_option_desc(option));
+    }
+
+    std::string make_subcommand(const CLI::App* command) const override {
+        return HelpLine(command->get_display_name(true), command->get_description());
+    }
+
+    std::string make_option_opts(const CLI::Option* option) const override {
+        std::string text = CLI::Formatter::make_option_opts(option);
+        // " TYPE:CHECK..." follows the name: the parser gives the labels only the whole to
+        // translate, and the whole has one only without checks.
+        const std::string type = option->get_type_name();
+        if (type.empty() || !text.starts_with(" " + type)) return text;
+        std::string translated;
+        for (std::size_t start = 0; start <= type.size();) {
+            std::size_t end = type.find(':', start);
+            if (end == std::string::npos) end = type.size();
+            translated += (start == 0 ? "" : ":") + get_label(type.substr(start, end - start));
+            start = end + 1;
+        }
+        text.replace(1, type.size(), translated);
+        return text;
+    }
+
+    std::string make_expanded(const CLI::App* group) const override {
+        std::string text = CLI::Formatter::make_expanded(group);
+        const std::string heading = "[Option Group: ";
+        if (group->get_name().empty() && text.starts_with(heading))
+            text.replace(1, heading.size() - 3, get_label("Option Group"));
+        return text;
+    }
+
+private:
+    // name, then description in the column (on a line of its own when name reaches it).
+    std::string HelpLine(const std::string& name, const std::string& description) const {
+        std::string line = "  " + name;
+        if (description.empty()) return line + "\n";
+        const std::size_t width = Utf8Length(line);
+        const std::string indent(column_width_, ' ');
+        line += width >= column_width_ ? "\n" + indent : std::string(column_width_ - width, ' ');
+        for (const char c : description) {
+            line += c;
+            if (c == '\n') line += indent;
+        }
+        return line + "\n";
+    }
 };
 
 // The arguments that fill pattern to make text, or nothing when it does not; each {n} takes the
@@ -40,7 +100,8 @@ std::optional<std::vector<std::string>> Match(std::string_view pattern, std::str
     return std::nullopt;
 }
 
-void TranslateDescriptions(CLI::App& app) {
+void TranslateDescriptions(CLI::App& app, const std::shared_ptr<CLI::Formatter>& formatter) {
+    app.formatter(formatter);
     if (!app.get_description().empty()) app.description(Translate(app.get_description().c_str()));
     if (!app.get_group().empty()) app.group(Translate(app.get_group().c_str()));
     for (CLI::Option* option : app.get_options()) {
@@ -49,16 +110,19 @@ void TranslateDescriptions(CLI::App& app) {
         if (!option->get_group().empty())  // an empty group hides the option
             option->group(Translate(option->get_group().c_str()));
     }
-    for (CLI::App* command : app.get_subcommands({})) TranslateDescriptions(*command);
+    for (CLI::App* command : app.get_subcommands({})) TranslateDescriptions(*command, formatter);
 }
 
 }  // namespace
 
 void TranslateHelp(CLI::App& app) {
-    TranslateDescriptions(app);
+    auto formatter = std::make_shared<TTranslatedFormatter>();
+    formatter->column_width(app.get_formatter()->get_column_width());
     for (const char* label :
-         {"Usage", "OPTIONS", "SUBCOMMAND", "REQUIRED", "Needs", "Excludes", "Positionals", "Env"})
-        app.get_formatter()->label(label, Translate(label));
+         {"Usage", "OPTIONS", "SUBCOMMAND", "REQUIRED", "Needs", "Excludes", "Positionals", "Env",
+          "Option Group", "TEXT", "UINT", "INT", "FLOAT", "PATH", "SN", "ADDR"})
+        formatter->label(label, Translate(label));
+    TranslateDescriptions(app, formatter);
 }
 
 std::string ParseErrorText(const std::string& english) {

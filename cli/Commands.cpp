@@ -8,10 +8,12 @@
 #include "cli/JobRecording.h"
 #include "cli/LossWatch.h"
 #include "cli/Monitor.h"
+#include "cli/OpenFailureNote.h"
 #include "cli/OutputFile.h"
 #include "cli/SystemTexts.h"
 #include "cli/Translation.h"
 #include "front/DeviceList.h"
+#include "front/RunEndTexts.h"
 #include "front/WindowTexts.h"
 #include "link/Adapter.h"
 #include "link/AdapterDescription.h"
@@ -68,7 +70,7 @@ int OpenAdapter(front::TAdapterSession& session, const TBackendChoice& backend,
         case front::TOpenKind::CannotOpen:
             break;
     }
-    view.Note("nalvik-flash: " + Tr("cannot open the adapter: {1}", {outcome.Reason}));
+    view.Note("nalvik-flash: " + OpenFailureNote(outcome));
     return ExitNoAdapter;
 }
 
@@ -95,18 +97,6 @@ bool Confirmed(const TProgramArgs& args, TConsoleView& view) {
     if (view.AskOkCancel(warning)) return true;
     view.Note("nalvik-flash: " + Tr("programming not started"));
     return false;
-}
-
-// The log's last line after a programming run that did not complete, as the window has it: how
-// it ended, then the state it left the module in.
-std::string HowTheRunEnded(const TProgramResult& result) {
-    using namespace front::texts;
-    const char* how = result.Outcome == TRunOutcome::Stopped     ? RunStopped
-                      : result.Outcome == TRunOutcome::Cancelled ? RunCancelled
-                      : result.Outcome == TRunOutcome::NoAnswer  ? RunUnanswered
-                      : result.Outcome == TRunOutcome::Refused   ? RunRefused
-                                                                 : RunFailed;
-    return std::string(how) + (result.Marked ? ModuleAwaitsRun : ModuleUnchanged);
 }
 
 }  // namespace
@@ -154,7 +144,7 @@ int RunProgram(const TBackendChoice& backend, const TProgramArgs& args, TConsole
     const TProgramResult result =
         update.ProgramModule({.FactoryOutputs = args.FactoryOutputs}, view.StopToken());
     view.FinishProgress();
-    if (result.Outcome != TRunOutcome::Completed) view.AddLogLine(HowTheRunEnded(result));
+    if (result.Outcome != TRunOutcome::Completed) view.AddLogLine(front::HowTheRunEnded(result));
     view.ReportOutcome(result.Outcome);
     job.End(result.Outcome, update.BoardCode, ModuleStateAfter(result));
     return result.Outcome == TRunOutcome::Completed ? ExitCompleted : ExitNotCompleted;
@@ -231,7 +221,7 @@ int RunRead(const TBackendChoice& backend, const TReadArgs& args, TConsoleView& 
 
 int RunMonitor(const TBackendChoice& backend, TConsoleView& view) {
     front::TAdapterSession session(AdapterChoice(backend));
-    TMonitor monitor(session.Adapter(), stdout, view);
+    TMonitor monitor(session, stdout, view);
     if (const int status = OpenAdapter(session, backend, view)) return status;
     view.Note("nalvik-flash: " + Tr("monitoring the bus; press Ctrl-C to stop"));
     monitor.Run(InterruptRequested);

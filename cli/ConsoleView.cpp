@@ -6,6 +6,7 @@
 #include <span>
 #include <string_view>
 
+#include "cli/Console.h"
 #include "cli/Interrupt.h"
 #include "cli/SignalHandler.h"
 #include "cli/Translation.h"
@@ -14,23 +15,20 @@
 
 namespace nalvik::cli {
 
-TConsoleView::TConsoleView(std::FILE* in, std::FILE* out, std::FILE* err, bool terminal)
-    : In(in), Out(out), Err(err), Terminal(terminal), Progress(err, terminal) {}
+TConsoleView::TConsoleView(std::FILE* in, std::FILE* out, std::FILE* err, TRedraw redraw)
+    : In(in), Out(out), Err(err), Terminal(redraw != TRedraw::None), Progress(err, redraw) {}
 
 void TConsoleView::AddLogLine(const std::string& text) {
     WritePostedNotes();
     Lines.push_back(text);
     WriteToLogFile(text);
     Progress.Hide();
-    std::fprintf(Out, "%s\n", text.c_str());
-    std::fflush(Out);
+    WriteText(Out, text + "\n");
     Progress.Show();
     if (Json) WriteEvent(TextEvent("log", text));
 }
 
-void TConsoleView::RefreshLog() {
-    std::fflush(Out);
-}
+void TConsoleView::RefreshLog() {}
 
 void TConsoleView::SetProgress(int position, int maximum) {
     Position = position;
@@ -52,17 +50,17 @@ bool TConsoleView::AskOkCancel(const std::string& text) {
     if (Json)
         WriteEvent(TextEvent("question", text));
     else
-        std::fprintf(Err, "%s\n", text.c_str());
+        WriteText(Err, text + "\n");
     if (Terminal && !Json)
-        std::fputs(Translate("Type OK and Enter to continue; anything else cancels: "), Err);
-    std::fflush(Err);
+        WriteText(Err, Translate("Type OK and Enter to continue; anything else cancels: "));
     char line[256];
     const bool answered = std::fgets(line, sizeof line, In) != nullptr;
     std::clearerr(In);  // an interrupted read is a Cancel, not the end of all questions
     NoteInterrupt();
     const bool ok = answered && IsOkAnswer(line);
     if (!Terminal && !Json)
-        std::fprintf(Err, "%s\n", ok ? Translate("answer: OK") : Translate("answer: Cancel"));
+        WriteText(Err,
+                  std::string(ok ? Translate("answer: OK") : Translate("answer: Cancel")) + "\n");
     Progress.Show();
     return ok;
 }
@@ -109,15 +107,13 @@ void TConsoleView::WriteEvent(const std::string& json) {
     // comes between two lines, never inside one.
     const std::string line = json + "\n";
     std::lock_guard whole(OutputLineLock());
-    std::fwrite(line.data(), 1, line.size(), Err);
-    std::fflush(Err);
+    WriteText(Err, line);
 }
 
 void TConsoleView::WriteNote(const std::string& text) {
     if (Json) return WriteEvent(TextEvent("message", text));
     Progress.Hide();
-    std::fprintf(Err, "%s\n", text.c_str());
-    std::fflush(Err);
+    WriteText(Err, text + "\n");
     Progress.Show();
 }
 

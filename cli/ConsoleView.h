@@ -19,9 +19,9 @@ namespace nalvik::cli {
 
 class TConsoleView : public UpdateView {
 public:
-    // in: where answers come from; terminal: whether in and err are a terminal (a bar is drawn
-    // and questions are prompted for).
-    TConsoleView(std::FILE* in, std::FILE* out, std::FILE* err, bool terminal);
+    // in: where answers come from; redraw: how err draws a bar in place, None when in and err
+    // are not a terminal (then no bar is drawn and questions are not prompted for).
+    TConsoleView(std::FILE* in, std::FILE* out, std::FILE* err, TRedraw redraw);
 
     void ClearLog() override {}
     void AddLogLine(const std::string& text) override;

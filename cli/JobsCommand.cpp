@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "cli/Commands.h"
+#include "cli/Console.h"
 #include "cli/JobTexts.h"
 #include "cli/Translation.h"
 #include "records/DataFolder.h"
@@ -44,7 +45,7 @@ std::optional<std::int64_t> LocalTime(const std::string& text, bool end) {
 }
 
 void Print(const std::string& text) {
-    std::fputs(text.c_str(), stdout);
+    WriteText(stdout, text);
 }
 
 int RunServerJobs(const TJobsArgs& args, const records::TJobFilter& filter,

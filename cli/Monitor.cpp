@@ -1,8 +1,9 @@
 #include "cli/Monitor.h"
 
-#include "cli/Translation.h"
-
 #include "cli/LossWatch.h"
+#include "cli/OpenFailureNote.h"
+#include "cli/Translation.h"
+#include "front/AdapterSession.h"
 #include "link/Adapter.h"
 #include "log/LogLine.h"
 #include "log/Logger.h"
@@ -11,11 +12,24 @@
 namespace nalvik::cli {
 
 namespace {
+
 constexpr auto WakeInterval = std::chrono::milliseconds(100);  // bounds the delay of a stop
+
+// The words of the monitor's lines in the user's language.
+TLogLineWords MonitorWords() {
+    constexpr const char* Context = "monitor";
+    return {.All = Translate(Context, "all"),
+            .Status = Translate(Context, "status"),
+            .Command = Translate(Context, "cmd"),
+            .Reply = Translate(Context, "reply"),
+            .WantsReply = Translate(Context, "wants-reply"),
+            .Data = Translate(Context, "data")};
 }
 
-TMonitor::TMonitor(TAdapter& adapter, std::FILE* out, TConsoleView& view)
-    : Adapter(adapter), Out(out), View(view) {
+}  // namespace
+
+TMonitor::TMonitor(front::TAdapterSession& session, std::FILE* out, TConsoleView& view)
+    : Session(session), Adapter(session.Adapter()), Out(out), View(view), Words(MonitorWords()) {
     WatchForLoss(
         Adapter,
         [this] {
@@ -26,7 +40,7 @@ TMonitor::TMonitor(TAdapter& adapter, std::FILE* out, TConsoleView& view)
             if (Lines.Pending() >= MaxWaiting)
                 ++Unshown;
             else
-                Lines.Put(Out, FormatLogRecord(record) + "\n");
+                Lines.Put(Out, FormatLogRecord(record, Words) + "\n");
         });
 }
 
@@ -72,8 +86,8 @@ void TMonitor::TryToReopen() {
     NextTry = std::chrono::steady_clock::now() + ReopenInterval;
     if (SaidWhyNot) return;
     SaidWhyNot = true;
-    View.Note("nalvik-flash: " +
-              Tr("the adapter cannot be opened yet: {1}", {Adapter.LastOpenFailure()}));
+    View.Note("nalvik-flash: " + Tr("the adapter cannot be opened yet: {1}",
+                                    {OpenFailureNote(Session.LastFailure())}));
 }
 
 }  // namespace nalvik::cli

@@ -12,18 +12,22 @@
 
 #include "cli/ConsoleView.h"
 #include "cli/OutputQueue.h"
+#include "log/LogLine.h"
 #include "platform/Event.h"
 
 namespace nalvik {
 class TAdapter;
+}
+namespace nalvik::front {
+class TAdapterSession;
 }
 
 namespace nalvik::cli {
 
 class TMonitor {
 public:
-    // Becomes the adapter's record observer; call before the adapter opens.
-    TMonitor(TAdapter& adapter, std::FILE* out, TConsoleView& view);
+    // Becomes the record observer of the session's adapter; call before the adapter opens.
+    TMonitor(front::TAdapterSession& session, std::FILE* out, TConsoleView& view);
     // Closes the adapter, whose threads print through this monitor; the lines not yet written
     // get DrainLimit to go out, and are given up after it.
     ~TMonitor();
@@ -43,9 +47,11 @@ private:
     void TryToReopen();
     void SayUnshown();
 
+    front::TAdapterSession& Session;
     TAdapter& Adapter;
     std::FILE* Out;
     TConsoleView& View;
+    const TLogLineWords Words;
     TOutputQueue Lines;
     std::atomic<unsigned> Unshown{0};  // records dropped while the reader did not read
     unsigned UnshownSaid = 0;

@@ -1,6 +1,7 @@
 #include "cli/ProgressLine.h"
 
 #include "cli/Translation.h"
+#include "log/LogData.h"
 
 namespace nalvik::cli {
 
@@ -21,7 +22,7 @@ void TProgressLine::Update(int position, int maximum, const std::string& percent
         return;
     }
     if (Maximum <= 0) return;
-    if (Terminal) {
+    if (Redraw != TRedraw::None) {
         if (Line() == DrawnLine) return;
         if (Drawn && Clock() - DrawnAt < RedrawInterval) return;  // Finish shows the last one
         Draw();
@@ -30,8 +31,7 @@ void TProgressLine::Update(int position, int maximum, const std::string& percent
     const int tenth = static_cast<int>(10LL * Position / Maximum);
     if (tenth == LastTenth) return;
     LastTenth = tenth;
-    std::fprintf(Out, "%s\n", Tr("progress {1}", {Text}).c_str());
-    std::fflush(Out);
+    WriteText(Out, Tr("progress {1}", {Text}) + "\n");
 }
 
 std::string TProgressLine::Line() const {
@@ -42,18 +42,23 @@ std::string TProgressLine::Line() const {
     return "[" + bar + "] " + Text;
 }
 
+std::string TProgressLine::Erase() const {
+    if (Redraw == TRedraw::Escapes) return "\r\033[K";
+    // Each character of the line takes one place on the console.
+    return "\r" + std::string(Utf8Length(DrawnLine), ' ') + "\r";
+}
+
 void TProgressLine::Draw() {
+    const std::string erase = Erase();
     DrawnLine = Line();
-    std::fprintf(Out, "\r\033[K%s", DrawnLine.c_str());
-    std::fflush(Out);
+    WriteText(Out, erase + DrawnLine);
     Drawn = true;
     DrawnAt = Clock();
 }
 
 void TProgressLine::Hide() {
     if (!Drawn) return;
-    std::fputs("\r\033[K", Out);
-    std::fflush(Out);
+    WriteText(Out, Erase());
 }
 
 void TProgressLine::Show() {
@@ -63,8 +68,7 @@ void TProgressLine::Show() {
 void TProgressLine::Finish() {
     if (!Drawn) return;
     if (Line() != DrawnLine) Draw();  // the last state, held back by the interval
-    std::fputc('\n', Out);
-    std::fflush(Out);
+    WriteText(Out, "\n");
     Drawn = false;
     DrawnLine.clear();
 }

@@ -1,13 +1,15 @@
-// Progress on stderr: on a terminal, a bar with the percentage redrawn in place, only when what
-// it shows changes and at most ten times a second (a slow console would otherwise hold up the
-// run); otherwise a line each time the run passes another tenth, so that a log file shows it
-// moving.
+// Progress on stderr: on a terminal, a bar with the percentage redrawn in place (by escape
+// sequences, or by spaces on a console that would show them), only when what it shows changes
+// and at most ten times a second (a slow console would otherwise hold up the run); otherwise a
+// line each time the run passes another tenth, so that a log file shows it moving.
 #pragma once
 
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string>
+
+#include "cli/Console.h"
 
 namespace nalvik::cli {
 
@@ -16,8 +18,8 @@ public:
     using TClock = std::function<std::chrono::steady_clock::time_point()>;
 
     // clock: the time that spaces the redraws (a test gives its own).
-    TProgressLine(std::FILE* out, bool terminal, TClock clock = std::chrono::steady_clock::now)
-        : Out(out), Terminal(terminal), Clock(std::move(clock)) {}
+    TProgressLine(std::FILE* out, TRedraw redraw, TClock clock = std::chrono::steady_clock::now)
+        : Out(out), Redraw(redraw), Clock(std::move(clock)) {}
 
     // An empty text clears the bar.
     void Update(int position, int maximum, const std::string& percentText);
@@ -31,9 +33,11 @@ private:
     // The bar and the text as they stand.
     std::string Line() const;
     void Draw();
+    // What takes the cursor back to the start of the drawn line, leaving it blank.
+    std::string Erase() const;
 
     std::FILE* Out;
-    bool Terminal;
+    TRedraw Redraw;
     TClock Clock;
     bool Drawn = false;
     std::string DrawnLine;  // what the terminal shows

@@ -6,6 +6,7 @@
 #include <optional>
 #include <sstream>
 
+#include "cli/Translation.h"
 #include "sim/SimWorld.h"
 #include "update/FirmwareImages.h"
 
@@ -59,7 +60,7 @@ CLI::Validator DottedHex(std::size_t count, const std::string& shape) {
         [count, shape](std::string& text) -> std::string {
             return DottedHexBytes(text, count)
                        ? ""
-                       : "expected " + shape + " in hex, got '" + text + "'";
+                       : Tr("expected {1} in hex, got '{2}'", {shape, text});
         },
         shape);
 }
@@ -71,9 +72,26 @@ CLI::Validator Chance() {
             double value = 0;
             const bool inRange =
                 CLI::detail::lexical_cast(text, value) && value >= 0.0 && value <= 0.5;
-            return inRange ? "" : "expected a chance from 0 to 0.5, got '" + text + "'";
+            return inRange ? "" : Tr("expected a chance from 0 to 0.5, got '{1}'", {text});
         },
         "0..0.5");
+}
+
+// A whole number from first to last, said in the user's language (the parser's own range check
+// speaks English).
+CLI::Validator WholeNumber(unsigned first, unsigned last) {
+    const std::string from = std::to_string(first);
+    const std::string to = std::to_string(last);
+    return CLI::Validator(
+        [=](std::string& text) -> std::string {
+            unsigned value = 0;
+            const bool inRange =
+                CLI::detail::lexical_cast(text, value) && value >= first && value <= last;
+            return inRange
+                       ? ""
+                       : Tr("expected a whole number from {1} to {2}, got '{3}'", {from, to, text});
+        },
+        from + ".." + to);
 }
 
 }  // namespace
@@ -113,19 +131,19 @@ std::vector<CLI::Option*> AddSimulatorOptions(CLI::App& app, TSimArgs& args) {
         {
             usbModel,
             group->add_option("--usb-frame-us", args.UsbFrameUs, "USB frame time in microseconds")
-                ->check(CLI::Range(1u, 1'000'000u))
+                ->check(WholeNumber(1, 1'000'000))
                 ->needs(usbModel)
                 ->capture_default_str(),
             group
                 ->add_option("--usb-latency-ms", args.UsbLatencyMs,
                              "The chip's latency timer in ms, as the connection would set it")
-                ->check(CLI::Range(1u, 255u))
+                ->check(WholeNumber(1, 255))
                 ->needs(usbModel)
                 ->capture_default_str(),
             group
                 ->add_option("--usb-buffer", args.UsbBuffer,
                              "Bytes the chip gathers before it hands them over unasked")
-                ->check(CLI::Range(1u, 4096u))
+                ->check(WholeNumber(1, 4096))
                 ->needs(usbModel)
                 ->capture_default_str(),
             group
@@ -157,7 +175,7 @@ std::vector<CLI::Option*> AddSimulatorOptions(CLI::App& app, TSimArgs& args) {
             group
                 ->add_option("--traffic-ms", args.TrafficMs,
                              "Other units speak every this many ms (0: never)")
-                ->check(CLI::Range(0u, 3'600'000u))
+                ->check(WholeNumber(0, 3'600'000))
                 ->capture_default_str(),
             group->add_flag("--programmed", args.Programmed,
                             "The module starts with the image of its board, committed"),
@@ -168,9 +186,9 @@ std::vector<CLI::Option*> AddSimulatorOptions(CLI::App& app, TSimArgs& args) {
                     [](std::string& text) -> std::string {
                         return BlockAddress(text)
                                    ? ""
-                                   : "expected a block address in hex, a multiple of "
-                                     "8 up to FFF8, got '" +
-                                         text + "'";
+                                   : Tr("expected a block address in hex, a multiple of 8 up to "
+                                        "FFF8, got '{1}'",
+                                        {text});
                     },
                     "ADDR")),
         });

@@ -15,6 +15,9 @@ void ChooseTranslation();
 
 // The translation of english, or english itself.
 const char* Translate(const char* english);
+// The same for a word whose translation depends on where it stands: the catalogue's entry for
+// english in context (msgctxt), so that one short word never takes another place's translation.
+const char* Translate(const char* context, const char* english);
 
 // pattern with {1}, {2}, ... replaced by the arguments in order (a translation may move them).
 std::string Fill(std::string_view pattern, std::initializer_list<std::string_view> arguments);

@@ -219,14 +219,15 @@ int main(int argc, char** argv) {
     nalvik::SecureStandardStreams();  // before anything opens a file
     nalvik::KeepToOneProcessor();     // before any thread exists, so that all of them inherit it
     ChooseTranslation();
-    const bool drawsInPlace = PrepareConsole();
+    const TRedraw redraw = PrepareConsole();
     if (argc == 1 && AloneOnItsConsole()) {  // started by a double-click: the window would vanish
-        std::fprintf(stderr, "%s\n\n%s\n",
-                     Translate("nalvik-flash is a command-line program. Open a command prompt in "
-                               "this folder (type cmd into the address bar of Explorer and press "
-                               "Enter) and type, for example, nalvik-flash query; nalvik-flash "
-                               "--help lists every command."),
-                     Translate("Press any key to close this window."));
+        WriteText(stderr,
+                  std::string(Translate("nalvik-flash is a command-line program. Open a command "
+                                        "prompt in this folder (type cmd into the address bar of "
+                                        "Explorer and press Enter) and type, for example, "
+                                        "nalvik-flash query; nalvik-flash --help lists every "
+                                        "command.")) +
+                      "\n\n" + Translate("Press any key to close this window.") + "\n");
         WaitForAKey();
         return ExitUsage;
     }
@@ -283,8 +284,8 @@ int main(int argc, char** argv) {
     for (CLI::App* command : app.get_subcommands({})) AddOutputOptions(*command, output);
     TranslateHelp(app);
 
-    const bool terminal = isatty(STDIN_FILENO) && drawsInPlace;
-    TConsoleView view(stdin, stdout, stderr, terminal);
+    // A bar and prompts only for a person at the keyboard.
+    TConsoleView view(stdin, stdout, stderr, isatty(STDIN_FILENO) ? redraw : TRedraw::None);
     const bool json = AsksForJson(argc, argv);
     if (json) view.UseJsonEvents();
     if (const std::string unknown = UnknownCommand(app, argc, argv); !unknown.empty())
@@ -295,7 +296,7 @@ int main(int argc, char** argv) {
         if (e.get_exit_code() != 0) return EndWithUsageError(view, ParseErrorText(e.what()));
         std::ostringstream out, err;
         app.exit(e, out, err);
-        std::fputs(out.str().c_str(), stdout);  // --help
+        WriteText(stdout, out.str());  // --help
         view.End(ExitCompleted);
         return ExitCompleted;
     }
@@ -344,9 +345,10 @@ int main(int argc, char** argv) {
         if (programArgs.AllowTestImages) plan.RunOptions.push_back("--allow-test-images");
         if (!recordsServer.empty())
             plan.RunOptions.insert(plan.RunOptions.end(), {"--records-server", recordsServer});
-        TBenchScreen screen(stderr, json           ? TScreenKind::Json
-                                    : drawsInPlace ? TScreenKind::Table
-                                                   : TScreenKind::Lines);
+        // The table moves the cursor up: only where escape sequences are acted on.
+        TBenchScreen screen(stderr, json                         ? TScreenKind::Json
+                                    : redraw == TRedraw::Escapes ? TScreenKind::Table
+                                                                 : TScreenKind::Lines);
         const int status = RunBenchCommand(plan, program->parsed() ? &programArgs : nullptr, screen,
                                            view, output.LogPath.empty() ? nullptr : &logFile);
         view.End(status);

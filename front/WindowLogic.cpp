@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "front/OpenFailureText.h"
+#include "front/RunEndTexts.h"
 #include "front/WindowTexts.h"
 #include "link/Adapter.h"
 #include "update/FirmwareImages.h"
@@ -131,25 +132,7 @@ TRunOutcome TWindowLogic::Run(const std::function<TRunOutcome()>& procedure) {
 }
 
 void TWindowLogic::SayHowTheRunEnded(const TProgramResult& result) {
-    const char* how = texts::RunFailed;
-    switch (result.Outcome) {
-        case TRunOutcome::Stopped:
-            how = texts::RunStopped;
-            break;
-        case TRunOutcome::Cancelled:
-            how = texts::RunCancelled;
-            break;
-        case TRunOutcome::NoAnswer:
-            how = texts::RunUnanswered;
-            break;
-        case TRunOutcome::Refused:
-            how = texts::RunRefused;
-            break;
-        default:
-            break;
-    }
-    AddLogLine(std::string(how) +
-               (result.Marked ? texts::ModuleAwaitsRun : texts::ModuleUnchanged));
+    AddLogLine(HowTheRunEnded(result));
     SetProgress(0, BarMaximum);
     SetPercentText("");
 }

@@ -10,9 +10,9 @@ namespace nalvik {
 
 namespace {
 
-std::string Node(std::uint8_t address) {
+std::string Node(std::uint8_t address, const TLogLineWords& words) {
     // Address 0 is the broadcast, which has no name of its own.
-    const std::string_view name = address == 0 ? std::string_view("all") : NodeNames(address);
+    const std::string_view name = address == 0 ? words.All : NodeNames(address);
     return std::string(name) + " (" + std::to_string(address) + ")";
 }
 
@@ -28,16 +28,18 @@ std::string FormatTimeOfDay(double dayFraction) {
     return text;
 }
 
-std::string FormatLogRecord(const TLogData& record) {
+std::string FormatLogRecord(const TLogData& record, const TLogLineWords& words) {
     const TLanMsg& m = record.Message;
     std::string line = FormatTimeOfDay(record.Time) + " #" + std::to_string(record.Id) + " ";
-    if (!record.Text.empty()) return line + "status " + std::to_string(m.Cmd) + ": " + record.Text;
+    if (!record.Text.empty())
+        return line + std::string(words.Status) + " " + std::to_string(m.Cmd) + ": " + record.Text;
 
-    line += Node(m.Src) + " -> " + Node(m.Dst) + " cmd " + std::to_string(m.Cmd);
-    if (m.IsReply) line += " reply";
-    if (m.ReplyWanted) line += " wants-reply";
+    line += Node(m.Src, words) + " -> " + Node(m.Dst, words) + " " + std::string(words.Command) +
+            " " + std::to_string(m.Cmd);
+    if (m.IsReply) line += " " + std::string(words.Reply);
+    if (m.ReplyWanted) line += " " + std::string(words.WantsReply);
     if (m.DataLen > 0) {
-        line += " data";
+        line += " " + std::string(words.Data);
         char hex[4];
         for (int i = 0; i < m.DataLen && i < MaxDataLen; ++i) {
             std::snprintf(hex, sizeof hex, " %02X", m.Data[i]);

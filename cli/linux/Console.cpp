@@ -6,8 +6,8 @@
 
 namespace nalvik::cli {
 
-bool PrepareConsole() {
-    return isatty(STDERR_FILENO) != 0;
+TRedraw PrepareConsole() {
+    return isatty(STDERR_FILENO) ? TRedraw::Escapes : TRedraw::None;
 }
 
 void RestoreConsole() {}
@@ -17,6 +17,11 @@ bool AloneOnItsConsole() {
 }
 
 void WaitForAKey() {}
+
+void WriteText(std::FILE* stream, std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stream);
+    std::fflush(stream);
+}
 
 bool WriteToStream(std::FILE* stream, const std::string& text) {
     const int fd = fileno(stream);

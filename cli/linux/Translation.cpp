@@ -2,6 +2,7 @@
 
 #include <clocale>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "cli/Translation.h"
@@ -27,6 +28,13 @@ void ChooseTranslation() {
 
 const char* Translate(const char* english) {
     return dgettext(Domain, english);
+}
+
+const char* Translate(const char* context, const char* english) {
+    // The catalogue keys an entry with a context as the context, EOT, and the text.
+    const std::string key = std::string(context) + '\x04' + english;
+    const char* found = dgettext(Domain, key.c_str());
+    return found == key.c_str() ? english : found;
 }
 
 }  // namespace nalvik::cli

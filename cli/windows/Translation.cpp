@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <string>
 #include <string_view>
 
 #include "cli/MoCatalogue.h"
@@ -23,6 +24,12 @@ void ChooseTranslation() {
 
 const char* Translate(const char* english) {
     const auto found = Catalogue.find(std::string_view(english));
+    return found == Catalogue.end() ? english : found->second.c_str();
+}
+
+const char* Translate(const char* context, const char* english) {
+    // The catalogue keys an entry with a context as the context, EOT, and the text.
+    const auto found = Catalogue.find(std::string(context) + '\x04' + english);
     return found == Catalogue.end() ? english : found->second.c_str();
 }
 

@@ -42,7 +42,7 @@ TRun RunCommand(F command) {
     std::FILE* err = std::tmpfile();
     TRun run{};
     {
-        TConsoleView view(stdin, out, err, false);
+        TConsoleView view(stdin, out, err, TRedraw::None);
         run.Status = command(view);
     }
     auto read = [](std::FILE* f) {

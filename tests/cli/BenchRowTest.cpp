@@ -1,6 +1,9 @@
 // The bench's pure parts: the children's events read back, the rows they fill, the adapters
 // that --all takes, and two options that name one adapter.
 #include <gtest/gtest.h>
+#include <libintl.h>
+
+#include <clocale>
 
 #include <filesystem>
 #include <fstream>
@@ -75,6 +78,42 @@ TEST(BenchRow, EventsFillTheRow) {
     row.Reason = "no answer";
     EXPECT_EQ(StateText(row), "failed: no answer");
     EXPECT_EQ(RowLine(row).find("V14"), 17u) << "columns: " << RowLine(row);
+}
+
+TEST(BenchRow, TheTableSpeaksRussianInARussianLocale) {
+    ASSERT_NE(std::setlocale(LC_ALL, "ru_RU.UTF-8"), nullptr) << "scripts/setup makes the locale";
+    bindtextdomain("nalvik-flash", NALVIK_LOCALE_DIR);
+    bind_textdomain_codeset("nalvik-flash", "UTF-8");
+    const auto row = [](TRowState state, const char* run, const char* pass, double percent,
+                        const char* reason) {
+        TBenchRow r;
+        r.State = state;
+        r.Run = run;
+        r.Pass = pass;
+        r.Percent = percent;
+        r.Reason = reason;
+        r.QueryAfter = std::string(run) == "query";
+        return r;
+    };
+    const struct {
+        TBenchRow Row;
+        std::string State;
+    } cases[] = {
+        {row(TRowState::Waiting, "", "", -1, ""), "ожидает"},
+        {row(TRowState::Running, "query", "", -1, ""), "опрос"},
+        {row(TRowState::Running, "program", "write", 36.1, ""), "программирование запись 36,1%"},
+        {row(TRowState::Running, "program", "verify", 99.5, ""), "программирование проверка 99,5%"},
+        {row(TRowState::Done, "", "", -1, ""), "готово"},
+        {row(TRowState::Stopped, "", "", -1, ""), "остановлено"},
+        {row(TRowState::Failed, "", "", -1, "модуль не отвечает"),
+         "не удалось: модуль не отвечает"},
+        {row(TRowState::Refused, "", "", -1, ""), "отказано"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(StateText(c.Row), c.State);
+    EXPECT_EQ(TableHeader().find_first_not_of(" абвгдеёжзийклмнопрстуфхцчшщъыьэюя"),
+              std::string::npos)
+        << TableHeader();
+    std::setlocale(LC_ALL, "C");
 }
 
 TEST(BenchRow, VersionLineOnlyWhenItIsOne) {

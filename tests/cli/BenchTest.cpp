@@ -182,7 +182,7 @@ int RunStandInBench(cli::TSupervision supervision, cli::TBenchScreen& screen, st
     cli::TBenchPlan plan;
     plan.Command = "query";
     plan.Ports = {"/dev/stand-in"};
-    cli::TConsoleView view(stdin, out, err, false);
+    cli::TConsoleView view(stdin, out, err, cli::TRedraw::None);
     int answers[2];
     if (pipe(answers) != 0) return -1;
     supervision.Input = answers[0];

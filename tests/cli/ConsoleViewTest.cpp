@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "cli/ConsoleView.h"
 #include "cli/ProgressLine.h"
@@ -50,7 +52,7 @@ TEST(ConsoleView, LogGoesToStdoutAndQuestionsReadOneLineEach) {
     char answers[] = "ok\nno\n";
     std::FILE* in = fmemopen(answers, sizeof answers - 1, "r");
     {
-        TConsoleView view(in, out, err, false);
+        TConsoleView view(in, out, err, TRedraw::None);
         view.ClearLog();
         view.AddLogLine("Начало программирования 12:00:00");
         EXPECT_TRUE(view.AskOkCancel("first?"));
@@ -74,7 +76,7 @@ TEST(ProgressLine, WithoutTerminalALineForEveryTenth) {
     std::size_t size = 0;
     std::FILE* err = open_memstream(&text, &size);
     {
-        TProgressLine progress(err, false);
+        TProgressLine progress(err, TRedraw::None);
         const int maximum = 0xEE00;
         for (int position = 0; position <= maximum; position += 8) {
             char percent[16];
@@ -97,7 +99,7 @@ TEST(ProgressLine, AnEmptyTextClearsTheBarOnATerminal) {
     char* text = nullptr;
     std::size_t size = 0;
     std::FILE* err = open_memstream(&text, &size);
-    TProgressLine progress(err, true);
+    TProgressLine progress(err, TRedraw::Escapes);
     progress.Update(50, 100, "50,0%");
     std::fflush(err);
     const std::size_t drawn = size;
@@ -128,7 +130,7 @@ TEST(ProgressLine, OnATerminalRedrawnOnlyForANewTextAtMostTenTimesASecond) {
         std::size_t size = 0;
         std::FILE* err = open_memstream(&text, &size);
         steady_clock::time_point now{};
-        TProgressLine progress(err, true, [&now] { return now; });
+        TProgressLine progress(err, TRedraw::Escapes, [&now] { return now; });
         const int maximum = 0xEE00;
         for (int position = 0; position < maximum; position += 8) {
             now += c.Step;
@@ -148,4 +150,76 @@ TEST(ProgressLine, OnATerminalRedrawnOnlyForANewTextAtMostTenTimesASecond) {
         EXPECT_LE(draws, c.MostDraws);
         EXPECT_TRUE(drawn.ends_with(c.SameText ? "] 50.0%\n" : "] 100.0%\n")) << "the last state";
     }
+}
+
+namespace {
+
+// What a console that acts on no escape sequence shows for text: a carriage return goes to the
+// line's start, a newline to the next line, every other character overwrites one place. Lines
+// without their trailing blanks.
+std::vector<std::string> ConsoleScreen(const std::string& text) {
+    std::vector<std::u32string> screen(1);
+    std::size_t column = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const unsigned char lead = static_cast<unsigned char>(text[at]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        char32_t c = length == 1 ? lead : lead & (0x3F >> (length - 1));
+        for (std::size_t i = 1; i < length; ++i) c = c << 6 | (text[at + i] & 0x3F);
+        at += length;
+        if (c == '\r') {
+            column = 0;
+        } else if (c == '\n') {
+            screen.emplace_back();
+            column = 0;
+        } else {
+            std::u32string& line = screen.back();
+            if (line.size() <= column) line.resize(column + 1, U' ');
+            line[column++] = c;
+        }
+    }
+    std::vector<std::string> lines;
+    for (std::u32string& line : screen) {
+        line.erase(line.find_last_not_of(U' ') + 1);
+        std::string utf8;
+        for (char32_t c : line) {
+            if (c < 0x80) {
+                utf8 += static_cast<char>(c);
+            } else {  // two bytes are enough for the Cyrillic letters used here
+                utf8 += static_cast<char>(0xC0 | c >> 6);
+                utf8 += static_cast<char>(0x80 | (c & 0x3F));
+            }
+        }
+        lines.push_back(utf8);
+    }
+    return lines;
+}
+
+}  // namespace
+
+TEST(ProgressLine, WithSpacesTheConsoleShowsOnlyTheLatestBar) {
+    char* text = nullptr;
+    std::size_t size = 0;
+    std::FILE* err = open_memstream(&text, &size);
+    std::chrono::steady_clock::time_point now{};
+    {
+        TProgressLine progress(err, TRedraw::Spaces, [&now] { return now; });
+        const auto update = [&](int position, const std::string& percent) {
+            now += std::chrono::seconds(1);
+            progress.Update(position, 40, percent);
+        };
+        update(10, "25,0% запись");
+        progress.Hide();  // a note between, as the view writes one
+        WriteText(err, "заметка\n");
+        progress.Show();
+        update(30, "75%");  // shorter than the line it replaces
+        update(40, "все");
+        progress.Finish();
+    }
+    std::fclose(err);
+    const std::string written(text, size);
+    std::free(text);
+    EXPECT_EQ(written.find('\033'), std::string::npos);
+    const std::vector<std::string> expected = {
+        "заметка", "[########################################] все", ""};
+    EXPECT_EQ(ConsoleScreen(written), expected) << written;
 }

@@ -50,9 +50,9 @@ TEST(Monitor, SaysALostAdapterOpensItAgainAndGoesOn) {
     const std::string found = "status 10: адаптер обнаружен";
     const std::string broadcast = "Главный модуль (2) -> all (0) cmd 7";
     {
-        TConsoleView view(stdin, out, err, false);
+        TConsoleView view(stdin, out, err, TRedraw::None);
         front::TAdapterSession session(AdapterChoice(choice));
-        TMonitor monitor(session.Adapter(), out, view);
+        TMonitor monitor(session, out, view);
         const front::TOpenOutcome opened = session.Open();
         ASSERT_EQ(opened.Kind, front::TOpenKind::Opened) << opened.Reason;
 
@@ -96,7 +96,9 @@ TEST(Monitor, SaysALostAdapterOpensItAgainAndGoesOn) {
     const std::string noted = ReadText(errPath);
     EXPECT_NE(noted.find("check its USB cable; opening it again every second"), std::string::npos)
         << noted;
-    EXPECT_NE(noted.find("cannot be opened yet: the simulated adapter is unplugged"),
+    // Why it cannot be opened, as the windows say it, not in the driver layer's words.
+    EXPECT_NE(noted.find("cannot be opened yet: adapter \"Tavrin USB adapter\" not found. "
+                         "Connect the adapter"),
               std::string::npos)
         << noted;
 }

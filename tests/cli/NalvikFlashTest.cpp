@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
+#include <regex>
 #include <sstream>
 
 #include "front/WindowTexts.h"
@@ -114,7 +115,8 @@ TEST(NalvikFlash, ExitStatusAndOutputTellTheOutcome) {
         {"program not confirmed", {"program", "--simulate"}, "no\n", 1, "", ""},
         {"unsupported firmware", {"program", "--simulate", "--yes", "--version", "04.30"},
          "", 1, std::string(front::texts::RunRefused) + front::texts::ModuleUnchanged, ""},
-        {"no adapter", {"query", "--port", "/nonexistent/ttyUSB9"}, "", 3, "", ""},
+        {"no adapter", {"query", "--port", "/nonexistent/ttyUSB9"}, "", 3, "",
+         "serial port \"/nonexistent/ttyUSB9\" not found. Check the port's path"},
         {"empty port", {"query", "--port", ""}, "", 2, "", "needs the path of a serial device"},
         {"simulator option without --simulate", {"program", "--board", "14"}, "", 2, "", ""},
         {"port and simulate together", {"query", "--simulate", "--port", "/dev/null"},
@@ -296,6 +298,24 @@ TEST(NalvikFlash, ItsOwnMessagesSpeakTheUsersLanguage) {
          "",
          "",
          {"--to: ожидался шестнадцатеричный адрес от 0000 до FFFF, получено «1FFFF»"}},
+        {"ru_RU.UTF-8",
+         {"query", "--port", "/nonexistent/ttyUSB9"},
+         "",
+         "",
+         {"nalvik-flash: последовательный порт «/nonexistent/ttyUSB9» не найден. Проверьте путь"}},
+        {"ru_RU.UTF-8",
+         {"query", "--simulate", "--drop-rate", "0.6"},
+         "",
+         "",
+         {"--drop-rate: ожидалась вероятность от 0 до 0.5, получено «0.6»"}},
+        {"ru_RU.UTF-8",
+         {"query", "--simulate", "--usb-model", "--usb-buffer", "0"},
+         "",
+         "",
+         {"--usb-buffer: ожидалось целое число от 1 до 4096, получено «0»"}},
+        {"ru_RU.UTF-8", {"query", "--port"}, "", "", {"--port: не указано значение ключа"}},
+        {"ru_RU.UTF-8", {"query", "--help"}, "", "[Группа ключей: Имитация модуля]", {}},
+        {"ru_RU.UTF-8", {"read", "--help"}, "", "--from ЦЕЛОЕ:АДРЕС", {}},
         {"C.UTF-8",
          {"program", "--simulate"},
          "no\n",
@@ -314,6 +334,45 @@ TEST(NalvikFlash, ItsOwnMessagesSpeakTheUsersLanguage) {
         }
         for (const std::string& text : c.Err)
             EXPECT_NE(run.Err.find(text), std::string::npos) << text << "\n" << run.Err;
+    }
+}
+
+TEST(NalvikFlash, TheHelpOfEveryCommandIsWhollyRussianInARussianLocale) {
+    // Every phrase of three English words or more in the English help is a description; none
+    // may be left in the Russian help (a text missing from the catalogue, or one whose English
+    // changed since it was translated, stays English).
+    const std::regex phrase("[a-z']{2,}(?: [a-z']{2,}){2,}");
+    for (const std::string command :
+         {"", "query", "program", "verify", "read", "monitor", "list", "jobs"}) {
+        SCOPED_TRACE(command);
+        std::vector<std::string> arguments = {"LANGUAGE=", "LC_ALL=C.UTF-8", NALVIK_FLASH};
+        if (!command.empty()) arguments.push_back(command);
+        arguments.push_back("--help");
+        TChildProcess english("/usr/bin/env", arguments);
+        ASSERT_EQ(english.Wait(RunLimit), 0);
+        arguments[1] = "LC_ALL=ru_RU.UTF-8";
+        TChildProcess russian("/usr/bin/env", arguments);
+        ASSERT_EQ(russian.Wait(RunLimit), 0);
+        std::size_t phrases = 0;
+        for (std::sregex_iterator found(english.Out.begin(), english.Out.end(), phrase), end;
+             found != end; ++found, ++phrases)
+            EXPECT_EQ(russian.Out.find(found->str()), std::string::npos) << found->str();
+        EXPECT_GT(phrases, 0u) << english.Out;
+
+        // An option's description starts in the column, counted in characters, whatever the
+        // letters of its value's type ("--log ТЕКСТ").
+        for (const std::string& line : Lines(russian.Out)) {
+            const std::size_t head = line.find_first_not_of(' ');
+            const std::size_t gap = line.find("  ", head);
+            if (head > 4 || line[head] != '-' || gap == std::string::npos ||
+                line.find_first_not_of(' ', gap) == std::string::npos)
+                continue;
+            const std::string before = line.substr(0, line.find_first_not_of(' ', gap));
+            const auto characters = std::count_if(before.begin(), before.end(), [](char c) {
+                return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+            });
+            EXPECT_EQ(characters, head == 2 ? 34 : 36) << line;
+        }
     }
 }
 
@@ -503,12 +562,25 @@ TEST(NalvikFlash, InterruptStopsARunBeforeTheCommit) {
     EXPECT_NE(run.Err.find("stopping at the next safe point"), std::string::npos);
 }
 
-TEST(NalvikFlash, MonitorShowsTheBusUntilInterrupted) {
-    TChildProcess monitor(NALVIK_FLASH, {"monitor", "--simulate", "--traffic-ms", "20"});
-    ASSERT_TRUE(monitor.WaitForOutput("Главный модуль (2) -> all (0) cmd 7 data", 10s))
-        << monitor.Err;
-    ASSERT_TRUE(monitor.WaitForOutput("GSM (3) -> PC (1) cmd 1 wants-reply", 10s));
-    monitor.Signal(SIGINT);
-    EXPECT_EQ(monitor.Wait(10s), 0);
-    EXPECT_NE(monitor.Out.find("status 10: адаптер обнаружен"), std::string::npos);
+TEST(NalvikFlash, MonitorShowsTheBusUntilInterruptedInTheUsersLanguage) {
+    const struct {
+        const char* Locale;
+        std::string Broadcast, Request, Found;
+    } cases[] = {
+        {"C.UTF-8", "Главный модуль (2) -> all (0) cmd 7 data",
+         "GSM (3) -> PC (1) cmd 1 wants-reply", "status 10: адаптер обнаружен"},
+        {"ru_RU.UTF-8", "Главный модуль (2) -> все (0) команда 7 данные",
+         "GSM (3) -> PC (1) команда 1 ждёт-ответа", "состояние 10: адаптер обнаружен"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Locale);
+        TChildProcess monitor("/usr/bin/env",
+                              {"LANGUAGE=", std::string("LC_ALL=") + c.Locale, NALVIK_FLASH,
+                               "monitor", "--simulate", "--traffic-ms", "20"});
+        ASSERT_TRUE(monitor.WaitForOutput(c.Broadcast, 10s)) << monitor.Out << monitor.Err;
+        ASSERT_TRUE(monitor.WaitForOutput(c.Request, 10s)) << monitor.Out;
+        monitor.Signal(SIGINT);
+        EXPECT_EQ(monitor.Wait(10s), 0);
+        EXPECT_NE(monitor.Out.find(c.Found), std::string::npos) << monitor.Out;
+    }
 }

@@ -31,3 +31,23 @@ TEST(LogLine, StatusReportsAndBusMessages) {
     request.Message.IsReply = 1;
     EXPECT_EQ(FormatLogRecord(request), "23:59:59.999 #14 GSM (3) -> PC (1) cmd 1 reply");
 }
+
+TEST(LogLine, TheWordsGivenReplaceEveryEnglishWord) {
+    const TLogLineWords words{.All = "все",
+                              .Status = "состояние",
+                              .Command = "команда",
+                              .Reply = "ответ",
+                              .WantsReply = "ждёт-ответа",
+                              .Data = "данные"};
+    TLogData status;
+    status.Message.Cmd = 2;
+    status.SetText("адаптер не найден");
+    EXPECT_EQ(FormatLogRecord(status, words), "00:00:00.000 #0 состояние 2: адаптер не найден");
+
+    TLogData message;
+    message.Message.AssignFrom(Msg(2, 0, 7, {0x01}, true));
+    message.Message.IsReply = 1;
+    EXPECT_EQ(
+        FormatLogRecord(message, words),
+        "00:00:00.000 #0 Главный модуль (2) -> все (0) команда 7 ответ ждёт-ответа данные 01");
+}

@@ -2,10 +2,12 @@
 // prompt on a console left on code page 866, and checks that the program gives the console back
 // as it found it (code page and output mode) on every way it can end: a normal end, usage
 // errors, no arguments at all (which must not wait for a key: a prompt is also on the console),
-// one Ctrl-C that stops a run, and a second Ctrl-C that quits at once. Each run is bounded.
+// one Ctrl-C that stops a run, and a second Ctrl-C that quits at once; then, in Russian, that
+// what the console's screen shows of a run, an error and the help is the program's text whole.
+// Each run is bounded.
 //
-// Usage: nalvik-console-checks NALVIK-FLASH.EXE; exit 0 when every check holds. It needs a
-// console of its own (scripts/test-windows gives it one on a pseudo-terminal).
+// Usage: nalvik-console-checks NALVIK-FLASH.EXE, in a Russian locale; exit 0 when every check
+// holds. It needs a console of its own (scripts/test-windows gives it one on a pseudo-terminal).
 #include <windows.h>
 
 #include <condition_variable>
@@ -93,12 +95,34 @@ DWORD OutputMode(HANDLE console) {
     return mode;
 }
 
+// The exit status of a run ended at the bound.
+constexpr DWORD EndedAtTheBound = 99;
+
+// The failures of one case, one per line, each named after the case.
+struct TFailures {
+    const char* Case;
+    std::string Text;
+    void Check(bool holds, const std::string& what) {
+        if (!holds) Text += std::string(Case) + ": " + what + "\n";
+    }
+};
+
+// The process's exit status once it has ended, within the bound (else it is ended there); its
+// handles are closed.
+DWORD ExitStatus(const PROCESS_INFORMATION& process) {
+    if (WaitForSingleObject(process.hProcess, Bound) == WAIT_TIMEOUT)
+        TerminateProcess(process.hProcess, EndedAtTheBound);
+    DWORD exit = 0;
+    GetExitCodeProcess(process.hProcess, &exit);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return exit;
+}
+
 // Runs one case; the failures it saw, one per line.
 std::string Run(const std::string& program, const TCase& c, HANDLE console) {
-    std::string failures;
-    auto check = [&](bool holds, const std::string& what) {
-        if (!holds) failures += std::string(c.What) + ": " + what + "\n";
-    };
+    TFailures failures{c.What, {}};
+    const auto check = [&](bool holds, const std::string& what) { failures.Check(holds, what); };
     if (!SetConsoleOutputCP(CommandPromptPage)) return "cannot set the console's code page\n";
     const DWORD mode = OutputMode(console);
 
@@ -135,7 +159,8 @@ std::string Run(const std::string& program, const TCase& c, HANDLE console) {
         const bool signalled = err.WaitFor(c.Signal);
         check(signalled, std::string("no ") + c.Signal + " event within the bound");
         if (signalled) {
-            check(GetConsoleOutputCP() == CP_UTF8, "the console was not on UTF-8 during the run");
+            check(GetConsoleOutputCP() == CommandPromptPage,
+                  "the console's code page was changed during the run");
             GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
             // Wine's console may fold events sent back to back into one, as a person pressing
             // twice never does: the later ones go one at a time, each once the program has had
@@ -145,23 +170,115 @@ std::string Run(const std::string& program, const TCase& c, HANDLE console) {
                 GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
             }
         }
+        // The end comes before the pipes close: the reader above waits for the program's end.
         if (WaitForSingleObject(process.hProcess, Bound) == WAIT_TIMEOUT)
-            TerminateProcess(process.hProcess, 99);
+            TerminateProcess(process.hProcess, EndedAtTheBound);
         CloseHandle(inWrite);
-    } else if (WaitForSingleObject(process.hProcess, Bound) == WAIT_TIMEOUT) {
-        TerminateProcess(process.hProcess, 99);
-        check(false, "still running after the bound");
     }
-    DWORD exit = 0;
-    GetExitCodeProcess(process.hProcess, &exit);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    const DWORD exit = ExitStatus(process);
+    check(exit != EndedAtTheBound, "still running after the bound");
     check(exit == c.Exit, "exit " + std::to_string(exit) + ", wanted " + std::to_string(c.Exit));
     const UINT page = GetConsoleOutputCP();
     check(page == CommandPromptPage,
           "the console was left on code page " + std::to_string(page) + ", not 866");
     check(OutputMode(console) == mode, "the console's output mode was not given back");
-    return failures;
+    return failures.Text;
+}
+
+// Runs on the console itself, stdin included (so a bar is drawn in place), with the console on
+// code page 866 and its screen cleared: afterwards the screen must show the program's texts with
+// their Cyrillic whole (text written as UTF-8 bytes would show as other letters on this code
+// page), no escape sequence as text, and the progress bar on one line only.
+struct TScreenCase {
+    const char* What;
+    const char* Arguments;
+    DWORD Exit;
+    std::vector<std::wstring> Shown;
+    int BarLines;
+};
+
+const TScreenCase ScreenCases[] = {
+    {"a run's log, notes and bar",
+     "program --simulate --yes",
+     0,
+     {L"Программирование закончено", L"Конфигурация входов/выходов сохранится.",
+      L"nalvik-flash: тестовая сборка с прошивками-заглушками"},
+     1},
+    {"an error",
+     "query --no-such-option",
+     2,
+     {L"этот ключ здесь не принимается: --no-such-option"},
+     0},
+    {"the help", "--help", 0, {L"Использование: nalvik-flash", L"Команды:"}, 0},
+};
+
+void ClearScreen(HANDLE console) {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    GetConsoleScreenBufferInfo(console, &info);
+    DWORD written = 0;
+    FillConsoleOutputCharacterW(console, L' ', static_cast<DWORD>(info.dwSize.X) * info.dwSize.Y,
+                                COORD{0, 0}, &written);
+    SetConsoleCursorPosition(console, COORD{0, 0});
+}
+
+// The screen's lines down to the cursor, without their trailing blanks.
+std::vector<std::wstring> Screen(HANDLE console) {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    GetConsoleScreenBufferInfo(console, &info);
+    std::vector<std::wstring> lines;
+    for (SHORT row = 0; row <= info.dwCursorPosition.Y; ++row) {
+        std::wstring line(static_cast<std::size_t>(info.dwSize.X), L' ');
+        DWORD read = 0;
+        ReadConsoleOutputCharacterW(console, line.data(), info.dwSize.X, COORD{0, row}, &read);
+        line.resize(read);
+        line.erase(line.find_last_not_of(L' ') + 1);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// Runs one screen case; the failures it saw, one per line.
+std::string RunOnScreen(const std::string& program, const TScreenCase& c, HANDLE console) {
+    TFailures failures{c.What, {}};
+    const auto check = [&](bool holds, const std::string& what) { failures.Check(holds, what); };
+    if (!SetConsoleOutputCP(CommandPromptPage)) return "cannot set the console's code page\n";
+    ClearScreen(console);
+    const HANDLE input =
+        CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = Inheritable(input);
+    startup.hStdOutput = Inheritable(console);
+    startup.hStdError = startup.hStdOutput;
+    std::string line = "\"" + program + "\" " + c.Arguments;
+    PROCESS_INFORMATION process{};
+    const bool started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                        nullptr, &startup, &process);
+    CloseHandle(input);
+    if (!started) return std::string(c.What) + ": cannot start " + program + "\n";
+    const DWORD exit = ExitStatus(process);
+    check(exit != EndedAtTheBound, "still running after the bound");
+    check(exit == c.Exit, "exit " + std::to_string(exit) + ", wanted " + std::to_string(c.Exit));
+
+    const std::vector<std::wstring> screen = Screen(console);
+    std::wstring all;
+    int barLines = 0;
+    for (const std::wstring& shown : screen) {
+        all += shown + L"\n";
+        barLines += shown.find(L"[#") != std::wstring::npos;
+    }
+    for (const std::wstring& text : c.Shown)
+        check(all.find(text) != std::wstring::npos, "a text is not on the screen whole");
+    check(all.find(L'\x1b') == std::wstring::npos, "an escape sequence shows as text");
+    check(barLines == c.BarLines, "the bar shows on " + std::to_string(barLines) + " lines");
+    if (!failures.Text.empty()) {  // what the screen showed, for the reader of the failure
+        const std::wstring said = L"the screen showed:\n" + all;
+        DWORD written = 0;
+        WriteConsoleW(console, said.data(), static_cast<DWORD>(said.size()), &written, nullptr);
+    }
+    return failures.Text;
 }
 
 }  // namespace
@@ -182,6 +299,12 @@ int main(int argc, char** argv) {
     std::string failures;
     for (const TCase& c : Cases) {
         const std::string failed = Run(argv[1], c, console);
+        std::fprintf(stderr, "console check: %s: %s\n", c.What, failed.empty() ? "ok" : "FAILED");
+        failures += failed;
+    }
+    for (const TScreenCase& c : ScreenCases) {
+        const std::string failed = RunOnScreen(argv[1], c, console);
+        // The report after the screen was read: written now, it is not among what is judged.
         std::fprintf(stderr, "console check: %s: %s\n", c.What, failed.empty() ? "ok" : "FAILED");
         failures += failed;
     }
