@@ -93,6 +93,8 @@ public:
     static constexpr std::uint32_t AnswerWindowMs = 2 * module::ShortTimeoutMs;
 
 private:
+    friend class TReadWalk;
+
     // One request to the main module; the answer, or nothing when none came. A closed
     // connection is opened again first, and counts as no answer when that fails.
     std::optional<TAnswer> Request(std::uint8_t cmd, const std::uint8_t* data, std::uint8_t length,
