@@ -68,20 +68,20 @@ private:
     std::optional<bool> Result;  // once the walk ended
 
     std::uint32_t Address;
-    std::uint32_t Checked;              // every read below it is confirmed
-    std::deque<TOpenRead> Open;         // reads not yet confirmed, oldest first
+    std::uint32_t Checked;       // every read below it is confirmed
+    std::deque<TOpenRead> Open;  // reads not yet confirmed, oldest first
     std::optional<TPendingCheck> Pending;
-    std::uint32_t Blocks = 0;           // blocks read since the last check
-    bool CheckFirst = true;  // before the first read: nothing is rewritten into an unmarked unit
-    int Doubts = 0;          // doubtful reads of the block at Address
+    std::uint32_t Blocks = 0;  // blocks read since the last check
+    bool CheckFirst = true;    // before the first read: nothing is rewritten into an unmarked unit
+    int Doubts = 0;            // doubtful reads of the block at Address
     std::optional<std::uint32_t> LastRead;  // the block read last, if any since the restart
 
     // The bounds. Every request of a walk counts against one bound over the whole walk; only a
     // question, after which the user decides, starts it afresh.
     const std::uint32_t Budget;
     std::uint32_t Requests = 0;
-    int Rereads = 0;             // times the walk went back since it last got further than ever
-    std::uint32_t Furthest;      // the furthest block it got to
+    int Rereads = 0;         // times the walk went back since it last got further than ever
+    std::uint32_t Furthest;  // the furthest block it got to
     // This walk wrote into the module. A write erases a whole erase unit (row) and programs it
     // back, and a restart in the middle of that leaves the row erased, blocks confirmed before
     // included; the row's size is the module's own. So a walk that wrote is followed by another
