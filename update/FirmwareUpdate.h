@@ -18,6 +18,8 @@
 #include "messages/BusMessage.h"
 #include "update/IntelHex.h"
 #include "update/ModuleCommands.h"
+#include "update/ProgressScale.h"
+#include "update/ProtectedRanges.h"
 #include "update/RunOptions.h"
 #include "update/RunOutcome.h"
 #include "update/RunResults.h"
@@ -26,8 +28,6 @@
 namespace nalvik {
 
 class TModuleLink;
-
-enum class TPass { Write, Verify };
 
 // One answer of the main module to a request.
 struct TAnswer {
@@ -93,6 +93,8 @@ public:
     static constexpr std::uint32_t AnswerWindowMs = 2 * module::ShortTimeoutMs;
 
 private:
+    friend class TReadWalk;
+
     // One request to the main module; the answer, or nothing when none came. A closed
     // connection is opened again first, and counts as no answer when that fails.
     std::optional<TAnswer> Request(std::uint8_t cmd, const std::uint8_t* data, std::uint8_t length,
@@ -127,6 +129,10 @@ private:
     // Steps over the protected range at address unless the run writes factory outputs, and
     // shows where it got to; true when it did.
     bool SkipProtected(std::uint32_t& address, const ProgressFn& progress);
+    // The block at address lies in a protected range that this run steps over.
+    bool Skips(std::uint32_t address) const {
+        return IsProtectedAddress(address) && !Options.FactoryOutputs;
+    }
     // What the commit writes at 0xFFC0: the update marker cleared, then the image's bytes.
     std::array<std::uint8_t, 8> CommittedInfoBlock() const;
     // After a request went unanswered and the user was asked: true when the user's OK and an
@@ -214,6 +220,7 @@ private:
     std::uint32_t ReadStrays = 0;  // unclaimed read answers when the verify pass last looked
     std::map<std::uint32_t, std::uint32_t> Differing;  // first to last address of each block
     std::vector<std::uint8_t> MemoryBytes;             // of the read that runs
+    TProgressScale Progress;                           // of the programming run
 };
 
 // The percentage of a progress position, one decimal with the locale's separator: "50,0%".

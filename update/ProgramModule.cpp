@@ -47,6 +47,10 @@ bool TFirmwareUpdate::RunSteps() {
     View.AddLogLine(Stamped(texts::ProgrammingStarted));
     View.RefreshLog();
     View.SetModeQueryEnabled(false);
+    // The board's image is known now: the bar follows the requests each block takes.
+    Progress.Measure(
+        [this](std::uint32_t a) { return Skips(a); },
+        [this](std::uint32_t a, std::uint32_t previous) { return SameImage(a, previous); });
     if (!WritePass()) return false;
     View.AddLogLine(texts::Verifying);
     if (!VerifyPass()) return false;
@@ -202,7 +206,7 @@ bool TFirmwareUpdate::SameImage(std::uint32_t a, std::uint32_t b) const {
 }
 
 bool TFirmwareUpdate::SkipProtected(std::uint32_t& address, const ProgressFn& progress) {
-    if (!IsProtectedAddress(address) || Options.FactoryOutputs) return false;
+    if (!Skips(address)) return false;
     address += ProtectedStep;
     progress(address);
     View.ProcessEvents();
@@ -253,8 +257,7 @@ void TFirmwareUpdate::FinishUpdate() {
 }
 
 void TFirmwareUpdate::ShowProgress(TPass pass, std::uint32_t address) {
-    const int position = static_cast<int>(address - FirstAddress) +
-                         (pass == TPass::Verify ? ProgressMaximum / 2 : 0);
+    const int position = Progress.Position(pass, address);
     View.SetProgress(position, ProgressMaximum);
     View.SetPercentText(FormatPercent(position, ProgressMaximum, DecimalSeparator()));
 }

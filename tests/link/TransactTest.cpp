@@ -209,3 +209,27 @@ TEST_F(TransactTest, RaiseOnNoReplyThrowsInsteadOfReporting) {
     }
     EXPECT_TRUE(Statuses().empty());
 }
+
+// Once a send has its answer, the slot takes nothing more until the next send: a message of the
+// PC's node to the module (another program at the PC's address, a bus that echoes) matches the
+// answer's sender and command reversed, and goes to the log like any other message.
+TEST_F(TransactTest, AfterTheHandOverTheSlotTakesNothingMore) {
+    ASSERT_TRUE(
+        Adapter->Transact(PcNode, MainModuleNode, CmdQuery, 4, Query, Answer, 100).Answered);
+    World->InjectBusMessage(Msg(PcNode, MainModuleNode, CmdQuery, {QueryIdentify, 0, 0, 0}));
+    EXPECT_TRUE(WaitUntil([&] { return PostedNotifications() == 1; }));
+}
+
+// The receive thread never waits for the dispatcher: with the received queue full, a message is
+// dropped, but an answer nobody took still counts against the reads that a walk trusts.
+TEST_F(TransactTest, AnswersNobodyTookAreCountedWhileTheReceivedQueueIsFull) {
+    TLanMsg other = Msg(5, PcNode, CmdQuery, {0x00});
+    for (std::int32_t i = 0; i < TAdapterTestPeer::ReceivedQueueSlots; ++i)
+        World->InjectBusMessage(other);
+    ASSERT_TRUE(WaitUntil([&] { return Peer().ReceivedQueue().IsFull(); }));
+    TLanMsg stray = Msg(MainModuleNode, PcNode, CmdMemoryRead, {1, 2, 3, 4, 5, 6, 7, 8});
+    stray.IsReply = 1;
+    World->InjectBusMessage(stray);
+    EXPECT_TRUE(
+        WaitUntil([&] { return Adapter->UnclaimedAnswers(MainModuleNode, CmdMemoryRead) == 1; }));
+}

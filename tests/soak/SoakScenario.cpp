@@ -568,7 +568,8 @@ std::string TScenario::Describe() const {
 }
 
 TSoakResult RunScenario(const TScenario& scenario, bool lineModel) {
-    TWatchdog watchdog(scenario.Seed, std::chrono::seconds(RunLimitSeconds));
+    TWatchdog watchdog(scenario.Seed,
+                       std::chrono::seconds(lineModel ? LineRunLimitSeconds : RunLimitSeconds));
     return TSoakRun(scenario, lineModel).Run();
 }
 

@@ -113,10 +113,12 @@ struct TProgramRunFacts {
 TOutcome JudgeProgramRun(const TProgramRunFacts& facts, std::string& problem);
 
 // Runs one run through the real adapter connection and its threads. A run that
-// takes longer than RunLimitSeconds is a hang: the process stops with the seed on stderr.
+// takes longer than its limit is a hang: the process stops with the seed on stderr.
 // With lineModel the line is timed as a real one's (115200 baud), and a run takes a minute or
-// more.
+// more: one whose module keeps restarting walks the image again after each walk that rewrote
+// (up to four, about half a minute each), about 270 s in all, so its limit is longer.
 constexpr int RunLimitSeconds = 300;
+constexpr int LineRunLimitSeconds = 900;
 TSoakResult RunScenario(const TScenario& scenario, bool lineModel = false);
 
 }  // namespace nalvik::soak

@@ -1,3 +1,5 @@
+#include <atomic>
+
 #include "tests/update/UpdateFixture.h"
 #include "update/UpdateTexts.h"
 
@@ -144,16 +146,25 @@ TEST_F(ProgramTest, NeverAnsweredBlockFailsAfterFiveAttemptsWithTheirPauses) {
 }
 
 TEST_F(ProgramTest, StopDuringTheWritePassEndsBeforeTheNextBlock) {
+    std::atomic<bool> written{false};
+    OnRequest([&](const TLanMsg& m) {
+        if (IsBlockWrite(m, 0x20F8)) written = true;
+        return sim::TReaction{};
+    });
+    int stoppedAt = -1;
     View.OnProcessEvents = [&] {
-        if (View.Position == 0x1000) Stop.request_stop();
+        if (written && stoppedAt < 0) {
+            stoppedAt = View.Position;
+            Stop.request_stop();
+        }
     };
     Program();
     const auto writes = WrittenBlocks();
     ASSERT_FALSE(writes.empty());
-    EXPECT_EQ(writes.back(), 0x1100u + 0x1000 - 8);
+    EXPECT_EQ(writes.back(), 0x20F8u);
     EXPECT_EQ(View.Log, (std::vector<std::string>{Stamp(texts::ProgrammingStarted)}));
     EXPECT_EQ(View.ModeQuery, (std::vector<bool>{false}));
-    EXPECT_EQ(View.Position, 0x1000);
+    EXPECT_EQ(View.Position, stoppedAt);
     EXPECT_EQ(FlashAt(InfoBlockAddress), 0xFF);
     EXPECT_EQ(Outcome, TRunOutcome::Stopped);
     EXPECT_TRUE(Programmed.Marked);
@@ -232,7 +243,7 @@ TEST_F(ProgramTest, SecondStartDuringARunIsRefused) {
     int nested = 0;
     TProgramResult refused{TRunOutcome::Failed, true};
     View.OnProcessEvents = [&] {
-        if (View.Position == 0x800 && nested++ == 0)
+        if (View.Position > 0 && nested++ == 0)
             refused = Update->ProgramModule(Options, Stop.get_token());
     };
     Program();

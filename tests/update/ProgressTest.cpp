@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <clocale>
+#include <cmath>
 
 #include "link/Adapter.h"
 #include "tests/support/RecordingView.h"
+#include "tests/support/ScriptedLink.h"
 #include "update/FirmwareUpdate.h"
 #include "update/ModuleCommands.h"
 #include "update/ProtectedRanges.h"
@@ -66,4 +70,38 @@ TEST(Progress, ShowProgressFillsHalfABarPerPassInTheUsersLocale) {
     update.ShowProgress(TPass::Write, EndAddress);
     std::setlocale(LC_ALL, "C");
     EXPECT_EQ(view.PercentText, "50,0%");
+}
+
+// Each request takes the scripted module the same time, as each takes the line about the same:
+// the bar's share of each pass is its share of the run's time, and the verify pass, which reads
+// some blocks twice, takes more than half. At no point does the bar stray from the time.
+TEST(Progress, TheBarFollowsTheRunsTimeNotItsBlockCount) {
+    for (const bool factoryOutputs : {false, true}) {
+        test::TScriptedLink link;
+        test::TRecordingView view;
+        TFirmwareUpdate update(link, view);
+        update.Pause = [&](unsigned ms) { link.Sleep(ms); };
+        update.TimeText = [] { return std::string(); };
+        update.Now = [&] { return link.Now(); };
+        update.Wait = [&](unsigned ms) { link.Sleep(ms); };
+        std::vector<std::pair<test::TScriptedLink::TimePoint, int>> samples;
+        view.OnProcessEvents = [&] {
+            if (view.Position >= 0) samples.emplace_back(link.Now(), view.Position);
+        };
+        TRunOptions options;
+        options.FactoryOutputs = factoryOutputs;
+        ASSERT_EQ(update.ProgramModule(options, {}).Outcome, TRunOutcome::Completed);
+
+        ASSERT_GT(samples.size(), 1000u);
+        const auto first = samples.front().first;
+        const double all = std::chrono::duration<double>(samples.back().first - first).count();
+        double worst = 0, atHalfTheBar = 0;
+        for (const auto& [time, position] : samples) {
+            const double elapsed = std::chrono::duration<double>(time - first).count() / all;
+            worst = std::max(worst, std::abs(elapsed - double(position) / ProgressMaximum));
+            if (atHalfTheBar == 0 && position >= ProgressMaximum / 2) atHalfTheBar = elapsed;
+        }
+        EXPECT_LT(worst, 0.02) << "factory outputs " << factoryOutputs;
+        EXPECT_NEAR(atHalfTheBar, 0.5, 0.02) << "factory outputs " << factoryOutputs;
+    }
 }

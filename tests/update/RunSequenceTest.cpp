@@ -1,4 +1,6 @@
 // The order of a whole run on the bus, its pauses, and the ways a run ends in its verify pass.
+#include <atomic>
+
 #include "tests/update/UpdateFixture.h"
 
 using namespace nalvik;
@@ -112,9 +114,17 @@ INSTANTIATE_TEST_SUITE_P(Runs, RunSequenceTest, ::testing::ValuesIn(Cases),
 class RunEndTest : public UpdateFixture {};
 
 TEST_F(RunEndTest, StopInTheVerifyPassEndsBeforeTheNextBlock) {
-    const int stopAt = ProgressMaximum / 2 + 0x2000;
+    std::atomic<bool> read{false};
+    OnRequest([&](const TLanMsg& m) {
+        if (IsBlockRead(m, 0x30F8)) read = true;
+        return sim::TReaction{};
+    });
+    int stopAt = -1;
     View.OnProcessEvents = [&] {
-        if (View.Position == stopAt) Stop.request_stop();
+        if (read && stopAt < 0) {
+            stopAt = View.Position;
+            Stop.request_stop();
+        }
     };
     Program();
     EXPECT_EQ(Outcome, TRunOutcome::Stopped);
