@@ -63,8 +63,10 @@ TModuleFacts SurveyModule(TModuleLink& link) {
     if (facts.Board == BoardV14) {
         // As a run does: a V14 answer counts only when the board check confirms it.
         SleepMs(100);
-        if (!Ask(link, QueryBoardCheck, 1, answer)) facts.Kind = TKind::NoAnswer;
-        else if (answer[1] != 2) facts.Kind = TKind::Unidentified;
+        if (!Ask(link, QueryBoardCheck, 1, answer))
+            facts.Kind = TKind::NoAnswer;
+        else if (answer[1] != 2)
+            facts.Kind = TKind::Unidentified;
     }
     return facts;
 }
@@ -76,7 +78,9 @@ std::string PlanText(const TModuleFacts& facts) {
             const std::string has = Version(facts.Major, facts.Minor);
             const std::string gets = Version(ImageByte(facts.Board, InfoBlockAddress + 2),
                                              ImageByte(facts.Board, InfoBlockAddress + 3));
-            if (has == gets) return "Модуль " + Board(facts.Board) + ": " + has + ", эта версия будет записана заново";
+            if (has == gets)
+                return "Модуль " + Board(facts.Board) + ": " + has +
+                       ", эта версия будет записана заново";
             return "Модуль " + Board(facts.Board) + ": " + has + " → " + gets;
         }
         case TKind::Unsupported:

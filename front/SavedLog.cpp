@@ -59,8 +59,8 @@ std::optional<std::string> SaveLog(const std::string& path, const std::vector<st
     std::string text = Preamble;
     for (const std::string& line : lines) text += line + LineEnd;
     errno = 0;
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size() &&
-                         std::fflush(file) == 0;
+    const bool written =
+        std::fwrite(text.data(), 1, text.size(), file) == text.size() && std::fflush(file) == 0;
     const int writeError = errno;
     const bool closed = std::fclose(file) == 0;
     if (written && closed) return std::nullopt;

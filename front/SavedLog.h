@@ -12,7 +12,8 @@ namespace nalvik::front {
 // wrong and what to do, in Russian, for a message box.
 std::optional<std::string> SaveLog(const std::string& path, const std::vector<std::string>& lines);
 
-// The file name offered for it: the local date and time of the saving, "nalvik-2026-12-18-0114.txt".
+// The file name offered for it: the local date and time of the saving,
+// "nalvik-2026-12-18-0114.txt".
 std::string SuggestedLogName();
 
 }  // namespace nalvik::front

@@ -82,7 +82,12 @@ TEST(RunPace, FromAQuarterOfTheRunTheTimeLeftIsWithinATenth) {
         {"an even pace", step, 0.0, -1, {}, -1, 0},
         {"each step's time varying by half either way", step, 0.5, -1, {}, -1, 0},
         {"a question that waits a minute for the user at 60 %", step, 0.3, sixty, 60s, -1, 0},
-        {"the walk begun again at 80 % from 50 %", step, 0.3, -1, {}, Maximum * 4 / 5 / Step * Step,
+        {"the walk begun again at 80 % from 50 %",
+         step,
+         0.3,
+         -1,
+         {},
+         Maximum * 4 / 5 / Step * Step,
          Maximum / 2 / Step * Step},
     };
     for (const TRunShape& shape : shapes) {
