@@ -484,9 +484,9 @@ TEST(WindowLogic, TheLogOfARunStaysAndIsSavedToTheFileChosen) {
     const std::filesystem::path path = folder / u8"журнал.txt";
     w.Skin.SaveNames = {Utf8(path), std::nullopt};
     w.Logic.SaveLogClicked();
-    std::ifstream file(path, std::ios::binary);
     std::stringstream saved;
-    saved << file.rdbuf();
+    saved << std::ifstream(path, std::ios::binary).rdbuf();  // closed again: Windows removes
+                                                             // no open file
 #ifdef _WIN32
     std::string expected = "\xEF\xBB\xBF";
     const char* end = "\r\n";

@@ -484,6 +484,16 @@ void BoxAboveDialog(const TProgram& program) {
 // the status line below the texts above them.
 void SmallestWindow(const TProgram& program) {
     HWND main = program.WaitFor(MainWindowClass, "the main window");
+    for (int id : {StartButtonId, ModeQueryButtonId, ChangesButtonId, SaveLogButtonId}) {
+        HWND button = GetDlgItem(main, id);
+        RECT place{};
+        GetClientRect(button, &place);
+        const UINT dpi = GetDpiForWindow(main) != 0 ? GetDpiForWindow(main) : 96;
+        const SIZE needed = MeasuredText(Text(button), 11, false, dpi);
+        Check(needed.cx + MulDiv(8, static_cast<int>(dpi), 96) <= place.right,
+              "the caption \"" + Text(button) + "\" is cut: it needs " + std::to_string(needed.cx) +
+                  " of " + std::to_string(place.right));
+    }
     SetWindowPos(main, nullptr, 0, 0, 60, 40, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     RECT client{};
     GetClientRect(main, &client);

@@ -99,7 +99,10 @@ void TMainWindow::CreateControls() {
 
     ChangeLogButton =
         MakeButton(this, "ChangeLogButton", texts::ChangeLogButton, {275, 158, 75, 25});
+    // Beside "Изменения", as wide as its caption needs.
     SaveLogButton = MakeButton(this, "SaveLogButton", texts::SaveLogButton, {166, 158, 105, 25});
+    const int saveWidth = std::max(105, SaveLogButton->sizeHint().width());
+    SaveLogButton->setGeometry(271 - saveWidth, 158, saveWidth, 25);
 
     Log = new QPlainTextEdit(this);
     Log->setObjectName(QStringLiteral("Log"));

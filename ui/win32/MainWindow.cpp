@@ -27,6 +27,11 @@ constexpr int StatusHeight = 17;
 constexpr int InitialBarMaximum = 49152;
 constexpr int FontPixels = 11;
 constexpr int PercentFontPixels = 19;
+constexpr int SaveButtonRight = 271;  // 4 pixels left of "Изменения"
+constexpr int SaveButtonTop = 158;
+constexpr int SaveButtonWidth = 105;
+constexpr int SaveButtonHeight = 25;
+constexpr int ButtonPadding = 16;
 
 // Places of the controls that keep theirs when the window is resized; the log and the status
 // line are docked to the bottom edge.
@@ -39,7 +44,6 @@ constexpr TControlPlace Places[] = {
     {VersionsLabelId,   {8, 120}},
     {PercentTextId,     {270, 128}},
     {ChangesButtonId,   {275, 158, 75, 25}},
-    {SaveLogButtonId,   {166, 158, 105, 25}},
     {RunTimeTextId,     {110, 63, 237, 16}},
     // clang-format on
 };
@@ -109,8 +113,19 @@ void TMainWindow::Layout(UINT dpi) {
     Font = std::move(font);
     PercentFont = std::move(percentFont);
     PlaceControls(window, Places, dpi);
+    FitSaveButton();
     DockToBottom();
     InvalidateRect(window, nullptr, TRUE);
+}
+
+void TMainWindow::FitSaveButton() {
+    // A font wider than Tahoma's would cut the caption at the button's own width.
+    HWND button = GetDlgItem(Window.get(), SaveLogButtonId);
+    const int right = Scaled(SaveButtonRight, Dpi);
+    const int width = std::max(Scaled(SaveButtonWidth, Dpi),
+                               static_cast<int>(TextSize(button).cx) + Scaled(ButtonPadding, Dpi));
+    SetWindowPos(button, nullptr, right - width, Scaled(SaveButtonTop, Dpi), width,
+                 Scaled(SaveButtonHeight, Dpi), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TMainWindow::DockToBottom() {

@@ -55,6 +55,8 @@ private:
     void CreateControls(HWND window);
     // Fonts and places for the window's dots per inch.
     void Layout(UINT dpi);
+    // The save button as wide as its caption needs, beside the change-log button.
+    void FitSaveButton();
     // The log and the status line across the bottom edge, at the client area's width.
     void DockToBottom();
     void OnCommand(int id);
