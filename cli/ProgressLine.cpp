@@ -19,8 +19,11 @@ void TProgressLine::Update(int position, int maximum, const std::string& percent
         Drawn = false;
         DrawnLine.clear();
         LastTenth = -1;
+        Pace = {};
         return;
     }
+    if (!Pace.Started()) Pace.Start(Clock());
+    Pace.Progress(position, maximum, Clock());
     if (Maximum <= 0) return;
     if (Redraw != TRedraw::None) {
         if (Line() == DrawnLine) return;
@@ -31,7 +34,7 @@ void TProgressLine::Update(int position, int maximum, const std::string& percent
     const int tenth = static_cast<int>(10LL * Position / Maximum);
     if (tenth == LastTenth) return;
     LastTenth = tenth;
-    WriteText(Out, Tr("progress {1}", {Text}) + "\n");
+    WriteText(Out, Tr("progress {1}", {Text + TimeText()}) + "\n");
 }
 
 std::string TProgressLine::Line() const {
@@ -39,7 +42,15 @@ std::string TProgressLine::Line() const {
         Maximum > 0 ? static_cast<int>(static_cast<long long>(BarWidth) * Position / Maximum) : 0;
     std::string bar(static_cast<std::size_t>(filled), '#');
     bar.resize(BarWidth, '-');
-    return "[" + bar + "] " + Text;
+    return "[" + bar + "] " + Text + TimeText();
+}
+
+std::string TProgressLine::TimeText() const {
+    if (!Pace.Started()) return "";
+    const std::string elapsed = front::DurationText(Pace.Elapsed(Clock()));
+    if (const auto left = Pace.Left())
+        return ", " + Tr("elapsed {1}, about {2} left", {elapsed, front::DurationText(*left)});
+    return ", " + Tr("elapsed {1}", {elapsed});
 }
 
 std::string TProgressLine::Erase() const {

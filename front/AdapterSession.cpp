@@ -42,6 +42,15 @@ std::vector<TListedDevice> TAdapterSession::Candidates() const {
     return ListDevices(rows);
 }
 
+std::optional<bool> TAdapterSession::AdapterInReach() const {
+    if (!Port.empty()) return std::nullopt;
+    const std::vector<TListedDevice> devices = Candidates();
+    return std::any_of(devices.begin(), devices.end(), [this](const TListedDevice& d) {
+        return d.Device.Description == AdapterDescription &&
+               (Serial.empty() || d.Device.Serial == Serial);
+    });
+}
+
 TOpenOutcome TAdapterSession::Open() {
     if (Port.empty()) {
         const std::vector<TListedDevice> devices = Candidates();

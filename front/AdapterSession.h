@@ -61,6 +61,10 @@ public:
     // The devices among which the adapter is chosen: those of the simulator with --simulate,
     // else those of the default rows. Opens nothing.
     std::vector<TListedDevice> Candidates() const;
+    // Whether the adapter that the choice names is in reach now (listed, open or not); nothing
+    // when the choice cannot be told from the device list (a serial port named by --port).
+    // Opens nothing.
+    std::optional<bool> AdapterInReach() const;
     // Opens the adapter that the choice names (closing it first when open), unless that would
     // mean guessing among several.
     TOpenOutcome Open();

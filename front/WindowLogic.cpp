@@ -2,8 +2,10 @@
 
 #include <utility>
 
+#include "front/ModuleSurvey.h"
 #include "front/OpenFailureText.h"
 #include "front/RunEndTexts.h"
+#include "front/SavedLog.h"
 #include "front/WindowTexts.h"
 #include "link/Adapter.h"
 #include "update/FirmwareImages.h"
@@ -26,6 +28,14 @@ TWindowLogic::TWindowLogic(TWindowSkin& skin, TAdapterSession& session)
 
 TWindowLogic::~TWindowLogic() = default;
 
+template <class F>
+auto TWindowLogic::WhileUserAnswers(F&& box) {
+    Pace.Hold(Now());
+    const auto answer = box();
+    Pace.Resume(Now());
+    return answer;
+}
+
 void TWindowLogic::Start() {
     FactoryOutputs = false;
     Skin.SetText(TTextField::Title, texts::ProgramTitle(UsesStandInImages()));
@@ -33,9 +43,14 @@ void TWindowLogic::Start() {
     Skin.SetText(TTextField::Boards, texts::BoardsText());
     Skin.SetText(TTextField::Warning, texts::OutputsKept);
     SetProgress(0, InitialBarMaximum);
+    Skin.SetEnabled(TControl::SaveLogButton, false);
     // Whether the adapter is there is said in the log, without a box: a missing adapter is
     // no fault until a procedure needs it.
-    const TOpenOutcome outcome = AdapterSession.Open();
+    SayAdapter(AdapterSession.Open());
+    AdapterInReach = AdapterSession.AdapterInReach();
+}
+
+void TWindowLogic::SayAdapter(const TOpenOutcome& outcome) {
     switch (outcome.Kind) {
         case TOpenKind::Opened:
             AddLogLine(texts::AdapterFound);
@@ -56,9 +71,21 @@ bool TWindowLogic::IsRunning() const {
 void TWindowLogic::StartClicked() {
     // A start during a run's event handling would begin a second run of the same module inside
     // the first: the dialog, whose OK starts one, stays hidden meanwhile.
-    if (IsRunning()) return;
+    if (IsRunning() || Busy) return;
+    if (!Skin.WarningDialogShown()) SurveyModule();
     WarningOpen = true;
     Skin.ShowWarningDialog();
+}
+
+void TWindowLogic::SurveyModule() {
+    // The dialog says what OK will do to the module connected now; the run identifies it again.
+    Busy = true;
+    TModuleFacts facts;
+    facts.Kind = TModuleFacts::TKind::NoAdapter;
+    if (AdapterSession.Adapter().IsConnected() || AdapterSession.Open().Kind == TOpenKind::Opened)
+        facts = front::SurveyModule(AdapterSession.Adapter());
+    Skin.SetText(TTextField::Plan, PlanText(facts));
+    Busy = false;
 }
 
 void TWindowLogic::WarningAccepted(bool factoryOutputs) {
@@ -73,7 +100,13 @@ void TWindowLogic::WarningAccepted(bool factoryOutputs) {
     Stop = std::stop_source();
     TProgramResult result;
     Run([&] {
+        Programming = true;
+        Pace.Start(Now());
+        RunTimeShown.clear();
         result = Procedures->ProgramModule({.FactoryOutputs = factoryOutputs}, Stop.get_token());
+        Programming = false;
+        // The time it took stays until the next run; the time left has no meaning now.
+        Skin.SetText(TTextField::RunTime, RunTimeText(Pace.Elapsed(Now()), std::nullopt));
         return result.Outcome;
     });
     if (result.Outcome != TRunOutcome::Completed && result.Outcome != TRunOutcome::None)
@@ -99,7 +132,7 @@ bool TWindowLogic::CloseRequested() {
 }
 
 bool TWindowLogic::AskToStop() {
-    if (!Skin.AskQuestion(texts::StopQuestion)) return false;
+    if (!WhileUserAnswers([this] { return Skin.AskQuestion(texts::StopQuestion); })) return false;
     Stop.request_stop();
     SetModeQueryEnabled(true);
     return true;
@@ -113,6 +146,38 @@ void TWindowLogic::ChangeLogClicked() {
     Skin.ShowChangeLog();
 }
 
+void TWindowLogic::SaveLogClicked() {
+    // A modal file dialog inside a run would hold the run until it closed.
+    if (IsRunning() || Busy || LogLines.empty()) return;
+    const std::optional<std::string> path = Skin.AskSaveFileName(SuggestedLogName());
+    if (!path) return;
+    if (const std::optional<std::string> failure = SaveLog(*path, LogLines))
+        Skin.ShowError(*failure);
+}
+
+void TWindowLogic::IdleTick() {
+    // Never during a run, nor while the module is asked or a procedure opens the adapter.
+    if (Busy || IsRunning() || !AdapterInReach) return;
+    const std::optional<bool> inReach = AdapterSession.AdapterInReach();
+    if (!inReach || *inReach == *AdapterInReach) return;
+    AdapterInReach = inReach;
+    if (*inReach) {
+        SayAdapter(AdapterSession.Open());
+    } else {
+        // The handle of a device that is gone is closed, so the adapter plugged in again opens.
+        AdapterSession.Adapter().Disconnect();
+        AddLogLine(texts::AdapterPulled);
+    }
+}
+
+void TWindowLogic::ShowRunTime() {
+    if (!Programming) return;
+    const std::string text = RunTimeText(Pace.Elapsed(Now()), Pace.Left());
+    if (text == RunTimeShown) return;
+    RunTimeShown = text;
+    Skin.SetText(TTextField::RunTime, text);
+}
+
 bool TWindowLogic::OpenAdapter() {
     const TOpenOutcome outcome = AdapterSession.Open();
     if (outcome.Kind == TOpenKind::Opened) return true;
@@ -121,13 +186,20 @@ bool TWindowLogic::OpenAdapter() {
 }
 
 TRunOutcome TWindowLogic::Run(const std::function<TRunOutcome()>& procedure) {
-    if (!OpenAdapter()) return TRunOutcome::None;
+    Busy = true;
+    if (!OpenAdapter()) {
+        Busy = false;
+        return TRunOutcome::None;
+    }
     // A modal window opened inside a run would hold the run until it closed.
     Skin.SetEnabled(TControl::ChangeLogButton, false);
+    Skin.SetEnabled(TControl::SaveLogButton, false);
     const TRunOutcome outcome = procedure();
     Skin.SetEnabled(TControl::ChangeLogButton, true);
     if (outcome == TRunOutcome::NoAdapter)
         Skin.ShowError(OpenFailureText(AdapterSession.LastFailure()));
+    Skin.SetEnabled(TControl::SaveLogButton, !LogLines.empty());
+    Busy = false;
     return outcome;
 }
 
@@ -138,11 +210,14 @@ void TWindowLogic::SayHowTheRunEnded(const TProgramResult& result) {
 }
 
 void TWindowLogic::ClearLog() {
+    LogLines.clear();
     Skin.ClearLog();
 }
 
 void TWindowLogic::AddLogLine(const std::string& text) {
+    LogLines.push_back(text);
     Skin.AddLogLine(text);
+    if (!IsRunning()) Skin.SetEnabled(TControl::SaveLogButton, true);
 }
 
 void TWindowLogic::RefreshLog() {
@@ -152,6 +227,10 @@ void TWindowLogic::RefreshLog() {
 void TWindowLogic::SetProgress(int position, int maximum) {
     BarMaximum = maximum;
     Skin.SetProgress(position, maximum);
+    if (Programming) {
+        Pace.Progress(position, maximum, Now());
+        ShowRunTime();
+    }
 }
 
 void TWindowLogic::SetPercentText(const std::string& text) {
@@ -159,11 +238,14 @@ void TWindowLogic::SetPercentText(const std::string& text) {
 }
 
 bool TWindowLogic::AskOkCancel(const std::string& text) {
-    return Skin.AskOkCancel(text);
+    return WhileUserAnswers([&] { return Skin.AskOkCancel(text); });
 }
 
 void TWindowLogic::ShowError(const std::string& text) {
-    Skin.ShowError(text);
+    WhileUserAnswers([&] {
+        Skin.ShowError(text);
+        return true;
+    });
 }
 
 void TWindowLogic::SetModeQueryEnabled(bool enabled) {
@@ -172,6 +254,7 @@ void TWindowLogic::SetModeQueryEnabled(bool enabled) {
 
 void TWindowLogic::ProcessEvents() {
     Skin.ProcessEvents();
+    ShowRunTime();  // the elapsed time moves on while the bar waits
 }
 
 void TWindowLogic::Beep(unsigned frequencyHz, unsigned durationMs) {

@@ -5,11 +5,16 @@
 // a run's ProcessEvents lets the handlers run nested inside the run.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stop_token>
+#include <string>
+#include <vector>
 
 #include "front/AdapterSession.h"
+#include "front/RunPace.h"
 #include "front/WindowSkin.h"
 #include "update/RunResults.h"
 #include "update/UpdateView.h"
@@ -29,7 +34,8 @@ public:
     TWindowLogic(const TWindowLogic&) = delete;
     TWindowLogic& operator=(const TWindowLogic&) = delete;
 
-    // Program start: the windows' texts, and the adapter opened without a word to the user.
+    // Program start: the windows' texts, and the adapter opened, the log saying whether it is
+    // there.
     void Start();
 
     // The user's actions, as the skin hands them over.
@@ -41,6 +47,11 @@ public:
     bool CloseRequested();                      // the main window's close: true lets it close
     void ModeQueryClicked();
     void ChangeLogClicked();
+    void SaveLogClicked();
+    // The skin's timer, every IdlePeriod: while nothing runs, a look at the device list, and the
+    // log says when the adapter has been pulled or plugged in (and it is opened then).
+    void IdleTick();
+    static constexpr std::chrono::milliseconds IdlePeriod{2000};
 
     // True while the programming run or the mode query runs.
     bool IsRunning() const;
@@ -50,6 +61,9 @@ public:
     bool UsesFactoryOutputs() const { return FactoryOutputs; }
     TAdapterSession& Session() { return AdapterSession; }
     TFirmwareUpdate& Update() { return *Procedures; }
+
+    // The clock of a run's elapsed time and time left (a test gives its own).
+    std::function<TRunPace::Clock::time_point()> Now = TRunPace::Clock::now;
 
 private:
     // UpdateView: the procedures reach the skin through here.
@@ -72,6 +86,15 @@ private:
     // The log's last line and a reset bar after a programming run that did not complete.
     void SayHowTheRunEnded(const TProgramResult& result);
     bool AskToStop();
+    // The log's line on the adapter after it was opened (at start, or plugged in again).
+    void SayAdapter(const TOpenOutcome& outcome);
+    // The warning dialog's line on the module, asked before the dialog shows.
+    void SurveyModule();
+    // The elapsed time and the time left of the programming run, when their text changes.
+    void ShowRunTime();
+    // A box of the skin, the run's clock held while it waits for the user.
+    template <class F>
+    auto WhileUserAnswers(F&& box);
 
     TWindowSkin& Skin;
     TAdapterSession& AdapterSession;
@@ -82,6 +105,14 @@ private:
     // given to that dialog starts a run.
     bool WarningOpen = false;
     std::stop_source Stop;  // of the programming run that runs or ran last
+    // The log's lines as the window shows them, for saving.
+    std::vector<std::string> LogLines;
+    // The module is being asked, or a procedure opens or runs: the idle look waits.
+    bool Busy = false;
+    std::optional<bool> AdapterInReach;  // at the last look; nothing when it cannot be told
+    TRunPace Pace;                       // of the programming run that runs or ran last
+    bool Programming = false;
+    std::string RunTimeShown;
 };
 
 }  // namespace nalvik::front

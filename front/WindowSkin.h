@@ -5,6 +5,7 @@
 // the user-interface thread.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace nalvik::front {
@@ -14,6 +15,7 @@ enum class TControl {
     StartButton,      // "Начать программирование"
     ModeQueryButton,  // "Запрос режима работы"
     ChangeLogButton,  // "Изменения"
+    SaveLogButton,    // "Сохранить журнал"
 };
 
 // The texts that the logic sets while the program runs; the captions that never change come
@@ -23,7 +25,9 @@ enum class TTextField {
     Versions,  // the three lines of firmware versions under the progress bar
     Boards,    // the status line at the bottom edge of the main window
     Percent,   // the percentage beside the progress bar; empty clears it
-    Warning,   // the warning dialog's warning beside "Внимание!!!": what OK will do
+    RunTime,   // above the progress bar: the time a run has taken and still needs
+    Plan,      // the warning dialog's first line: the module, its version and the one it gets
+    Warning,   // the warning dialog's warning under it: whether the configuration is kept
 };
 
 class TWindowSkin {
@@ -55,6 +59,10 @@ public:
     virtual void ShowWarningDialog() = 0;
     virtual void HideWarningDialog() = 0;
     virtual bool WarningDialogShown() const = 0;
+
+    // The system's dialog for the name of a new file, offering the name given in the user's
+    // documents folder; the path chosen (UTF-8), or nothing when the user cancelled.
+    virtual std::optional<std::string> AskSaveFileName(const std::string& suggested) = 0;
 
     // A new change-log window, loading the change log afresh, shown modally; returns when the
     // user has closed it, and the window is gone.

@@ -16,6 +16,7 @@ inline constexpr const char* ModeQueryButton = "Запрос режима раб
 inline constexpr const char* ProgressLabel = "Ход выполнения :";
 inline constexpr const char* ChangeLogButton = "Изменения";
 inline constexpr const char* StopQuestion = "Остановить программирование";
+inline constexpr const char* SaveLogButton = "Сохранить журнал";
 
 // The warning dialog.
 inline constexpr const char* WarningCaption = "Предупреждение!";
@@ -36,6 +37,9 @@ inline constexpr const char* CancelButton = "Отмена";
 inline constexpr const char* AdapterFound = "Адаптер подключён.";
 inline constexpr const char* AdapterMissing =
     "Адаптер не найден: подключите его к компьютеру и нажмите нужную кнопку.";
+// The log's line when the adapter is pulled while the window waits; plugged in again, the line
+// of the window's opening follows.
+inline constexpr const char* AdapterPulled = "Адаптер отключён.";
 
 // The change-log window.
 inline constexpr const char* ChangeLogCaption = "Изменения";

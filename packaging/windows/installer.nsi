@@ -11,9 +11,14 @@ SetCompressor /SOLID lzma
 !include MUI2.nsh
 
 !define TITLE "Программатор для Nalvik"
+; The language file puts the name into its sentences as it stands, in the nominative; where a
+; sentence needs another case the text is given here whole.
+!define GENITIVE "Программатора для Nalvik"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\NalvikProgrammer"
 
 Name "${TITLE}"
+Caption "Установка ${GENITIVE}"
+UninstallCaption "Удаление ${GENITIVE}"
 OutFile "${OUTFILE}"
 InstallDir "$PROGRAMFILES64\Nalvik Programmer"
 InstallDirRegKey HKLM "${UNINSTALL_KEY}" "InstallLocation"
@@ -21,10 +26,20 @@ InstallDirRegKey HKLM "${UNINSTALL_KEY}" "InstallLocation"
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 !define MUI_FINISHPAGE_RUN "$INSTDIR\nalvik-programmer.exe"
+!define MUI_FINISHPAGE_RUN_TEXT "&Запустить программатор"
+!define MUI_FINISHPAGE_TITLE "Завершение работы мастера установки ${GENITIVE}"
+!define MUI_FINISHPAGE_TEXT "Установка ${GENITIVE} выполнена.$\r$\n$\r$\nНажмите кнопку $\"Готово$\", чтобы закрыть мастер."
+!define MUI_PAGE_HEADER_SUBTEXT "Выберите папку для установки ${GENITIVE}."
+!define MUI_DIRECTORYPAGE_TEXT_DESTINATION "Папка для установки ${GENITIVE}:"
 !insertmacro MUI_PAGE_DIRECTORY
+!define MUI_PAGE_HEADER_SUBTEXT "Подождите, идёт копирование файлов ${GENITIVE}..."
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
+!define MUI_PAGE_HEADER_TEXT "Удаление ${GENITIVE}"
+!define MUI_PAGE_HEADER_SUBTEXT "Удаление ${GENITIVE} с компьютера."
+!define MUI_UNCONFIRMPAGE_TEXT_TOP "${TITLE} будет удалён с компьютера. Нажмите кнопку $\"Удалить$\"."
 !insertmacro MUI_UNPAGE_CONFIRM
+!define MUI_PAGE_HEADER_SUBTEXT "Подождите, идёт удаление файлов ${GENITIVE}..."
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "Russian"
 

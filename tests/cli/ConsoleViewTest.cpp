@@ -90,8 +90,8 @@ TEST(ProgressLine, WithoutTerminalALineForEveryTenth) {
     std::size_t count = 0;
     for (char c : lines) count += c == '\n';
     EXPECT_EQ(count, 11u) << lines;
-    for (const char* p :
-         {"progress 0.0%\n", "progress 10.0%\n", "progress 50.0%\n", "progress 100.0%\n"})
+    for (const char* p : {"progress 0.0%, elapsed ", "progress 10.0%, elapsed ",
+                          "progress 50.0%, elapsed ", "progress 100.0%, elapsed "})
         EXPECT_NE(lines.find(p), std::string::npos) << p;
 }
 
@@ -122,7 +122,8 @@ TEST(ProgressLine, OnATerminalRedrawnOnlyForANewTextAtMostTenTimesASecond) {
         std::size_t MostDraws;
     } cases[] = {
         {"a fast run", 1ms, false, 1 + 7616 / 100 + 1},  // 7.6 s of updates; the last at Finish
-        {"a slow run, one text", 1000ms, true, 1},
+        // The elapsed time changes its text once a second: 381 s of updates.
+        {"a slow run, one percentage", 50ms, true, 7616 / 20 + 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -148,7 +149,10 @@ TEST(ProgressLine, OnATerminalRedrawnOnlyForANewTextAtMostTenTimesASecond) {
             ++draws;
         EXPECT_GE(draws, 1u);
         EXPECT_LE(draws, c.MostDraws);
-        EXPECT_TRUE(drawn.ends_with(c.SameText ? "] 50.0%\n" : "] 100.0%\n")) << "the last state";
+        EXPECT_NE(drawn.rfind(c.SameText ? "] 50.0%, elapsed " : "] 100.0%, elapsed "),
+                  std::string::npos)
+            << "the last state";
+        EXPECT_TRUE(c.SameText || drawn.ends_with(" left\n")) << "with the time left";
     }
 }
 
@@ -220,6 +224,7 @@ TEST(ProgressLine, WithSpacesTheConsoleShowsOnlyTheLatestBar) {
     std::free(text);
     EXPECT_EQ(written.find('\033'), std::string::npos);
     const std::vector<std::string> expected = {
-        "заметка", "[########################################] все", ""};
+        "заметка", "[########################################] все, elapsed 0:02, about 0:00 left",
+        ""};
     EXPECT_EQ(ConsoleScreen(written), expected) << written;
 }

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,7 +30,10 @@ public:
     void AddLogLine(const std::string& text) override { View.AddLogLine(text); }
     void RefreshLog() override { View.RefreshLog(); }
     void SetProgress(int position, int maximum) override { View.SetProgress(position, maximum); }
-    void SetText(front::TTextField field, const std::string& text) override { Texts[field] = text; }
+    void SetText(front::TTextField field, const std::string& text) override {
+        Texts[field] = text;
+        if (field == front::TTextField::RunTime) RunTimes.push_back(text);
+    }
     void SetEnabled(front::TControl control, bool enabled) override {
         Enabled[control] = enabled;
         if (!enabled) Disabled[control] = true;
@@ -45,6 +50,13 @@ public:
     }
     void HideWarningDialog() override { DialogShown = false; }
     bool WarningDialogShown() const override { return DialogShown; }
+    std::optional<std::string> AskSaveFileName(const std::string& suggested) override {
+        Suggested.push_back(suggested);
+        if (SaveNames.empty()) return std::nullopt;  // cancelled
+        const std::optional<std::string> name = SaveNames.front();
+        SaveNames.pop_front();
+        return name;
+    }
     void ShowChangeLog() override { ++ChangeLogsShown; }
     void ProcessEvents() override { View.ProcessEvents(); }
     void Beep(unsigned frequencyHz, unsigned) override { Beeps.push_back(frequencyHz); }
@@ -63,6 +75,7 @@ public:
     int& Position = View.Position;
     int& Maximum = View.Maximum;
     std::map<front::TTextField, std::string> Texts;
+    std::vector<std::string> RunTimes;  // every text the run's time showed, in order
     std::map<front::TControl, bool> Enabled;
     std::map<front::TControl, bool> Disabled;  // at some moment
     std::deque<bool>& Answers = View.Answers;
@@ -72,6 +85,9 @@ public:
     bool DialogShown = false;
     int DialogRaised = 0;  // shown again while shown: brought to the front
     int ChangeLogsShown = 0;
+    // The names the file dialog answers with, in order; nothing: the user cancelled.
+    std::deque<std::optional<std::string>> SaveNames;
+    std::vector<std::string> Suggested;  // the names it offered
     std::vector<unsigned> Beeps;
     std::function<void()> DuringRun;
 };

@@ -2,15 +2,21 @@
 // one table of what the user does and what the windows then show.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "front/WindowLogic.h"
 #include "front/WindowTexts.h"
+#include "link/Adapter.h"
 #include "link/AdapterDescription.h"
 #include "link/driver/DeviceChoice.h"
 #include "tests/front/RecordingSkin.h"
@@ -47,9 +53,10 @@ TBackend FakeRow(std::vector<TDeviceInfo> devices, FT_STATUS status, const std::
             }};
 }
 
-TAdapterChoice Simulated() {
+TAdapterChoice Simulated(const sim::TModuleIdentity& module = {}) {
     TAdapterChoice choice;
     choice.Simulate = sim::TSimOptions{};
+    choice.Simulate->Module = module;
     return choice;
 }
 
@@ -397,6 +404,194 @@ TEST(WindowLogic, AnAdapterThatCannotBeOpenedIsSaid) {
         }
         EXPECT_TRUE(w.Skin.Log.empty()) << "no procedure ran";
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Before the dialog shows, the module is asked what it has: the dialog's first line says the
+// board, the version it has and the one it will get, or why that cannot be said.
+TEST(WindowLogic, TheDialogSaysWhatTheRunWillDoToTheModuleConnected) {
+    const auto module = [](std::uint8_t board, std::uint8_t minor, std::uint8_t check = 2) {
+        sim::TModuleIdentity identity;
+        identity.Board = board;
+        identity.Minor = minor;
+        identity.BoardCheck = check;
+        return identity;
+    };
+    const struct {
+        const char* What;
+        sim::TModuleIdentity Module;
+        bool Silent;
+        const char* Says;
+    } cases[] = {
+        {"an older version", module(0x17, 0x25), false, "Модуль V17: 05.25 → 05.30"},
+        {"a V14 board, confirmed by its check", module(0x14, 0x23), false,
+         "Модуль V14: 05.23 → 05.30"},
+        {"the image's own version", module(0x17, 0x30), false,
+         "Модуль V17: 05.30, эта версия будет записана заново"},
+        {"a version the run refuses", module(0x17, 0x20), false,
+         "Модуль V17: 05.20, эту версию программа не обновляет"},
+        {"a board the run refuses", module(0x10, 0x30), false,
+         "Модуль с платой V10 эта программа не обновляет"},
+        {"a V14 board its check refuses", module(0x14, 0x30, 1), false,
+         "Версию модуля прочесть не удалось"},
+        {"a silent module", module(0x17, 0x25), true,
+         "Модуль не ответил: проверьте подключение и режим программирования"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        TWindows w(Simulated(c.Module));
+        if (c.Silent) w.Silence();
+        w.Logic.StartClicked();
+        EXPECT_TRUE(w.Skin.DialogShown);
+        EXPECT_EQ(w.Skin.Text(TTextField::Plan), c.Says);
+        EXPECT_TRUE(w.Skin.Log.empty() && w.Skin.Errors.empty() && w.Skin.Questions.empty())
+            << "asking the module says nothing else";
+        EXPECT_EQ(w.UpdateMarker(), 0x00) << "nothing written";
+    }
+    // No adapter: the dialog says so, and OK still starts nothing without it.
+    TAdapterChoice none;
+    none.Hardware = {};
+    TWindows w(none);
+    w.Logic.StartClicked();
+    EXPECT_EQ(w.Skin.Text(TTextField::Plan), "Адаптер не подключён: программирование не начнётся");
+}
+
+// A run's log stays in the window after the run until the next run starts, and the button
+// saves what the window shows to the file the user chose, as UTF-8; a file that cannot be
+// written is said in Russian, with what to do.
+std::string Utf8(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return {text.begin(), text.end()};
+}
+
+TEST(WindowLogic, TheLogOfARunStaysAndIsSavedToTheFileChosen) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() /
+        ("window-log-" +
+         std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    std::filesystem::create_directories(folder);
+    TWindows w(Simulated());
+    EXPECT_TRUE(w.Skin.IsEnabled(TControl::SaveLogButton)) << "a line in the log to save";
+    w.Program(false);
+    const TLines run = w.Skin.Log;
+    ASSERT_EQ(run.size(), 4u);
+    EXPECT_TRUE(w.Skin.Disabled[TControl::SaveLogButton]) << "off during the run";
+    EXPECT_TRUE(w.Skin.IsEnabled(TControl::SaveLogButton));
+
+    const std::filesystem::path path = folder / u8"журнал.txt";
+    w.Skin.SaveNames = {Utf8(path), std::nullopt};
+    w.Logic.SaveLogClicked();
+    std::stringstream saved;
+    saved << std::ifstream(path, std::ios::binary).rdbuf();  // closed again: Windows removes
+                                                             // no open file
+#ifdef _WIN32
+    std::string expected = "\xEF\xBB\xBF";
+    const char* end = "\r\n";
+#else
+    std::string expected;
+    const char* end = "\n";
+#endif
+    for (const std::string& line : run) expected += line + end;
+    EXPECT_EQ(saved.str(), expected);
+    EXPECT_TRUE(std::regex_match(w.Skin.Suggested.at(0),
+                                 std::regex("nalvik-20[0-9]{2}-[0-9]{2}-[0-9]{2}-[0-9]{4}\\.txt")))
+        << w.Skin.Suggested[0];
+    w.Logic.SaveLogClicked();  // cancelled in the dialog
+    EXPECT_TRUE(w.Skin.Errors.empty());
+    EXPECT_EQ(w.Skin.Log, run) << "kept after the run";
+
+    const struct {
+        std::string Path;
+        const char* Says;
+    } refusals[] = {
+        {Utf8(folder / u8"нет" / u8"журнал.txt"), "такой папки нет"},
+#ifdef _WIN32
+        {Utf8(folder), "нет прав на запись сюда"},
+#else
+        {Utf8(folder), "это имя папки, а не файла"},
+        {"/dev/full", "на диске нет места"},
+#endif
+    };
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.Path);
+        w.Skin.Errors.clear();
+        w.Skin.SaveNames = {r.Path};
+        w.Logic.SaveLogClicked();
+        ASSERT_EQ(w.Skin.Errors.size(), 1u);
+        EXPECT_EQ(w.Skin.Errors[0], "Журнал не сохранён в «" + r.Path + "»: " + r.Says +
+                                        ". Выберите другую папку или другое имя файла и "
+                                        "сохраните журнал ещё раз.");
+    }
+    std::filesystem::remove_all(folder);
+}
+
+// During a run the window shows the time it has taken and, once the pace is known, the time it
+// still needs; after it, the time it took.
+TEST(WindowLogic, ARunShowsItsElapsedTimeAndTheTimeLeft) {
+    TWindows w(Simulated());
+    TRunPace::Clock::time_point now{};
+    w.Logic.Now = [&now] { return now += std::chrono::milliseconds(10); };
+    w.Program(false);
+    ASSERT_FALSE(w.Skin.RunTimes.empty());
+    EXPECT_EQ(w.Skin.RunTimes.front(), "прошло 0:00");
+    const auto withLeft = std::count_if(
+        w.Skin.RunTimes.begin(), w.Skin.RunTimes.end(),
+        [](const std::string& t) { return t.find(", осталось ≈ ") != std::string::npos; });
+    EXPECT_GT(withLeft, 0) << "the time left was shown";
+    EXPECT_TRUE(
+        std::regex_match(w.Skin.Text(TTextField::RunTime), std::regex("прошло [0-9]+:[0-9]{2}")))
+        << "after the run, the time it took: " << w.Skin.Text(TTextField::RunTime);
+    EXPECT_LT(w.Skin.RunTimes.size(), 2000u) << "set only when its text changes";
+    w.Logic.ModeQueryClicked();
+    EXPECT_EQ(w.Skin.RunTimes.back(), w.Skin.Text(TTextField::RunTime)) << "no time for a query";
+}
+
+// While the window waits, pulling the adapter and plugging it in again is said in the log, and
+// the adapter is opened again; during a run nothing looks.
+TEST(WindowLogic, APulledOrPluggedAdapterIsSaidWhileTheWindowWaits) {
+    sim::TSimWorld world;
+    auto plugged = std::make_shared<bool>(true);
+    TBackend row = world.Backend();
+    row.Default = true;
+    row.List = [plugged, list = row.List] {
+        return *plugged ? list() : std::vector<TDeviceInfo>{};
+    };
+    TAdapterChoice choice;
+    choice.Hardware = {row};
+    TWindows w(choice);
+    ASSERT_EQ(w.StartLog, TLines{"Адаптер подключён."});
+    const auto pull = [&] {
+        *plugged = false;
+        world.Unplug();
+    };
+    const auto plug = [&] {
+        world.Replug();
+        *plugged = true;
+    };
+    w.Logic.IdleTick();
+    EXPECT_TRUE(w.Skin.Log.empty()) << "nothing changed, nothing said";
+    pull();
+    w.Logic.IdleTick();
+    w.Logic.IdleTick();
+    EXPECT_EQ(w.Skin.Log, TLines{"Адаптер отключён."});
+    plug();
+    w.Logic.IdleTick();
+    EXPECT_EQ(w.Skin.Log, (TLines{"Адаптер отключён.", "Адаптер подключён."}));
+    EXPECT_TRUE(w.Session.Adapter().IsConnected()) << "opened again";
+    w.Logic.ModeQueryClicked();
+    EXPECT_EQ(w.Skin.Log.back(), "Разрешено обновление ПО") << "the replugged adapter works";
+
+    w.Skin.DuringRun = [&] {
+        *plugged = false;
+        w.Logic.IdleTick();
+        *plugged = true;
+    };
+    w.Program(false);
+    EXPECT_EQ(w.Skin.Log.back(), Done + "12:00:00") << "the run went on, nothing said inside it";
+    EXPECT_EQ(w.Skin.Log.size(), 4u);
 }
 
 }  // namespace

@@ -256,6 +256,13 @@ void WholeRun(const TProgram& program) {
     WaitFor([&] { return Position(main) > 0; }, "the progress bar to move");
     Check(!IsWindowEnabled(GetDlgItem(main, ModeQueryButtonId)),
           "the mode query is disabled during the run");
+    WaitFor(
+        [&] {
+            return std::regex_match(
+                Text(GetDlgItem(main, RunTimeTextId)),
+                std::regex("прошло [0-9]+:[0-9]{2}, осталось ≈ [0-9]+:[0-9]{2}"));
+        },
+        "the run's elapsed time and time left");
     // A whole run over a COM port mapped in Wine takes two minutes.
     WaitFor([&] { return LogLines(main).size() == 4; }, "the run's last log line", 600'000);
     const std::vector<std::string> lines = LogLines(main);
@@ -269,6 +276,9 @@ void WholeRun(const TProgram& program) {
     Check(Position(main) == ProgressMaximum, "the progress bar's position after the run");
     const std::string percent = Text(GetDlgItem(main, PercentTextId));
     Check(percent == "100.0%" || percent == "100,0%", "the percentage is \"" + percent + "\"");
+    const std::string took = Text(GetDlgItem(main, RunTimeTextId));
+    Check(std::regex_match(took, std::regex("прошло [0-9]+:[0-9]{2}")),
+          "after the run the time it took, not \"" + took + "\"");
     Check(FindBox(program) == nullptr, "no message box after a good run");
 }
 
@@ -353,6 +363,9 @@ void DialogTextsFit(const TProgram& program) {
     HWND main = program.WaitFor(MainWindowClass, "the main window");
     Click(main, StartButtonId);
     HWND dialog = program.WaitFor(WarningDialogClass, "the warning dialog");
+    const std::string plan = Text(GetDlgItem(dialog, PlanLabelId));
+    Check(plan == "Модуль V17: 05.30, эта версия будет записана заново",
+          "the dialog's line on the simulated module is \"" + plan + "\"");
     const UINT dpi = GetDpiForWindow(dialog) != 0 ? GetDpiForWindow(dialog) : 96;
     const struct {
         int Id;
@@ -361,6 +374,7 @@ void DialogTextsFit(const TProgram& program) {
         int Extra;  // beside the text: the check mark
     } controls[] = {
         {AttentionLabelId, 16, true, 0},
+        {PlanLabelId, 16, false, 0},
         {WarningLabelId, 16, false, 0},
         {OutputsNoteId, 11, false, 0},
         {FactoryOutputsBoxId, 16, false, MulDiv(18, static_cast<int>(dpi), 96)},
@@ -470,6 +484,16 @@ void BoxAboveDialog(const TProgram& program) {
 // the status line below the texts above them.
 void SmallestWindow(const TProgram& program) {
     HWND main = program.WaitFor(MainWindowClass, "the main window");
+    for (int id : {StartButtonId, ModeQueryButtonId, ChangesButtonId, SaveLogButtonId}) {
+        HWND button = GetDlgItem(main, id);
+        RECT place{};
+        GetClientRect(button, &place);
+        const UINT dpi = GetDpiForWindow(main) != 0 ? GetDpiForWindow(main) : 96;
+        const SIZE needed = MeasuredText(Text(button), 11, false, dpi);
+        Check(needed.cx + MulDiv(8, static_cast<int>(dpi), 96) <= place.right,
+              "the caption \"" + Text(button) + "\" is cut: it needs " + std::to_string(needed.cx) +
+                  " of " + std::to_string(place.right));
+    }
     SetWindowPos(main, nullptr, 0, 0, 60, 40, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     RECT client{};
     GetClientRect(main, &client);
@@ -490,6 +514,39 @@ void SmallestWindow(const TProgram& program) {
             Check(place.top >= above.bottom && place.bottom - place.top >= 40,
                   "the log is squeezed or lies over the texts");
     }
+}
+
+// The log's button: the system's file dialog, the name typed in it, and the log in that file as
+// UTF-8 (with the byte-order mark and CR LF that the system's editor expects).
+void SaveLog(const TProgram& program) {
+    HWND main = program.WaitFor(MainWindowClass, "the main window");
+    Check(IsWindowEnabled(GetDlgItem(main, SaveLogButtonId)) != FALSE,
+          "the button is on with a line in the log");
+    wchar_t folder[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, folder);
+    const std::wstring path = std::wstring(folder) + L"\\журнал-окна.txt";
+    DeleteFileW(path.c_str());
+    Click(main, SaveLogButtonId);
+    HWND dialog = program.WaitFor(L"#32770", "the file dialog");
+    HWND name = GetDlgItem(dialog, 0x47C);                  // cmb13: the name of the file
+    if (name == nullptr) name = GetDlgItem(dialog, 0x480);  // edt1, in the older dialog
+    Check(name != nullptr, "the file dialog has a field for the name");
+    Send(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+    Click(dialog, IDOK);
+    WaitFor([&] { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; },
+            "the log's file", 20'000);
+    WaitFor([&] { return FindBox(program) == nullptr; }, "the file dialog to close");
+    Sleep(500);
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              0, nullptr);
+    Check(file != INVALID_HANDLE_VALUE, "the log's file cannot be read");
+    char bytes[512] = {};
+    DWORD count = 0;
+    ReadFile(file, bytes, sizeof bytes, &count, nullptr);
+    CloseHandle(file);
+    const std::string saved(bytes, count);
+    Check(saved == "\xEF\xBB\xBF" + std::string(texts::AdapterFound) + "\r\n",
+          "the file holds \"" + saved + "\"");
 }
 
 // The program opens its main window with the texts of its start, and ends when it is closed.
@@ -608,6 +665,7 @@ constexpr TScenario Scenarios[] = {
     {L"dialog-fits",      &DialogTextsFit},
     {L"smallest",         &SmallestWindow},
     {L"change-log",       &ChangeLog},
+    {L"save-log",         &SaveLog},
     {L"screenshots",      &Screenshots},
     // clang-format on
 };

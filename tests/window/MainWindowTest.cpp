@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
 #include <QAction>
 #include <QApplication>
 #include <QFontMetrics>
@@ -168,6 +172,29 @@ TEST_F(MainWindowTest, TheChangeLogButtonShowsTheChangeLog) {
     EXPECT_TRUE(shown.startsWith(QStringLiteral("Изменения"))) << shown.toStdString();
     EXPECT_LE((centre - Form->geometry().center()).manhattanLength(), 10)
         << "centred on the main window";
+}
+
+// The button asks for a file through the dialog, offering a dated name in the documents folder,
+// and the log goes into the file chosen.
+TEST_F(MainWindowTest, TheSaveButtonWritesTheLogToTheFileChosen) {
+    const QString path = QDir::temp().filePath(QStringLiteral("окно-журнал.txt"));
+    QString offered;
+    Form->SaveFileDialog = [&](const QString& name) {
+        offered = name;
+        return path;
+    };
+    QFile::remove(path);
+    ASSERT_TRUE(Form->SaveLogButton->isEnabled());
+    Form->SaveLogButton->click();
+    EXPECT_TRUE(offered.startsWith(
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + u'/'))
+        << offered.toStdString();
+    EXPECT_TRUE(offered.endsWith(QStringLiteral(".txt"))) << offered.toStdString();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().toStdString(), StartLog.join(u'\n').toStdString() + "\n");
+    file.remove();
+    EXPECT_TRUE(Boxes.empty());
 }
 
 TEST_F(MainWindowTest, TheModeQueryReportsTheModuleInTheLog) {

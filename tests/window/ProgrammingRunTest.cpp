@@ -49,6 +49,8 @@ TEST_F(ProgrammingRunTest, AWholeRunFillsTheLogAndTheProgressBar) {
     EXPECT_FALSE(Dialog->isVisible());
     EXPECT_FALSE(Logic->IsRunning());
     EXPECT_TRUE(Boxes.empty());
+    EXPECT_TRUE(Form->RunTimeLabel->text().startsWith(QStringLiteral("прошло ")))
+        << "the time the run took, above the bar";
 }
 
 }  // namespace

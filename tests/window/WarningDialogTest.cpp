@@ -54,12 +54,15 @@ TEST_F(WarningDialogTest, IsACreamFixedDialogOnTopWithTheWarning) {
 // Whatever font stands in for Tahoma, with the box clear and ticked, every text has the room it
 // needs inside the dialog and no control lies over another.
 TEST_F(WarningDialogTest, EveryTextShowsWhole) {
+    Form->StartButton->click();  // the module asked: the dialog's line on it
+    ASSERT_EQ(Dialog->PlanLabel->text().toStdString(),
+              "Модуль V17: 05.30, эта версия будет записана заново");
     for (const bool ticked : {false, true}) {
         SCOPED_TRACE(ticked ? "ticked" : "clear");
         Dialog->FactoryOutputsBox->setChecked(ticked);
-        const QWidget* controls[] = {Dialog->AttentionLabel, Dialog->WarningLabel,
-                                     Dialog->OutputsNote,    Dialog->FactoryOutputsBox,
-                                     Dialog->OkButton,       Dialog->CancelButton};
+        const QWidget* controls[] = {
+            Dialog->AttentionLabel,    Dialog->PlanLabel, Dialog->WarningLabel, Dialog->OutputsNote,
+            Dialog->FactoryOutputsBox, Dialog->OkButton,  Dialog->CancelButton};
         std::vector<QRect> places;
         for (const QWidget* control : controls) {
             const QRect place = control->geometry();

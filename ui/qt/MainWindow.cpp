@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,6 +12,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
+#include <QTimer>
 
 #include "front/WindowLogic.h"
 #include "front/WindowTexts.h"
@@ -58,6 +61,10 @@ TMainWindow::TMainWindow()
           return ShowErrorBox(BoxParent(this), text, withCancel);
       }),
       QuestionBox([this](const QString& text) { return AskQuestionBox(BoxParent(this), text); }),
+      SaveFileDialog([this](const QString& offered) {
+          return QFileDialog::getSaveFileName(this, QString::fromUtf8(texts::SaveLogButton),
+                                              offered, QStringLiteral("Текстовые файлы (*.txt)"));
+      }),
       NotifyPump(std::make_unique<TQtNotifyPump>()) {
     setFont(WindowFont(11));
     setBackgroundRole(QPalette::Button);
@@ -77,6 +84,9 @@ void TMainWindow::CreateControls() {
     ModeQueryButton =
         MakeButton(this, "ModeQueryButton", texts::ModeQueryButton, {183, 0, 172, 57});
     ProgressLabel = MakeLabel(this, "ProgressLabel", texts::ProgressLabel, {8, 63});
+    // Beside it, up to the right edge: the run's elapsed time and time left.
+    RunTimeLabel = MakeLabel(this, "RunTimeLabel", "", {110, 63});
+    RunTimeLabel->setAlignment(Qt::AlignRight | Qt::AlignTop);
 
     ProgressBar = new QProgressBar(this);
     ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
@@ -89,6 +99,10 @@ void TMainWindow::CreateControls() {
 
     ChangeLogButton =
         MakeButton(this, "ChangeLogButton", texts::ChangeLogButton, {275, 158, 75, 25});
+    // Beside "Изменения", as wide as its caption needs.
+    SaveLogButton = MakeButton(this, "SaveLogButton", texts::SaveLogButton, {166, 158, 105, 25});
+    const int saveWidth = std::max(105, SaveLogButton->sizeHint().width());
+    SaveLogButton->setGeometry(271 - saveWidth, 158, saveWidth, 25);
 
     Log = new QPlainTextEdit(this);
     Log->setObjectName(QStringLiteral("Log"));
@@ -113,6 +127,10 @@ void TMainWindow::Attach(front::TWindowLogic& logic) {
     connect(StartButton, &QPushButton::clicked, this, [&logic] { logic.StartClicked(); });
     connect(ModeQueryButton, &QPushButton::clicked, this, [&logic] { logic.ModeQueryClicked(); });
     connect(ChangeLogButton, &QPushButton::clicked, this, [&logic] { logic.ChangeLogClicked(); });
+    connect(SaveLogButton, &QPushButton::clicked, this, [&logic] { logic.SaveLogClicked(); });
+    auto* idle = new QTimer(this);
+    connect(idle, &QTimer::timeout, this, [&logic] { logic.IdleTick(); });
+    idle->start(front::TWindowLogic::IdlePeriod);
     Dialog->Attach(logic);
 }
 
@@ -120,7 +138,9 @@ void TMainWindow::KeepControlsClearOfTheLog() {
     // The log and the status line are docked to the bottom edge; a shorter window would lay them
     // over the version text and the percentage, which keep their places.
     const int percentBottom = PercentLabel->y() + QFontMetrics(PercentLabel->font()).height();
-    const int above = std::max(VersionsLabel->geometry().bottom() + 1, percentBottom);
+    const int above = std::max({VersionsLabel->geometry().bottom() + 1, percentBottom,
+                                ChangeLogButton->geometry().bottom() + 1,
+                                SaveLogButton->geometry().bottom() + 1});
     setMinimumSize(ClientWidth, above + LogHeight + StatusHeight);
 }
 
@@ -148,6 +168,7 @@ void TMainWindow::DockToBottom() {
     // The bar and the log take what the window has beyond its own size; the status line stays at
     // the bottom edge, and a shorter window keeps the log's own height above it.
     ProgressBar->resize(width(), ProgressBar->height());
+    RunTimeLabel->setGeometry(110, 63, width() - 118, ProgressBar->y() - 63);
     const int logBottom = height() - StatusHeight;
     const int logTop = std::min(LogTop, logBottom - LogHeight);
     BoardsLabel->setGeometry(0, logBottom, width(), StatusHeight);
@@ -192,6 +213,12 @@ void TMainWindow::SetText(front::TTextField field, const std::string& text) {
             PercentLabel->setText(qtext);
             PercentLabel->adjustSize();
             return;
+        case front::TTextField::RunTime:
+            RunTimeLabel->setText(qtext);
+            return;
+        case front::TTextField::Plan:
+            Dialog->SetPlan(qtext);
+            return;
         case front::TTextField::Warning:
             Dialog->SetWarning(qtext);
             return;
@@ -204,6 +231,8 @@ QPushButton* TMainWindow::Button(front::TControl control) const {
             return StartButton;
         case front::TControl::ModeQueryButton:
             return ModeQueryButton;
+        case front::TControl::SaveLogButton:
+            return SaveLogButton;
         case front::TControl::ChangeLogButton:
             break;
     }
@@ -241,6 +270,14 @@ void TMainWindow::HideWarningDialog() {
 
 bool TMainWindow::WarningDialogShown() const {
     return Dialog->isVisible();
+}
+
+std::optional<std::string> TMainWindow::AskSaveFileName(const std::string& suggested) {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString path =
+        SaveFileDialog(folder + QLatin1Char('/') + QString::fromStdString(suggested));
+    if (path.isEmpty()) return std::nullopt;
+    return path.toStdString();
 }
 
 void TMainWindow::ShowChangeLog() {

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "front/WindowSkin.h"
 
@@ -53,6 +54,7 @@ public:
     void ShowWarningDialog() override;
     void HideWarningDialog() override;
     bool WarningDialogShown() const override;
+    std::optional<std::string> AskSaveFileName(const std::string& suggested) override;
     void ShowChangeLog() override;
     void ProcessEvents() override;
     void Beep(unsigned frequencyHz, unsigned durationMs) override;
@@ -60,14 +62,18 @@ public:
     // Every message box of the window goes through these; tests answer in their place.
     ErrorBoxFn ErrorBox;
     std::function<bool(const QString& text)> QuestionBox;
+    // The file dialog, given the path it offers; an empty path when cancelled.
+    std::function<QString(const QString& offered)> SaveFileDialog;
 
     QPushButton* StartButton = nullptr;
     QPushButton* ModeQueryButton = nullptr;
     QLabel* ProgressLabel = nullptr;
+    QLabel* RunTimeLabel = nullptr;
     QProgressBar* ProgressBar = nullptr;
     QLabel* VersionsLabel = nullptr;
     QLabel* PercentLabel = nullptr;
     QPushButton* ChangeLogButton = nullptr;
+    QPushButton* SaveLogButton = nullptr;
     QPlainTextEdit* Log = nullptr;
     QLabel* BoardsLabel = nullptr;
 

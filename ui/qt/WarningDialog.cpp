@@ -40,6 +40,7 @@ TWarningDialog::TWarningDialog(QWidget& mainWindow)
     QFont bold = font();
     bold.setBold(true);
     AttentionLabel->setFont(bold);
+    PlanLabel = new QLabel(this);
     WarningLabel = new QLabel(this);
     OutputsNote = new QLabel(QString::fromUtf8(texts::FactoryOutputsNote), this);
     OutputsNote->setFont(WindowFont(11));
@@ -71,6 +72,11 @@ void TWarningDialog::Attach(front::TWindowLogic& logic) {
             [&logic](bool ticked) { logic.FactoryOutputsTicked(ticked); });
 }
 
+void TWarningDialog::SetPlan(const QString& text) {
+    PlanLabel->setText(text);
+    Arrange();
+}
+
 void TWarningDialog::SetWarning(const QString& text) {
     WarningLabel->setText(text);
     Arrange();
@@ -79,13 +85,16 @@ void TWarningDialog::SetWarning(const QString& text) {
 void TWarningDialog::Arrange() {
     // Places at 96 dpi, the least each control gets: a text that needs more (a wider font)
     // widens its control and the dialog, so that no text is cut.
-    for (QLabel* label : {AttentionLabel, WarningLabel, OutputsNote}) label->adjustSize();
+    for (QLabel* label : {AttentionLabel, PlanLabel, WarningLabel, OutputsNote})
+        label->adjustSize();
     const QSize attention = AttentionLabel->size();
+    const QSize plan = PlanLabel->text().isEmpty() ? QSize(0, 0) : PlanLabel->size();
     const QSize warning = WarningLabel->size();
     const QSize note = OutputsNote->size();
     const QSize box = FactoryOutputsBox->sizeHint();
     const int column = std::max(136, 32 + attention.width() + 8);
-    const int noteTop = 15 + std::max(attention.height(), warning.height()) + 2;
+    const int warningTop = 15 + (plan.height() > 0 ? plan.height() + 2 : 0);
+    const int noteTop = std::max(15 + attention.height(), warningTop + warning.height()) + 2;
     const int frameTop = std::max(53, noteTop + note.height() + 4);
     const QSize boxSize(std::max(337, box.width()), std::max(25, box.height()));
     const QSize frame(std::max(448, boxSize.width() + 32), std::max(41, boxSize.height() + 16));
@@ -95,15 +104,16 @@ void TWarningDialog::Arrange() {
     const int cancelWidth = std::max(97, CancelButton->sizeHint().width());
 
     AttentionLabel->move(32, 15);
-    WarningLabel->move(column, 15);
+    PlanLabel->move(column, 15);
+    WarningLabel->move(column, warningTop);
     OutputsNote->move(column, noteTop);
     OutputsFrame->setGeometry(32, frameTop, frame.width(), frame.height());
     FactoryOutputsBox->setGeometry(48, frameTop + (frame.height() - boxSize.height()) / 2,
                                    boxSize.width(), boxSize.height());
     OkButton->setGeometry(128, buttonTop, okWidth, buttonHeight);
     CancelButton->setGeometry(320, buttonTop, cancelWidth, buttonHeight);
-    setFixedSize(std::max({514, column + warning.width() + 32, column + note.width() + 32,
-                           64 + frame.width(), 320 + cancelWidth + 32}),
+    setFixedSize(std::max({514, column + plan.width() + 32, column + warning.width() + 32,
+                           column + note.width() + 32, 64 + frame.width(), 320 + cancelWidth + 32}),
                  std::max(141, buttonTop + buttonHeight + 8));
 }
 

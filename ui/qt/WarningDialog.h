@@ -24,9 +24,11 @@ public:
     explicit TWarningDialog(QWidget& mainWindow);
 
     void Attach(front::TWindowLogic& logic);
+    void SetPlan(const QString& text);
     void SetWarning(const QString& text);
 
     QLabel* AttentionLabel = nullptr;
+    QLabel* PlanLabel = nullptr;  // the module, its version and the one it gets
     QLabel* WarningLabel = nullptr;
     QFrame* OutputsFrame = nullptr;
     QLabel* OutputsNote = nullptr;  // what the box does, under the warning

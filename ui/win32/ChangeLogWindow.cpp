@@ -35,12 +35,14 @@ DWORD CALLBACK ReadResource(DWORD_PTR cookie, LPBYTE buffer, LONG wanted, LONG* 
 
 }  // namespace
 
-TChangeLogWindow::TChangeLogWindow(HWND owner) : Owner(owner) {
+TChangeLogWindow::TChangeLogWindow(HWND owner, HICON icon) : Owner(owner) {
     RegisterWindowClass<TChangeLogWindow>(ChangeLogWindowClass,
-                                          reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1), nullptr);
+                                          reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1), icon);
     Window.reset(CreateForwardingWindow(*this, ChangeLogWindowClass,
                                         Wide(front::texts::ChangeLogCaption).c_str(),
                                         WS_OVERLAPPEDWINDOW, 0, owner));
+    SendMessageW(Window.get(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+    SendMessageW(Window.get(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
     Layout(WindowDpi(Window.get()));
     SetClientSize(Window.get(), ClientWidth, ClientHeight, WindowDpi(Window.get()));
     CentreOnOwner(Window.get(), owner);

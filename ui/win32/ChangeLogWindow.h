@@ -11,7 +11,8 @@ namespace nalvik::win32 {
 
 class TChangeLogWindow {
 public:
-    explicit TChangeLogWindow(HWND owner);
+    // icon: the program's, for its title bar.
+    TChangeLogWindow(HWND owner, HICON icon);
     ~TChangeLogWindow();
     TChangeLogWindow(const TChangeLogWindow&) = delete;
     TChangeLogWindow& operator=(const TChangeLogWindow&) = delete;

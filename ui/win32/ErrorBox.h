@@ -9,11 +9,12 @@
 
 namespace nalvik::win32 {
 
-// Shows text with OK, and Cancel beside it when asked; true for OK.
-bool ShowErrorBox(HWND owner, const std::string& text, bool withCancel);
+// Shows text with OK, and Cancel beside it when asked; true for OK. The box's title bar bears
+// icon, the program's, when one is given.
+bool ShowErrorBox(HWND owner, const std::string& text, bool withCancel, HICON icon = nullptr);
 
 // Asks the program's own question (the question icon, the program's title), OK and Cancel;
 // true for OK.
-bool AskQuestionBox(HWND owner, const std::string& text);
+bool AskQuestionBox(HWND owner, const std::string& text, HICON icon = nullptr);
 
 }  // namespace nalvik::win32

@@ -1,7 +1,9 @@
 #include "ui/win32/MainWindow.h"
 
 #include <commctrl.h>
+#include <commdlg.h>
 #include <richedit.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <climits>
@@ -25,6 +27,11 @@ constexpr int StatusHeight = 17;
 constexpr int InitialBarMaximum = 49152;
 constexpr int FontPixels = 11;
 constexpr int PercentFontPixels = 19;
+constexpr int SaveButtonRight = 271;  // 4 pixels left of "Изменения"
+constexpr int SaveButtonTop = 158;
+constexpr int SaveButtonWidth = 105;
+constexpr int SaveButtonHeight = 25;
+constexpr int ButtonPadding = 16;
 
 // Places of the controls that keep theirs when the window is resized; the log and the status
 // line are docked to the bottom edge.
@@ -37,11 +44,14 @@ constexpr TControlPlace Places[] = {
     {VersionsLabelId,   {8, 120}},
     {PercentTextId,     {270, 128}},
     {ChangesButtonId,   {275, 158, 75, 25}},
+    {RunTimeTextId,     {110, 63, 237, 16}},
     // clang-format on
 };
 
 // Posted to the window when the adapter connection has posted notifications.
 constexpr UINT NotificationsWaiting = WM_APP + 1;
+constexpr UINT_PTR IdleTimerId = 1;
+constexpr UINT IdlePeriodMs = 2000;
 
 }  // namespace
 
@@ -54,6 +64,7 @@ TMainWindow::TMainWindow(TMainWindowActions actions, HICON icon)
     Layout(WindowDpi(Window.get()));
     SetClientSize(Window.get(), ClientWidth, ClientHeight, Dpi);
     CentreOnMonitor(Window.get(), true);
+    SetTimer(Window.get(), IdleTimerId, IdlePeriodMs, nullptr);
 
     HWND window = Window.get();
     SetNotifyWakeHook([window, queued = NotifyQueued] {
@@ -79,12 +90,15 @@ void TMainWindow::CreateControls(HWND window) {
     CreateControl(window, WC_STATICW, L"", SS_LEFT | SS_NOPREFIX, PercentTextId);
     CreateControl(window, WC_BUTTONW, Wide(front::texts::ChangeLogButton),
                   BS_PUSHBUTTON | WS_TABSTOP, ChangesButtonId);
+    CreateControl(window, WC_BUTTONW, Wide(front::texts::SaveLogButton), BS_PUSHBUTTON | WS_TABSTOP,
+                  SaveLogButtonId);
     CreateControl(
         window, MSFTEDIT_CLASS, L"",
         ES_MULTILINE | ES_AUTOVSCROLL | ES_DISABLENOSCROLL | ES_READONLY | WS_VSCROLL | WS_TABSTOP,
         LogId, WS_EX_CLIENTEDGE);
     CreateControl(window, WC_STATICW, L"", SS_LEFT | SS_NOPREFIX, StatusLineId);
-    for (int id : {StartButtonId, ModeQueryButtonId, ChangesButtonId, LogId})
+    CreateControl(window, WC_STATICW, L"", SS_RIGHT | SS_NOPREFIX, RunTimeTextId);
+    for (int id : {StartButtonId, ModeQueryButtonId, ChangesButtonId, SaveLogButtonId, LogId})
         SetWindowSubclass(GetDlgItem(window, id), &EscapeProcedure, 0,
                           reinterpret_cast<DWORD_PTR>(this));
 }
@@ -99,8 +113,19 @@ void TMainWindow::Layout(UINT dpi) {
     Font = std::move(font);
     PercentFont = std::move(percentFont);
     PlaceControls(window, Places, dpi);
+    FitSaveButton();
     DockToBottom();
     InvalidateRect(window, nullptr, TRUE);
+}
+
+void TMainWindow::FitSaveButton() {
+    // A font wider than Tahoma's would cut the caption at the button's own width.
+    HWND button = GetDlgItem(Window.get(), SaveLogButtonId);
+    const int right = Scaled(SaveButtonRight, Dpi);
+    const int width = std::max(Scaled(SaveButtonWidth, Dpi),
+                               static_cast<int>(TextSize(button).cx) + Scaled(ButtonPadding, Dpi));
+    SetWindowPos(button, nullptr, right - width, Scaled(SaveButtonTop, Dpi), width,
+                 Scaled(SaveButtonHeight, Dpi), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TMainWindow::DockToBottom() {
@@ -127,7 +152,7 @@ void TMainWindow::OnMinMaxInfo(MINMAXINFO& limits) const {
     // A shorter window would lay the log over the version text and the percentage, which keep
     // their places.
     int above = 0;
-    for (int id : {VersionsLabelId, PercentTextId}) {
+    for (int id : {VersionsLabelId, PercentTextId, ChangesButtonId, SaveLogButtonId}) {
         RECT place{};
         GetWindowRect(GetDlgItem(Window.get(), id), &place);
         MapWindowPoints(nullptr, Window.get(), reinterpret_cast<POINT*>(&place), 2);
@@ -172,6 +197,32 @@ void TMainWindow::SetPercentText(const std::string& text) {
     PlaceControl(Window.get(), Places, PercentTextId, Dpi);
     // The old, wider text leaves no trace on the background.
     InvalidateRect(Window.get(), &old, TRUE);
+}
+
+void TMainWindow::SetRunTimeText(const std::string& text) {
+    SetWindowTextW(GetDlgItem(Window.get(), RunTimeTextId), Wide(text).c_str());
+}
+
+std::string TMainWindow::AskSaveFileName(const std::string& name) {
+    std::wstring path = Wide(name);
+    path.resize(MAX_PATH * 4, L'\0');
+    wchar_t folder[MAX_PATH] = {};
+    const bool documents =
+        SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, folder));
+    const std::wstring title = Wide(front::texts::SaveLogButton);
+    static constexpr wchar_t Filter[] = L"Текстовые файлы (*.txt)\0*.txt\0\0";
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = Window.get();
+    dialog.lpstrFilter = Filter;
+    dialog.lpstrFile = path.data();
+    dialog.nMaxFile = static_cast<DWORD>(path.size());
+    dialog.lpstrInitialDir = documents ? folder : nullptr;
+    dialog.lpstrTitle = title.c_str();
+    dialog.lpstrDefExt = L"txt";
+    dialog.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
+    if (!GetSaveFileNameW(&dialog)) return {};
+    return Utf8(path.c_str());
 }
 
 void TMainWindow::SetEnabled(int controlId, bool enabled) {
@@ -234,6 +285,9 @@ void TMainWindow::OnCommand(int id) {
         case ChangesButtonId:
             action = &Actions.ChangeLogClicked;
             break;
+        case SaveLogButtonId:
+            action = &Actions.SaveLogClicked;
+            break;
         case IDCANCEL:  // Escape, from the window's dialog navigation
             action = &Actions.EscapePressed;
             break;
@@ -270,6 +324,9 @@ LRESULT TMainWindow::HandleMessage(HWND window, UINT message, WPARAM wParam, LPA
             if (Actions.CloseRequested && !Actions.CloseRequested()) return 0;
             ShowWindow(window, SW_HIDE);
             PostQuitMessage(0);
+            return 0;
+        case WM_TIMER:
+            if (wParam == IdleTimerId && Actions.IdleTick) Actions.IdleTick();
             return 0;
         case NotificationsWaiting:
             NotifyQueued->store(false);

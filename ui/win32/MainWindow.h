@@ -19,6 +19,8 @@ struct TMainWindowActions {
     std::function<void()> EscapePressed;  // Escape anywhere in the window
     std::function<void()> ModeQueryClicked;
     std::function<void()> ChangeLogClicked;
+    std::function<void()> SaveLogClicked;
+    std::function<void()> IdleTick;        // every IdlePeriodMs while the window lives
     std::function<bool()> CloseRequested;  // the user closes the window; true lets it close
 };
 
@@ -37,11 +39,15 @@ public:
     void SetVersionsText(const std::string& text);
     void SetStatusText(const std::string& text);
     void SetPercentText(const std::string& text);
+    void SetRunTimeText(const std::string& text);
     void SetEnabled(int controlId, bool enabled);
     void ClearLog();
     void AddLogLine(const std::string& text);
     void RefreshLog();
     void SetProgress(int position, int maximum);
+    // The system's file dialog for a new file, offering name in the documents folder; the path
+    // chosen (UTF-8), or empty when cancelled.
+    std::string AskSaveFileName(const std::string& name);
 
     LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -49,6 +55,8 @@ private:
     void CreateControls(HWND window);
     // Fonts and places for the window's dots per inch.
     void Layout(UINT dpi);
+    // The save button as wide as its caption needs, beside the change-log button.
+    void FitSaveButton();
     // The log and the status line across the bottom edge, at the client area's width.
     void DockToBottom();
     void OnCommand(int id);

@@ -74,6 +74,7 @@ void TWarningDialog::CreateControls(HWND window) {
                   IDCANCEL);
     CreateControl(window, WC_STATICW, Wide(front::texts::Attention),
                   SS_LEFTNOWORDWRAP | SS_NOPREFIX, AttentionLabelId);
+    CreateControl(window, WC_STATICW, L"", SS_LEFTNOWORDWRAP | SS_NOPREFIX, PlanLabelId);
     CreateControl(window, WC_STATICW, L"", SS_LEFTNOWORDWRAP | SS_NOPREFIX, WarningLabelId);
     CreateControl(window, WC_STATICW, Wide(front::texts::FactoryOutputsNote),
                   SS_LEFTNOWORDWRAP | SS_NOPREFIX, OutputsNoteId);
@@ -110,6 +111,8 @@ void TWarningDialog::Arrange() {
         return TExtent{static_cast<int>(size.cx), static_cast<int>(size.cy)};
     };
     const TExtent attention = text(AttentionLabelId);
+    TExtent plan = text(PlanLabelId);
+    if (WindowText(GetDlgItem(window, PlanLabelId)).empty()) plan = {0, 0};
     const TExtent warning = text(WarningLabelId);
     const TExtent note = text(OutputsNoteId);
     const TExtent box = text(FactoryOutputsBoxId);
@@ -117,7 +120,8 @@ void TWarningDialog::Arrange() {
     const TExtent cancel = text(IDCANCEL);
 
     const int column = std::max(px(WarningLeft), px(Margin) + attention.cx + px(Gap));
-    const int noteTop = px(Top) + std::max(attention.cy, warning.cy) + px(2);
+    const int warningTop = px(Top) + (plan.cy > 0 ? plan.cy + px(2) : 0);
+    const int noteTop = std::max(px(Top) + attention.cy, warningTop + warning.cy) + px(2);
     const int frameTop = std::max(px(FrameTop), noteTop + note.cy + px(4));
     const int boxWidth = std::max(px(BoxWidth), px(BoxMark) + box.cx);
     const int boxHeight = std::max(px(BoxHeight), box.cy + px(6));
@@ -128,12 +132,14 @@ void TWarningDialog::Arrange() {
     const int okWidth = std::max(px(OkWidth), ok.cx + px(ButtonPadding));
     const int cancelWidth = std::max(px(CancelWidth), cancel.cx + px(ButtonPadding));
     const int width =
-        std::max({px(ClientWidth), column + warning.cx + px(Margin), column + note.cx + px(Margin),
-                  px(Margin) * 2 + frameWidth, px(CancelLeft) + cancelWidth + px(Margin)});
+        std::max({px(ClientWidth), column + plan.cx + px(Margin), column + warning.cx + px(Margin),
+                  column + note.cx + px(Margin), px(Margin) * 2 + frameWidth,
+                  px(CancelLeft) + cancelWidth + px(Margin)});
     const int height = std::max(px(ClientHeight), buttonTop + buttonHeight + px(8));
 
     Move(window, AttentionLabelId, px(Margin), px(Top), attention.cx, attention.cy);
-    Move(window, WarningLabelId, column, px(Top), warning.cx, warning.cy);
+    Move(window, PlanLabelId, column, px(Top), plan.cx, plan.cy);
+    Move(window, WarningLabelId, column, warningTop, warning.cx, warning.cy);
     Move(window, OutputsNoteId, column, noteTop, note.cx, note.cy);
     Move(window, OutputsFrameId, px(Margin), frameTop, frameWidth, frameHeight);
     Move(window, FactoryOutputsBoxId, px(Margin + BoxInset),
@@ -186,6 +192,11 @@ void TWarningDialog::OnPaint(HWND window) {
 
 bool TWarningDialog::Shown() const {
     return IsWindowVisible(Window.get()) != FALSE;
+}
+
+void TWarningDialog::SetPlanText(const std::string& text) {
+    SetWindowTextW(GetDlgItem(Window.get(), PlanLabelId), Wide(text).c_str());
+    Arrange();
 }
 
 void TWarningDialog::SetWarningText(const std::string& text) {

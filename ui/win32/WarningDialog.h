@@ -34,6 +34,7 @@ public:
     void Show();
     void Hide();
     bool Shown() const;
+    void SetPlanText(const std::string& text);
     void SetWarningText(const std::string& text);
 
     LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -28,6 +28,10 @@ TMainWindowActions TWin32Skin::MainActions() {
     actions.EscapePressed = [this] { Logic->EscapePressed(); };
     actions.ModeQueryClicked = [this] { Logic->ModeQueryClicked(); };
     actions.ChangeLogClicked = [this] { Logic->ChangeLogClicked(); };
+    actions.SaveLogClicked = [this] { Logic->SaveLogClicked(); };
+    actions.IdleTick = [this] {
+        if (Logic) Logic->IdleTick();
+    };
     actions.CloseRequested = [this] { return Logic->CloseRequested(); };
     return actions;
 }
@@ -58,6 +62,12 @@ void TWin32Skin::SetText(TTextField field, const std::string& text) {
         case TTextField::Percent:
             MainWindow->SetPercentText(text);
             break;
+        case TTextField::RunTime:
+            MainWindow->SetRunTimeText(text);
+            break;
+        case TTextField::Plan:
+            WarningDialog->SetPlanText(text);
+            break;
         case TTextField::Warning:
             WarningDialog->SetWarningText(text);
             break;
@@ -75,6 +85,9 @@ void TWin32Skin::SetEnabled(TControl control, bool enabled) {
         case TControl::ChangeLogButton:
             MainWindow->SetEnabled(ChangesButtonId, enabled);
             break;
+        case TControl::SaveLogButton:
+            MainWindow->SetEnabled(SaveLogButtonId, enabled);
+            break;
     }
 }
 
@@ -83,19 +96,25 @@ HWND TWin32Skin::WindowInFront() const {
 }
 
 bool TWin32Skin::AskOkCancel(const std::string& text) {
-    return ShowErrorBox(WindowInFront(), text, true);
+    return ShowErrorBox(WindowInFront(), text, true, Icon.get());
 }
 
 void TWin32Skin::ShowError(const std::string& text) {
-    ShowErrorBox(WindowInFront(), text, false);
+    ShowErrorBox(WindowInFront(), text, false, Icon.get());
 }
 
 bool TWin32Skin::AskQuestion(const std::string& text) {
-    return AskQuestionBox(WindowInFront(), text);
+    return AskQuestionBox(WindowInFront(), text, Icon.get());
+}
+
+std::optional<std::string> TWin32Skin::AskSaveFileName(const std::string& suggested) {
+    std::string path = MainWindow->AskSaveFileName(suggested);
+    if (path.empty()) return std::nullopt;
+    return path;
 }
 
 void TWin32Skin::ShowChangeLog() {
-    TChangeLogWindow(MainWindow->Handle()).ShowModal();
+    TChangeLogWindow(MainWindow->Handle(), Icon.get()).ShowModal();
 }
 
 void TWin32Skin::ProcessEvents() {

@@ -44,6 +44,7 @@ public:
     void ShowWarningDialog() override { WarningDialog->Show(); }
     void HideWarningDialog() override { WarningDialog->Hide(); }
     bool WarningDialogShown() const override { return WarningDialog->Shown(); }
+    std::optional<std::string> AskSaveFileName(const std::string& suggested) override;
     void ShowChangeLog() override;
     void ProcessEvents() override;
     void Beep(unsigned frequencyHz, unsigned durationMs) override;

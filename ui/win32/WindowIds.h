@@ -19,12 +19,15 @@ enum TMainWindowControl : int {
     ChangesButtonId,
     LogId,
     StatusLineId,
+    SaveLogButtonId,
+    RunTimeTextId,
 };
 
 // Controls of the warning dialog. OK and Cancel carry the system's own identifiers, so that
 // Enter and Escape press them.
 enum TWarningDialogControl : int {
     AttentionLabelId = 201,
+    PlanLabelId = 206,
     WarningLabelId,
     OutputsNoteId,
     OutputsFrameId,

@@ -1,0 +1,101 @@
+#include "front/ModuleSurvey.h"
+
+#include <array>
+#include <cstdio>
+
+#include "link/ModuleLink.h"
+#include "messages/BusNodes.h"
+#include "platform/Sleep.h"
+#include "update/FirmwareImages.h"
+#include "update/ModuleCommands.h"
+
+namespace nalvik::front {
+
+using namespace module;
+
+namespace {
+
+using TAnswer = std::array<std::uint8_t, 14>;
+
+bool Ask(TModuleLink& link, std::uint8_t item, std::uint8_t parameter, TAnswer& answer) {
+    const std::uint8_t query[] = {item, parameter, 0, 0};
+    return link
+        .Transact(PcNode, MainModuleNode, CmdQuery, sizeof query, query, answer.data(),
+                  ShortTimeoutMs)
+        .Answered;
+}
+
+std::string Version(std::uint8_t major, std::uint8_t minor) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02X.%02X", static_cast<unsigned>(major),
+                  static_cast<unsigned>(minor));
+    return text;
+}
+
+std::string Board(int board) {
+    char text[16];
+    std::snprintf(text, sizeof text, "V%02X", static_cast<unsigned>(board));
+    return text;
+}
+
+}  // namespace
+
+TModuleFacts SurveyModule(TModuleLink& link) {
+    using TKind = TModuleFacts::TKind;
+    TModuleFacts facts;
+    if (link.IsOffline() && !link.Connect()) {
+        facts.Kind = TKind::NoAdapter;
+        return facts;
+    }
+    TAnswer answer{};
+    if (!Ask(link, QueryIdentify, 0, answer)) return facts;
+    facts.Major = answer[1];
+    facts.Minor = answer[2];
+    facts.Board = answer[3];
+    const bool updated = (facts.Board == BoardV14 || facts.Board == BoardV17) &&
+                         facts.Major == SupportedMajor && facts.Minor >= MinorFrom &&
+                         facts.Minor <= MinorTo;
+    if (!updated) {
+        facts.Kind = TKind::Unsupported;
+        return facts;
+    }
+    facts.Kind = TKind::Identified;
+    if (facts.Board == BoardV14) {
+        // As a run does: a V14 answer counts only when the board check confirms it.
+        SleepMs(100);
+        if (!Ask(link, QueryBoardCheck, 1, answer))
+            facts.Kind = TKind::NoAnswer;
+        else if (answer[1] != 2)
+            facts.Kind = TKind::Unidentified;
+    }
+    return facts;
+}
+
+std::string PlanText(const TModuleFacts& facts) {
+    using TKind = TModuleFacts::TKind;
+    switch (facts.Kind) {
+        case TKind::Identified: {
+            const std::string has = Version(facts.Major, facts.Minor);
+            const std::string gets = Version(ImageByte(facts.Board, InfoBlockAddress + 2),
+                                             ImageByte(facts.Board, InfoBlockAddress + 3));
+            if (has == gets)
+                return "Модуль " + Board(facts.Board) + ": " + has +
+                       ", эта версия будет записана заново";
+            return "Модуль " + Board(facts.Board) + ": " + has + " → " + gets;
+        }
+        case TKind::Unsupported:
+            if (facts.Board != BoardV14 && facts.Board != BoardV17)
+                return "Модуль с платой " + Board(facts.Board) + " эта программа не обновляет";
+            return "Модуль " + Board(facts.Board) + ": " + Version(facts.Major, facts.Minor) +
+                   ", эту версию программа не обновляет";
+        case TKind::Unidentified:
+            return "Версию модуля прочесть не удалось";
+        case TKind::NoAnswer:
+            return "Модуль не ответил: проверьте подключение и режим программирования";
+        case TKind::NoAdapter:
+            break;
+    }
+    return "Адаптер не подключён: программирование не начнётся";
+}
+
+}  // namespace nalvik::front
