@@ -1,5 +1,6 @@
 #include "front/WindowLogic.h"
 
+#include <string_view>
 #include <utility>
 
 #include "front/OpenFailureText.h"
@@ -48,6 +49,11 @@ void TWindowLogic::Start() {
     }
 }
 
+void TWindowLogic::RecordJobsIn(TWindowJobs& jobs) {
+    Jobs = &jobs;
+    Jobs->SetTell([this](const std::string& text) { AddLogLine(text); });
+}
+
 bool TWindowLogic::IsRunning() const {
     return Procedures->IsRunning();
 }
@@ -71,12 +77,14 @@ void TWindowLogic::WarningAccepted(bool factoryOutputs) {
     FactoryOutputs = factoryOutputs;
     Stop = std::stop_source();
     TProgramResult result;
-    Run([&] {
+    Run("program", [&](records::TModuleState& state) {
         result = Procedures->ProgramModule({.FactoryOutputs = factoryOutputs}, Stop.get_token());
+        state = ModuleStateAfter(result);
+        // Said within the run, so that the job's reason is what the log ends with.
+        if (result.Outcome != TRunOutcome::Completed && result.Outcome != TRunOutcome::None)
+            SayHowTheRunEnded(result);
         return result.Outcome;
     });
-    if (result.Outcome != TRunOutcome::Completed && result.Outcome != TRunOutcome::None)
-        SayHowTheRunEnded(result);
 }
 
 void TWindowLogic::WarningCancelled() {
@@ -105,7 +113,8 @@ bool TWindowLogic::AskToStop() {
 }
 
 void TWindowLogic::ModeQueryClicked() {
-    if (!IsRunning()) Run([this] { return Procedures->QueryMode(); });
+    if (!IsRunning())
+        Run("query", [this](records::TModuleState&) { return Procedures->QueryMode(); });
 }
 
 void TWindowLogic::ChangeLogClicked() {
@@ -119,12 +128,18 @@ bool TWindowLogic::OpenAdapter() {
     return false;
 }
 
-TRunOutcome TWindowLogic::Run(const std::function<TRunOutcome()>& procedure) {
+TRunOutcome TWindowLogic::Run(const char* command,
+                              const std::function<TRunOutcome(records::TModuleState&)>& procedure) {
     if (!OpenAdapter()) return TRunOutcome::None;
+    const bool programs = std::string_view(command) == "program";
+    if (Jobs) Jobs->Begin(command, programs && FactoryOutputs);
     // A modal window opened inside a run would hold the run until it closed.
     Skin.SetEnabled(TControl::ChangeLogButton, false);
-    const TRunOutcome outcome = procedure();
+    records::TModuleState state = records::TModuleState::Untouched;
+    Procedures->BoardCode = 0;  // the job's board is the one this run identifies, or none
+    const TRunOutcome outcome = procedure(state);
     Skin.SetEnabled(TControl::ChangeLogButton, true);
+    if (Jobs) Jobs->End(outcome, Procedures->BoardCode, state, programs);
     if (outcome == TRunOutcome::NoAdapter)
         Skin.ShowError(OpenFailureText(AdapterSession.LastFailure()));
     return outcome;
@@ -155,10 +170,12 @@ void TWindowLogic::SayHowTheRunEnded(const TProgramResult& result) {
 }
 
 void TWindowLogic::ClearLog() {
+    if (Jobs) Jobs->LogCleared();
     Skin.ClearLog();
 }
 
 void TWindowLogic::AddLogLine(const std::string& text) {
+    if (Jobs) Jobs->LogLine(text);
     Skin.AddLogLine(text);
 }
 
@@ -176,10 +193,12 @@ void TWindowLogic::SetPercentText(const std::string& text) {
 }
 
 bool TWindowLogic::AskOkCancel(const std::string& text) {
+    if (Jobs) Jobs->Shown(text);
     return Skin.AskOkCancel(text);
 }
 
 void TWindowLogic::ShowError(const std::string& text) {
+    if (Jobs) Jobs->Shown(text);
     Skin.ShowError(text);
 }
 

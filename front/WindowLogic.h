@@ -10,6 +10,7 @@
 #include <stop_token>
 
 #include "front/AdapterSession.h"
+#include "front/WindowJobs.h"
 #include "front/WindowSkin.h"
 #include "update/RunResults.h"
 #include "update/UpdateView.h"
@@ -31,6 +32,8 @@ public:
 
     // Program start: the windows' texts, and the adapter opened without a word to the user.
     void Start();
+    // Each run that reaches the adapter is recorded as a job in jobs (which outlives this).
+    void RecordJobsIn(TWindowJobs& jobs);
 
     // The user's actions, as the skin hands them over.
     void StartClicked();                        // the start button
@@ -66,9 +69,11 @@ private:
 
     // Opens the adapter before a procedure; false, having said why, when it cannot.
     bool OpenAdapter();
-    // Runs a procedure with the change-log button off; the adapter's failure to open said.
-    // Its outcome; None when it did not run.
-    TRunOutcome Run(const std::function<TRunOutcome()>& procedure);
+    // Runs a procedure (the job's command) with the change-log button off; the adapter's
+    // failure to open said. Its outcome; None when it did not run. The procedure sets the
+    // state it left the module in.
+    TRunOutcome Run(const char* command,
+                    const std::function<TRunOutcome(records::TModuleState&)>& procedure);
     // The log's last line and a reset bar after a programming run that did not complete.
     void SayHowTheRunEnded(const TProgramResult& result);
     bool AskToStop();
@@ -82,6 +87,7 @@ private:
     // given to that dialog starts a run.
     bool WarningOpen = false;
     std::stop_source Stop;  // of the programming run that runs or ran last
+    TWindowJobs* Jobs = nullptr;
 };
 
 }  // namespace nalvik::front
