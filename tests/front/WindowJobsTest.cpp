@@ -129,6 +129,25 @@ TEST_F(TWindowJobsTest, EachRunIsOneJobWithWhatItDidAndShowed) {
     EXPECT_EQ(done.Reason, w.Skin.Log.back());
 }
 
+// A mode query identifies no board of its own: its job names the board of its version line, or
+// none, and never the one an earlier run identified.
+TEST_F(TWindowJobsTest, AJobNamesOnlyTheBoardItsOwnRunLearnt) {
+    TWindows w(Simulated(), Database);
+    w.Program();
+    w.Session.World()->Locked([](auto& world) {
+        world.MainModule.OnRequest = [](const TLanMsg&) {
+            return sim::TReaction{sim::TReaction::Silent};
+        };
+    });
+    w.Logic.ModeQueryClicked();
+    const std::vector<TJob> jobs = Jobs();
+    ASSERT_EQ(jobs.size(), 2u);
+    EXPECT_EQ(jobs[1].Board, "V17") << "the programming run identified it";
+    EXPECT_EQ(jobs[0].Command, "query");
+    EXPECT_EQ(jobs[0].Outcome, TJobOutcome::Failed);
+    EXPECT_EQ(jobs[0].Board, "") << "the silent module said nothing";
+}
+
 TEST_F(TWindowJobsTest, ARunThatNeverReachesTheAdapterIsNoJob) {
     TAdapterChoice choice;
     choice.Port = "/nonexistent/port";

@@ -124,7 +124,8 @@ private:
 LRESULT Send(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
     DWORD_PTR result = 0;
     if (!SendMessageTimeoutW(window, message, wParam, lParam, SMTO_NORMAL, Bound, &result))
-        throw TFailure("the program does not answer its window's messages");
+        throw TFailure("the program does not answer its window's message " +
+                       std::to_string(message));
     return static_cast<LRESULT>(result);
 }
 
@@ -638,8 +639,9 @@ void AnswerBox(const TProgram& program, const std::string& start) {
     HWND box = nullptr;
     WaitFor(
         [&] {
-            box = FindBox(program);
-            return box != nullptr && StartsWith(BoxText(box), start);
+            box = FindBox(program);  // the save dialog, closing, is of that class too
+            return box != nullptr && GetDlgItem(box, 0xFFFF) != nullptr &&
+                   StartsWith(BoxText(box), start);
         },
         "a box that says \"" + start + "\"");
     Click(box, IDOK);

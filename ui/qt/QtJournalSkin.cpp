@@ -35,7 +35,7 @@ TQtJournalSkin::TQtJournalSkin(QWidget& mainWindow)
     JournalButton->setGeometry(275, 59, 75, 21);
     TodayLabel = new QLabel(&MainWindow);
     TodayLabel->setObjectName(QStringLiteral("TodayLabel"));
-    TodayLabel->move(8, 167);
+    TodayLabel->move(8, 172);
 }
 
 void TQtJournalSkin::Attach(front::TJournalLogic& logic) {

@@ -18,7 +18,7 @@ namespace {
 // Places in pixels at 96 dpi, as the main window's own controls.
 constexpr TControlPlace Places[] = {
     {JournalButtonId, {275, 59, 75, 21}},
-    {TodayCountsId, {8, 167}},
+    {TodayCountsId, {8, 172}},
 };
 
 }  // namespace
