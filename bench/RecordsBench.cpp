@@ -14,6 +14,7 @@
 
 #include <sqlite3.h>
 
+#include "records/DataFolder.h"
 #include "records/JobRecorder.h"
 #include "records/Sha256.h"
 
@@ -62,7 +63,7 @@ int main(int argc, char** argv) {
 
     // Many jobs added in one transaction, as copies of the last one under new identifiers.
     sqlite3* db = nullptr;
-    if (sqlite3_open(database.c_str(), &db) != SQLITE_OK) return 1;
+    if (sqlite3_open(PathText(database).c_str(), &db) != SQLITE_OK) return 1;
     const int filled = sqlite3_exec(db, R"(
         WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000)
         INSERT INTO jobs SELECT hex(randomblob(16)), started_ms - i * 60000,

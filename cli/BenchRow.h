@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/ChildEvent.h"
+#include "front/VersionLine.h"
 
 namespace nalvik::cli {
 
@@ -34,9 +35,7 @@ struct TBenchRow {
 void ApplyEvent(TBenchRow& row, const TChildEvent& event,
                 const std::vector<std::string>& ignoredMessages);
 
-// Board and version from the module's version line ("PCB: V17; Текущая версия: 05.30  от ..."),
-// which the query writes in this fixed form; false when line is not that line.
-bool ParseVersionLine(const std::string& line, std::string& board, std::string& version);
+using front::ParseVersionLine;
 
 // What the child said that explains its ending: its last note, else its last log line.
 std::string ReasonOf(const TBenchRow& row);

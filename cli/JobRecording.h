@@ -8,6 +8,7 @@
 
 #include "cli/BackendChoice.h"
 #include "cli/ConsoleView.h"
+#include "front/JobRecording.h"
 #include "records/Job.h"
 #include "update/RunResults.h"
 
@@ -35,10 +36,6 @@ private:
 // name); empty: the settings file's, if it names one.
 void UseRecordsServer(const std::string& server);
 
-// What a programming run left the module in.
-records::TModuleState ModuleStateAfter(const TProgramResult& result);
-
-// The job outcome that a run's outcome reads as.
-records::TJobOutcome JobOutcome(TRunOutcome outcome, bool matched);
+using front::ModuleStateAfter;
 
 }  // namespace nalvik::cli

@@ -7,6 +7,8 @@
 #include "cli/BenchRow.h"
 #include "cli/JsonEvents.h"
 #include "cli/Translation.h"
+#include "records/JobCsv.h"
+#include "records/System.h"
 
 namespace nalvik::cli {
 
@@ -24,17 +26,9 @@ std::string OutcomeWord(TJobOutcome outcome) {
     return Translate(records::OutcomeName(outcome));
 }
 
-std::string Seconds(const TJob& job) {
-    if (!job.DurationMs) return "";
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", static_cast<double>(*job.DurationMs) / 1000);
-    return text;
-}
-
 std::string UtcTime(std::int64_t ms) {
     const std::time_t seconds = static_cast<std::time_t>(ms / 1000);
-    std::tm utc{};
-    gmtime_r(&seconds, &utc);
+    const std::tm utc = records::UtcCalendar(seconds);
     char text[40];
     std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc);
     char withMs[48];
@@ -47,75 +41,6 @@ std::string Padded(const std::string& text, std::size_t width) {
     std::size_t characters = 0;
     for (const char c : cut) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
     return cut + std::string(width - characters, ' ');
-}
-
-std::string CsvField(const std::string& text) {
-    if (text.find_first_of(";\"\r\n") == std::string::npos) return text;
-    std::string quoted = "\"";
-    for (const char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return quoted + "\"";
-}
-
-// A job's fields for CSV, in the header's order.
-std::vector<std::string> CsvFields(const TJob& job) {
-    const auto yesNo = [](bool value) { return std::string(Translate(value ? "yes" : "no")); };
-    return {StationTime(job),
-            std::to_string(job.UtcOffsetMinutes),
-            Seconds(job),
-            job.Station,
-            job.User,
-            job.FrontEnd + " " + job.ProgramVersion,
-            job.AdapterBackend,
-            job.Adapter,
-            job.Command,
-            job.Board,
-            job.VersionBefore,
-            job.VersionAfter,
-            job.ImageBoard,
-            job.ImageSha256,
-            job.ImageBoard.empty() ? "" : yesNo(job.ImageStandIn),
-            yesNo(job.FactoryOutputs),
-            OutcomeWord(job.Outcome),
-            job.Reason,
-            job.BlocksMended ? std::to_string(*job.BlocksMended) : "",
-            Translate(records::ModuleStateName(job.ModuleState)),
-            job.Id};
-}
-
-constexpr std::array<const char*, 21> CsvHeader = {"started",
-                                                   "UTC offset, minutes",
-                                                   "seconds",
-                                                   "station",
-                                                   "user",
-                                                   "program version",
-                                                   "backend",
-                                                   "adapter",
-                                                   "command",
-                                                   "board",
-                                                   "version before",
-                                                   "version after",
-                                                   "image",
-                                                   "image SHA-256",
-                                                   "stand-in image",
-                                                   "factory outputs",
-                                                   "outcome",
-                                                   "reason",
-                                                   "blocks mended",
-                                                   "module left",
-                                                   "job"};
-
-std::string Csv(const std::vector<TJob>& jobs) {
-    std::string text = "\xEF\xBB\xBF";  // the byte-order mark: the spreadsheet reads UTF-8
-    const auto line = [&text](const std::vector<std::string>& fields) {
-        for (std::size_t i = 0; i < fields.size(); ++i)
-            text += (i ? ";" : "") + CsvField(fields[i]);
-        text += "\r\n";
-    };
-    std::vector<std::string> header;
-    for (const char* name : CsvHeader) header.push_back(Translate(name));
-    line(header);
-    for (const TJob& job : jobs) line(CsvFields(job));
-    return text;
 }
 
 std::string Json(const std::vector<TJob>& jobs) {
@@ -162,28 +87,19 @@ std::string Table(const std::vector<TJob>& jobs) {
                        Padded(Translate("outcome"), 11) + " " + Padded(Translate("seconds"), 7) +
                        " " + Translate("reason") + "\n";
     for (const TJob& job : jobs)
-        text += Padded(StationTime(job), 19) + " " + Padded(job.Command, 7) + " " +
+        text += Padded(records::StationTime(job), 19) + " " + Padded(job.Command, 7) + " " +
                 Padded(job.Adapter.empty() ? job.AdapterBackend : job.Adapter, 16) + " " +
                 Padded(job.Board, 5) + " " + Padded(job.VersionBefore, 7) + " " +
-                Padded(OutcomeWord(job.Outcome), 11) + " " + Padded(Seconds(job), 7) + " " +
-                job.Reason + "\n";
+                Padded(OutcomeWord(job.Outcome), 11) + " " +
+                Padded(records::DurationSeconds(job), 7) + " " + job.Reason + "\n";
     return text;
 }
 
 }  // namespace
 
-std::string StationTime(const TJob& job) {
-    const std::time_t seconds =
-        static_cast<std::time_t>(job.StartedMs / 1000 + job.UtcOffsetMinutes * 60);
-    std::tm local{};
-    gmtime_r(&seconds, &local);
-    char text[40];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-    return text;
-}
-
 std::string FormatJobs(const std::vector<TJob>& jobs, const std::string& format) {
-    if (format == "csv") return Csv(jobs);
+    if (format == "csv")
+        return records::JobsCsv(jobs, [](const char* english) { return Translate(english); });
     if (format == "json") return Json(jobs);
     return Table(jobs);
 }
@@ -199,14 +115,24 @@ std::string FormatCounts(const std::map<TJobOutcome, int>& counts, const std::st
             text += std::string(text.size() > 1 ? "," : "") +
                     JsonString(records::OutcomeName(outcome)) + ":" + count(outcome);
         else if (format == "csv")
-            text += CsvField(OutcomeWord(outcome)) + ";" + count(outcome) + "\r\n";
+            text += records::CsvField(OutcomeWord(outcome)) + ";" + count(outcome) + "\r\n";
         else
             text += Padded(OutcomeWord(outcome), 12) + " " + count(outcome) + "\n";
     }
     return format == "json" ? text + "}\n" : text;
 }
 
+std::string NoServerClientText() {
+    return Tr(
+        "this build has no PostgreSQL client, so it cannot use a records server; the jobs stay "
+        "on this station");
+}
+
 std::string StoreProblemText(const records::TStoreProblem& problem) {
+    if (problem.Kind == records::TStoreProblem::TKind::NoFolder)
+        return Tr(
+            "this station keeps no job records: the account has no home folder and "
+            "XDG_DATA_HOME is not set; set XDG_DATA_HOME to a folder of this account's own");
     if (problem.Kind == records::TStoreProblem::TKind::SetAside)
         return Tr(
             "the job records {1} were damaged; they are kept as {2}, and new records were "

@@ -17,9 +17,8 @@ std::string FormatJobs(const std::vector<records::TJob>& jobs, const std::string
 std::string FormatCounts(const std::map<records::TJobOutcome, int>& counts,
                          const std::string& format);
 
-// The start of a job as the station's clock showed it: "2026-12-17 08:30:05".
-std::string StationTime(const records::TJob& job);
-
 std::string StoreProblemText(const records::TStoreProblem& problem);
+// Why a build without a PostgreSQL client (the Windows one) does not use the records server.
+std::string NoServerClientText();
 
 }  // namespace nalvik::cli

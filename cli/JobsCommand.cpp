@@ -11,6 +11,7 @@
 #include "records/DataFolder.h"
 #include "records/JobStore.h"
 #include "records/ServerLink.h"
+#include "records/System.h"
 
 namespace nalvik::cli {
 
@@ -23,7 +24,7 @@ std::optional<std::int64_t> LocalTime(const std::string& text, bool end) {
     const std::time_t now = std::time(nullptr);
     int fields = 0;
     if (text == "today") {
-        localtime_r(&now, &when);
+        when = records::LocalCalendar(now);
         when.tm_hour = when.tm_min = when.tm_sec = 0;
         fields = 3;
     } else {
@@ -97,16 +98,22 @@ int RunJobs(const TJobsArgs& args, TConsoleView& view) {
     if ((args.Server || args.InitServer) && server.empty()) {
         view.Note("nalvik-flash: " + Tr("no records server is named: give --records-server or a "
                                         "line \"server = ...\" in {1}",
-                                        {records::RecordsSettingsFile().string()}));
+                                        {records::PathText(records::RecordsSettingsFile())}));
         return ExitUsage;
+    }
+    if ((args.InitServer || args.Server) && !records::ServerClientBuilt()) {
+        view.Note("nalvik-flash: " + NoServerClientText());
+        return ExitNotCompleted;
     }
     if (args.InitServer || args.Server) return RunServerJobs(args, filter, server, view);
 
     records::TJobStore store(records::StationDatabase());
     records::TStoreProblem problem;
     if (!store.Open(problem)) {
-        view.Note("nalvik-flash: " +
-                  Tr("cannot read the job records {1}: {2}", {problem.Path, problem.Detail}));
+        view.Note("nalvik-flash: " + (problem.Kind == records::TStoreProblem::TKind::NoFolder
+                                          ? StoreProblemText(problem)
+                                          : Tr("cannot read the job records {1}: {2}",
+                                               {problem.Path, problem.Detail})));
         return ExitNotCompleted;
     }
     if (problem.Kind == records::TStoreProblem::TKind::SetAside)
@@ -122,7 +129,7 @@ int RunJobs(const TJobsArgs& args, TConsoleView& view) {
     }
     if (!whyNot.empty()) {
         view.Note("nalvik-flash: " + Tr("cannot read the job records {1}: {2}",
-                                        {records::StationDatabase().string(), whyNot}));
+                                        {records::PathText(records::StationDatabase()), whyNot}));
         return ExitNotCompleted;
     }
     Print(text);

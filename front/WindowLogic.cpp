@@ -1,5 +1,6 @@
 #include "front/WindowLogic.h"
 
+#include <string_view>
 #include <utility>
 
 #include "front/ModuleSurvey.h"
@@ -64,6 +65,11 @@ void TWindowLogic::SayAdapter(const TOpenOutcome& outcome) {
     }
 }
 
+void TWindowLogic::RecordJobsIn(TWindowJobs& jobs) {
+    Jobs = &jobs;
+    Jobs->SetTell([this](const std::string& text) { AddLogLine(text); });
+}
+
 bool TWindowLogic::IsRunning() const {
     return Procedures->IsRunning();
 }
@@ -99,18 +105,20 @@ void TWindowLogic::WarningAccepted(bool factoryOutputs) {
     FactoryOutputs = factoryOutputs;
     Stop = std::stop_source();
     TProgramResult result;
-    Run([&] {
+    Run("program", [&](records::TModuleState& state) {
         Programming = true;
         Pace.Start(Now());
         RunTimeShown.clear();
         result = Procedures->ProgramModule({.FactoryOutputs = factoryOutputs}, Stop.get_token());
         Programming = false;
+        state = ModuleStateAfter(result);
         // The time it took stays until the next run; the time left has no meaning now.
         Skin.SetText(TTextField::RunTime, RunTimeText(Pace.Elapsed(Now()), std::nullopt));
+        // Said within the run, so that the job's reason is what the log ends with.
+        if (result.Outcome != TRunOutcome::Completed && result.Outcome != TRunOutcome::None)
+            SayHowTheRunEnded(result);
         return result.Outcome;
     });
-    if (result.Outcome != TRunOutcome::Completed && result.Outcome != TRunOutcome::None)
-        SayHowTheRunEnded(result);
 }
 
 void TWindowLogic::WarningCancelled() {
@@ -139,7 +147,8 @@ bool TWindowLogic::AskToStop() {
 }
 
 void TWindowLogic::ModeQueryClicked() {
-    if (!IsRunning()) Run([this] { return Procedures->QueryMode(); });
+    if (!IsRunning())
+        Run("query", [this](records::TModuleState&) { return Procedures->QueryMode(); });
 }
 
 void TWindowLogic::ChangeLogClicked() {
@@ -185,17 +194,23 @@ bool TWindowLogic::OpenAdapter() {
     return false;
 }
 
-TRunOutcome TWindowLogic::Run(const std::function<TRunOutcome()>& procedure) {
+TRunOutcome TWindowLogic::Run(const char* command,
+                              const std::function<TRunOutcome(records::TModuleState&)>& procedure) {
     Busy = true;
     if (!OpenAdapter()) {
         Busy = false;
         return TRunOutcome::None;
     }
+    const bool programs = std::string_view(command) == "program";
+    if (Jobs) Jobs->Begin(command, programs && FactoryOutputs);
     // A modal window opened inside a run would hold the run until it closed.
     Skin.SetEnabled(TControl::ChangeLogButton, false);
     Skin.SetEnabled(TControl::SaveLogButton, false);
-    const TRunOutcome outcome = procedure();
+    records::TModuleState state = records::TModuleState::Untouched;
+    Procedures->BoardCode = 0;  // the job's board is the one this run identifies, or none
+    const TRunOutcome outcome = procedure(state);
     Skin.SetEnabled(TControl::ChangeLogButton, true);
+    if (Jobs) Jobs->End(outcome, Procedures->BoardCode, state, programs);
     if (outcome == TRunOutcome::NoAdapter)
         Skin.ShowError(OpenFailureText(AdapterSession.LastFailure()));
     Skin.SetEnabled(TControl::SaveLogButton, !LogLines.empty());
@@ -211,11 +226,13 @@ void TWindowLogic::SayHowTheRunEnded(const TProgramResult& result) {
 
 void TWindowLogic::ClearLog() {
     LogLines.clear();
+    if (Jobs) Jobs->LogCleared();
     Skin.ClearLog();
 }
 
 void TWindowLogic::AddLogLine(const std::string& text) {
     LogLines.push_back(text);
+    if (Jobs) Jobs->LogLine(text);
     Skin.AddLogLine(text);
     if (!IsRunning()) Skin.SetEnabled(TControl::SaveLogButton, true);
 }
@@ -238,10 +255,12 @@ void TWindowLogic::SetPercentText(const std::string& text) {
 }
 
 bool TWindowLogic::AskOkCancel(const std::string& text) {
+    if (Jobs) Jobs->Shown(text);
     return WhileUserAnswers([&] { return Skin.AskOkCancel(text); });
 }
 
 void TWindowLogic::ShowError(const std::string& text) {
+    if (Jobs) Jobs->Shown(text);
     WhileUserAnswers([&] {
         Skin.ShowError(text);
         return true;

@@ -15,6 +15,7 @@
 
 #include "front/AdapterSession.h"
 #include "front/RunPace.h"
+#include "front/WindowJobs.h"
 #include "front/WindowSkin.h"
 #include "update/RunResults.h"
 #include "update/UpdateView.h"
@@ -37,6 +38,8 @@ public:
     // Program start: the windows' texts, and the adapter opened, the log saying whether it is
     // there.
     void Start();
+    // Each run that reaches the adapter is recorded as a job in jobs (which outlives this).
+    void RecordJobsIn(TWindowJobs& jobs);
 
     // The user's actions, as the skin hands them over.
     void StartClicked();                        // the start button
@@ -80,9 +83,11 @@ private:
 
     // Opens the adapter before a procedure; false, having said why, when it cannot.
     bool OpenAdapter();
-    // Runs a procedure with the change-log button off; the adapter's failure to open said.
-    // Its outcome; None when it did not run.
-    TRunOutcome Run(const std::function<TRunOutcome()>& procedure);
+    // Runs a procedure (the job's command) with the change-log button off; the adapter's
+    // failure to open said. Its outcome; None when it did not run. The procedure sets the
+    // state it left the module in.
+    TRunOutcome Run(const char* command,
+                    const std::function<TRunOutcome(records::TModuleState&)>& procedure);
     // The log's last line and a reset bar after a programming run that did not complete.
     void SayHowTheRunEnded(const TProgramResult& result);
     bool AskToStop();
@@ -113,6 +118,7 @@ private:
     TRunPace Pace;                       // of the programming run that runs or ran last
     bool Programming = false;
     std::string RunTimeShown;
+    TWindowJobs* Jobs = nullptr;
 };
 
 }  // namespace nalvik::front

@@ -3,6 +3,13 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "records/System.h"
+#ifdef _WIN32
+#include <shlobj.h>
+
+#include "platform/windows/WideText.h"
+#endif
+
 namespace nalvik::records {
 
 namespace {
@@ -14,34 +21,56 @@ std::filesystem::path FromEnvironment(const char* name) {
     return path.is_absolute() ? path : std::filesystem::path();
 }
 
+#ifdef _WIN32
+// The account's own local application data, as the system knows it.
+std::filesystem::path KnownLocalAppData() {
+    wchar_t* path = nullptr;
+    std::filesystem::path folder;
+    if (SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_DEFAULT, nullptr, &path) == S_OK)
+        folder = path;
+    CoTaskMemFree(path);
+    return folder.is_absolute() ? folder : std::filesystem::path();
+}
+#endif
+
 }  // namespace
+
+std::string PathText(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return {text.begin(), text.end()};
+}
 
 std::filesystem::path DataFolder() {
 #ifdef _WIN32
-    if (auto local = FromEnvironment("LOCALAPPDATA"); !local.empty()) return local / "Nalvik";
-    return std::filesystem::temp_directory_path() / "Nalvik";
+    std::filesystem::path local = FromEnvironment("LOCALAPPDATA");
+    if (local.empty()) local = KnownLocalAppData();
+    return local.empty() ? local : local / "nalvik";
 #else
-    // The XDG base directory rules: a relative XDG_DATA_HOME is ignored.
+    // The XDG base directory rules: a relative XDG_DATA_HOME is ignored. Without HOME, the
+    // account's home from the system; never a shared folder such as /tmp, where anyone could
+    // have made the folder first.
     if (auto data = FromEnvironment("XDG_DATA_HOME"); !data.empty()) return data / "nalvik";
-    if (auto home = FromEnvironment("HOME"); !home.empty())
-        return home / ".local" / "share" / "nalvik";
-    return std::filesystem::temp_directory_path() / "nalvik";
+    std::filesystem::path home = FromEnvironment("HOME");
+    if (home.empty()) home = AccountHome();
+    return home.empty() ? home : home / ".local" / "share" / "nalvik";
 #endif
 }
 
 std::filesystem::path StationDatabase() {
-    return DataFolder() / "jobs.sqlite";
+    const std::filesystem::path folder = DataFolder();
+    return folder.empty() ? folder : folder / "jobs.sqlite";
 }
 
 std::filesystem::path RecordsSettingsFile() {
 #ifdef _WIN32
-    return DataFolder() / "records.conf";
+    const std::filesystem::path folder = DataFolder();
+    return folder.empty() ? folder : folder / "records.conf";
 #else
     if (auto config = FromEnvironment("XDG_CONFIG_HOME"); !config.empty())
         return config / "nalvik" / "records.conf";
-    if (auto home = FromEnvironment("HOME"); !home.empty())
-        return home / ".config" / "nalvik" / "records.conf";
-    return {};
+    std::filesystem::path home = FromEnvironment("HOME");
+    if (home.empty()) home = AccountHome();
+    return home.empty() ? home : home / ".config" / "nalvik" / "records.conf";
 #endif
 }
 

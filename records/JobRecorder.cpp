@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include <pwd.h>
-#include <unistd.h>
+#include "records/DataFolder.h"
+#include "records/System.h"
 
 namespace nalvik::records {
 
@@ -16,7 +16,8 @@ TJobRecorder::TJobRecorder(std::filesystem::path database, TTell tell,
     : Database(database), Store(std::move(database), busyWait), TellProblem(std::move(tell)) {}
 
 void TJobRecorder::Begin(const TJob& job) {
-    Held[job.Id] = std::make_unique<TRunningLock>(Store.LockFolder(), job.Id);
+    if (!Database.empty())
+        Held[job.Id] = std::make_unique<TRunningLock>(Store.LockFolder(), job.Id);
     Unwritten[job.Id] = job;
     WriteWaiting();
 }
@@ -34,12 +35,14 @@ void TJobRecorder::WriteWaiting() {
         TStoreProblem problem;
         const bool opened = Store.Open(problem);
         if (problem.Kind != TStoreProblem::TKind::None) Tell(problem);
+        // Nowhere to keep them, now or later: none is kept in memory either.
+        if (problem.Kind == TStoreProblem::TKind::NoFolder) Unwritten.clear();
         if (!opened) return;
     }
     for (auto it = Unwritten.begin(); it != Unwritten.end();) {
         std::string whyNot;
         if (!Store.Write(it->second, whyNot)) {
-            Tell({TStoreProblem::TKind::CannotWrite, Database.string(), whyNot, ""});
+            Tell({TStoreProblem::TKind::CannotWrite, PathText(Database), whyNot, ""});
             return;
         }
         it = Unwritten.erase(it);
@@ -60,22 +63,6 @@ void TJobRecorder::Tell(const TStoreProblem& problem) {
     if (TellProblem) TellProblem(problem);
 }
 
-namespace {
-
-// The account's name, or its number where it has none. getpwuid_r: jobs may start on several
-// threads at once (a window's runs), and getpwuid's result is one static record for all of them.
-std::string UserName() {
-    const uid_t uid = ::geteuid();
-    std::vector<char> buffer(16384);
-    passwd entry{};
-    passwd* account = nullptr;
-    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &account) == 0 && account)
-        return account->pw_name;
-    return std::to_string(uid);
-}
-
-}  // namespace
-
 TJob StartingJob() {
     TJob job;
     job.Id = NewJobId();
@@ -83,11 +70,9 @@ TJob StartingJob() {
     job.StartedMs =
         std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    job.UtcOffsetMinutes = static_cast<int>(local.tm_gmtoff / 60);
+    job.UtcOffsetMinutes = UtcOffsetMinutes(seconds);
     job.Station = StationName();
-    job.User = UserName();
+    job.User = AccountName();
     return job;
 }
 

@@ -1,13 +1,14 @@
 #include "records/JobStore.h"
 
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <array>
 #include <ctime>
 
+#include "records/DataFolder.h"
 #include "records/JobRow.h"
 #include "records/RunningLock.h"
+#include "records/System.h"
 
 namespace nalvik::records {
 
@@ -95,21 +96,17 @@ bool IsDamage(int code) {
 // A name beside file that nothing has yet: file.damaged-20261217-165349[-N].
 std::filesystem::path SetAsideName(const std::filesystem::path& file) {
     const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
+    const std::tm utc = UtcCalendar(now);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
-    const std::string base = file.string() + ".damaged-" + stamp;
+    std::filesystem::path base = file;
+    base += std::string(".damaged-") + stamp;
     std::filesystem::path name = base;
-    for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(name)); ++n)
-        name = base + "-" + std::to_string(n);
+    for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(name)); ++n) {
+        name = base;
+        name += "-" + std::to_string(n);
+    }
     return name;
-}
-
-// Moves from to to, never replacing what is at to (a hard link, then the old name removed).
-bool MoveAside(const std::filesystem::path& from, const std::filesystem::path& to) {
-    if (::link(from.c_str(), to.c_str()) != 0) return false;
-    return ::unlink(from.c_str()) == 0;
 }
 
 }  // namespace
@@ -131,14 +128,15 @@ int TJobStore::SchemaVersion() {
 }
 
 std::filesystem::path TJobStore::LockFolder() const {
-    return File.string() + ".running";
+    std::filesystem::path folder = File;
+    return folder += ".running";
 }
 
 bool TJobStore::OpenFile(std::string& whyNot, int& code) {
     std::error_code error;
     std::filesystem::create_directories(File.parent_path(), error);
     code =
-        sqlite3_open_v2(File.c_str(), &Db,
+        sqlite3_open_v2(PathText(File).c_str(), &Db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (code != SQLITE_OK) {
         whyNot = error ? error.message() : Words(Db);
@@ -195,7 +193,11 @@ bool TJobStore::Migrate(std::string& whyNot, int& code) {
 bool TJobStore::Open(TStoreProblem& problem) {
     if (Db) return true;
     problem = {};
-    problem.Path = File.string();
+    problem.Path = PathText(File);
+    if (File.empty()) {
+        problem.Kind = TStoreProblem::TKind::NoFolder;
+        return false;
+    }
     std::string whyNot;
     int code = SQLITE_OK;
     if (OpenFile(whyNot, code) && Migrate(whyNot, code)) {
@@ -212,18 +214,20 @@ bool TJobStore::Open(TStoreProblem& problem) {
     }
     // A damaged database is kept for whoever can still read it, and a new one begun.
     const std::filesystem::path aside = SetAsideName(File);
-    if (!MoveAside(File, aside)) {
+    if (!MoveWithoutReplacing(File, aside)) {
         problem.Kind = TStoreProblem::TKind::CannotOpen;
         problem.Detail = whyNot;
         return false;
     }
     for (const char* companion : {"-wal", "-shm"}) {
-        const std::filesystem::path from = File.string() + companion;
-        if (std::filesystem::exists(from)) MoveAside(from, aside.string() + companion);
+        std::filesystem::path from = File, to = aside;
+        from += companion;
+        to += companion;
+        if (std::filesystem::exists(from)) MoveWithoutReplacing(from, to);
     }
     problem.Kind = TStoreProblem::TKind::SetAside;
     problem.Detail = whyNot;
-    problem.SetAsidePath = aside.string();
+    problem.SetAsidePath = PathText(aside);
     std::string again;
     if (OpenFile(again, code) && Migrate(again, code)) return true;
     Close();
@@ -337,12 +341,6 @@ bool TJobStore::MarkForwarded(const TJob& job, std::string& whyNot) {
     if (mark.Ready() && mark.Step() == SQLITE_DONE) return true;
     whyNot = Words(Db);
     return false;
-}
-
-std::string StationName() {
-    char name[256] = {};
-    if (::gethostname(name, sizeof name - 1) != 0) return "unknown";
-    return name;
 }
 
 }  // namespace nalvik::records

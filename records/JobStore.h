@@ -34,6 +34,7 @@ struct TJobFilter {
 struct TStoreProblem {
     enum class TKind {
         None,
+        NoFolder,     // no data folder: no home, no XDG_DATA_HOME; the station keeps no records
         CannotOpen,   // folder missing and not makeable, read-only, not a database we can read
         CannotWrite,  // a full disk, locked past the wait, an input/output error
         SetAside,     // the database was damaged: kept under SetAsidePath, a new one made
@@ -87,8 +88,5 @@ private:
     std::chrono::milliseconds BusyWait;
     sqlite3* Db = nullptr;
 };
-
-// This computer's name, for TJob::Station.
-std::string StationName();
 
 }  // namespace nalvik::records

@@ -17,11 +17,23 @@ public:
     TRunningLock(const TRunningLock&) = delete;
     TRunningLock& operator=(const TRunningLock&) = delete;
 
-    bool Held() const { return Descriptor >= 0; }
+#ifdef _WIN32
+    bool Held() const {
+        return Handle != nullptr;
+    }
+#else
+    bool Held() const {
+        return Descriptor >= 0;
+    }
+#endif
 
 private:
     std::filesystem::path File;
+#ifdef _WIN32
+    void* Handle = nullptr;  // the lock file's handle
+#else
     int Descriptor = -1;
+#endif
 };
 
 // True when a program holds the lock of job id in folder at this moment.

@@ -78,6 +78,10 @@ std::string ServerNameProblem(const std::string& server) {
                     : "";
 }
 
+bool ServerClientBuilt() {
+    return true;
+}
+
 TServerLink::TServerLink(std::string server) : Server(std::move(server)) {}
 
 TServerLink::~TServerLink() {
@@ -217,21 +221,6 @@ std::optional<std::map<TJobOutcome, int>> TServerLink::Count(const TJobFilter& f
         if (const auto outcome = OutcomeNamed(PQgetvalue(rows.get(), row, 0)))
             counts[*outcome] = std::stoi(PQgetvalue(rows.get(), row, 1));
     return counts;
-}
-
-std::optional<int> ForwardJobs(TJobStore& store, TServerLink& server, std::string& whyNot) {
-    TJobFilter waiting;
-    waiting.Unforwarded = true;
-    const auto jobs = store.Find(waiting, whyNot);
-    if (!jobs) return std::nullopt;
-    if (jobs->empty()) return 0;
-    if (!server.Connect(whyNot) || !server.SchemaReady(whyNot)) return std::nullopt;
-    int forwarded = 0;
-    for (const TJob& job : *jobs) {
-        if (!server.Put(job, whyNot) || !store.MarkForwarded(job, whyNot)) return std::nullopt;
-        ++forwarded;
-    }
-    return forwarded;
 }
 
 }  // namespace nalvik::records

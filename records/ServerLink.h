@@ -46,6 +46,10 @@ private:
     pg_conn* Connection = nullptr;
 };
 
+// Whether this build carries a PostgreSQL client (the Windows build has none: no libpq is built
+// for it here); without one every call of TServerLink fails with words that say so.
+bool ServerClientBuilt();
+
 // Why a server name is refused before any connection: it carries a password. Empty when fine.
 std::string ServerNameProblem(const std::string& server);
 

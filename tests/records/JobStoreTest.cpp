@@ -7,6 +7,7 @@
 #include <fstream>
 #include <thread>
 
+#include "records/DataFolder.h"
 #include "records/RunningLock.h"
 #include "tests/records/RecordsFixture.h"
 
@@ -19,7 +20,7 @@ using TJobStoreTest = TRecordsFolder;
 
 void Execute(const std::filesystem::path& database, const std::string& sql) {
     sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(database.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(PathText(database).c_str(), &db), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
         << sqlite3_errmsg(db);
     sqlite3_close(db);
@@ -152,7 +153,7 @@ TEST_F(TJobStoreTest, BringsAnEmptyDatabaseToItsSchemaAndRefusesANewerOne) {
     Execute(Database, "PRAGMA user_version=0");
     EXPECT_TRUE(All().empty());
     sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(Database.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(PathText(Database).c_str(), &db), SQLITE_OK);
     sqlite3_stmt* version = nullptr;
     sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &version, nullptr);
     ASSERT_EQ(sqlite3_step(version), SQLITE_ROW);

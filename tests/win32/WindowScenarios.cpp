@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <dlgs.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "front/JournalTexts.h"
 #include "front/WindowTexts.h"
+#include "ui/win32/JournalIds.h"
 #include "ui/win32/WindowIds.h"
 
 using namespace nalvik::win32;
@@ -121,7 +124,8 @@ private:
 LRESULT Send(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
     DWORD_PTR result = 0;
     if (!SendMessageTimeoutW(window, message, wParam, lParam, SMTO_NORMAL, Bound, &result))
-        throw TFailure("the program does not answer its window's messages");
+        throw TFailure("the program does not answer its window's message " +
+                       std::to_string(message));
     return static_cast<LRESULT>(result);
 }
 
@@ -649,6 +653,129 @@ void Screenshots(const TProgram& program) {
     WaitFor([&] { return program.Ended(); }, "the program to end");
 }
 
+// The text of a cell of a list view in the program, read through memory lent in its process
+// (a list view's item messages carry pointers, which no other process can give it).
+std::string CellText(HWND table, int row, int column) {
+    DWORD id = 0;
+    GetWindowThreadProcessId(table, &id);
+    HANDLE process =
+        OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, id);
+    Check(process != nullptr, "cannot reach the program's memory");
+    constexpr int Characters = 512;
+    auto* remote = static_cast<char*>(VirtualAllocEx(process, nullptr,
+                                                     sizeof(LVITEMW) + Characters * sizeof(wchar_t),
+                                                     MEM_COMMIT, PAGE_READWRITE));
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = reinterpret_cast<wchar_t*>(remote + sizeof(LVITEMW));
+    item.cchTextMax = Characters;
+    WriteProcessMemory(process, remote, &item, sizeof item, nullptr);
+    Send(table, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(remote));
+    std::wstring text(Characters, L'\0');
+    ReadProcessMemory(process, remote + sizeof(LVITEMW), text.data(), Characters * sizeof(wchar_t),
+                      nullptr);
+    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    CloseHandle(process);
+    text.resize(text.find(L'\0'));
+    return Utf8(text);
+}
+
+// The number before the first comma of "Сегодня: выполнено N, не выполнено M".
+int DoneToday(HWND main) {
+    const std::string text = Text(GetDlgItem(main, TodayCountsId));
+    std::smatch found;
+    Check(std::regex_match(text, found,
+                           std::regex("Сегодня: выполнено ([0-9]+), не выполнено "
+                                      "[0-9]+")),
+          "today's counts read \"" + text + "\"");
+    return std::stoi(found[1]);
+}
+
+// The program's message box that says text, answered with OK.
+void AnswerBox(const TProgram& program, const std::string& start) {
+    HWND box = nullptr;
+    WaitFor(
+        [&] {
+            box = FindBox(program);  // the save dialog, closing, is of that class too
+            return box != nullptr && GetDlgItem(box, 0xFFFF) != nullptr &&
+                   StartsWith(BoxText(box), start);
+        },
+        "a box that says \"" + start + "\"");
+    Click(box, IDOK);
+    WaitFor([&] { return !IsWindow(box) || !IsWindowVisible(box); }, "the box to close");
+}
+
+// A mode query on the simulated module is a job: today's count of jobs done grows by one, and
+// the journal shows it first, keeps it under the outcome "готово" and not under "отказано", and
+// exports it to a CSV file through the save dialog.
+void Journal(const TProgram& program) {
+    HWND main = program.WaitFor(MainWindowClass, "the main window");
+    Check(Text(GetDlgItem(main, JournalButtonId)) == texts::JournalButton, "the journal button");
+    WaitFor([&] { return !Text(GetDlgItem(main, TodayCountsId)).empty(); }, "today's counts");
+    const int before = DoneToday(main);
+    Click(main, ModeQueryButtonId);
+    WaitFor([&] { return DoneToday(main) == before + 1; }, "today's count of jobs done to grow");
+
+    Click(main, JournalButtonId);
+    HWND journal = program.WaitFor(JournalWindowClass, "the journal window");
+    Check(IsWindowEnabled(main) == FALSE, "the main window waits while the journal is open");
+    HWND table = GetDlgItem(journal, JournalTableId);
+    WaitFor([&] { return Send(table, LVM_GETITEMCOUNT) >= 1; }, "the journal's rows");
+    Check(CellText(table, 0, 1) == "запрос режима",
+          "the newest job's command is \"" + CellText(table, 0, 1) + "\"");
+    Check(CellText(table, 0, 2) == "V17", "the newest job's board");
+    Check(CellText(table, 0, 5) == "готово",
+          "the newest job's outcome is \"" + CellText(table, 0, 5) + "\"");
+    const auto rows = Send(table, LVM_GETITEMCOUNT);
+
+    // The outcome filter: "отказано" (index 4) takes none of this program's jobs, "все" all.
+    HWND outcome = GetDlgItem(journal, JournalOutcomeId);
+    const auto choose = [&](int index) {
+        Send(outcome, CB_SETCURSEL, static_cast<WPARAM>(index));
+        PostMessageW(journal, WM_COMMAND, MAKEWPARAM(JournalOutcomeId, CBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(outcome));
+    };
+    choose(4);
+    WaitFor([&] { return Send(table, LVM_GETITEMCOUNT) == 0; }, "no refused jobs shown");
+    Check(StartsWith(Text(GetDlgItem(journal, JournalSummaryId)), "Работ: 0 "),
+          "the summary reads \"" + Text(GetDlgItem(journal, JournalSummaryId)) + "\"");
+    choose(0);
+    WaitFor([&] { return Send(table, LVM_GETITEMCOUNT) == rows; }, "every job shown again");
+
+    // The export, through the system's save dialog.
+    wchar_t folder[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, folder);
+    const std::wstring file = std::wstring(folder) + L"\\journal-export.csv";
+    DeleteFileW(file.c_str());
+    Click(journal, JournalExportId);
+    HWND save = nullptr;
+    WaitFor(
+        [&] {
+            save = FindBox(program);
+            return save != nullptr && (GetDlgItem(save, edt1) || GetDlgItem(save, cmb13));
+        },
+        "the save dialog");
+    HWND name = GetDlgItem(save, edt1) ? GetDlgItem(save, edt1) : GetDlgItem(save, cmb13);
+    Send(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(file.c_str()));
+    Click(save, IDOK);
+    AnswerBox(program, "Сохранено работ: " + std::to_string(rows) + ", файл ");
+    HANDLE exported = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+    Check(exported != INVALID_HANDLE_VALUE, "the CSV file was not written");
+    char head[64] = {};
+    DWORD read = 0;
+    ReadFile(exported, head, sizeof head - 1, &read, nullptr);
+    CloseHandle(exported);
+    Check(StartsWith(head, "\xEF\xBB\xBF\xD0\xBD\xD0\xB0\xD1\x87\xD0\xB0\xD0\xBB\xD0\xBE;"),
+          "the CSV file begins \"" + std::string(head) + "\"");
+
+    Click(journal, JournalCloseId);
+    WaitFor([&] { return program.Find(JournalWindowClass) == nullptr; }, "the journal to close");
+    WaitFor([&] { return IsWindowEnabled(main) != FALSE; }, "the main window enabled again");
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    WaitFor([&] { return program.Ended(); }, "the program to end");
+}
+
 struct TScenario {
     const wchar_t* Name;
     void (*Run)(const TProgram&);
@@ -666,6 +793,7 @@ constexpr TScenario Scenarios[] = {
     {L"smallest",         &SmallestWindow},
     {L"change-log",       &ChangeLog},
     {L"save-log",         &SaveLog},
+    {L"journal",          &Journal},
     {L"screenshots",      &Screenshots},
     // clang-format on
 };

@@ -7,12 +7,15 @@
 #include "front/AdapterSession.h"
 #include "front/ProgramOptions.h"
 #include "front/WindowLogic.h"
+#include "front/WindowRecords.h"
 #include "front/WindowTexts.h"
 #include "platform/Processor.h"
 #include "platform/StandardStreams.h"
+#include "records/DataFolder.h"
 #include "ui/qt/ApplicationSetup.h"
 #include "ui/qt/ErrorBox.h"
 #include "ui/qt/MainWindow.h"
+#include "ui/qt/QtJournalSkin.h"
 #include "ui/qt/Screenshots.h"
 #include "update/FirmwareImages.h"
 
@@ -26,7 +29,11 @@ int RunWindows(QApplication& application, const TProgramOptions& options) {
     TMainWindow window;
     TAdapterSession session(AdapterChoice(options));
     TWindowLogic logic(window, session);
+    TQtJournalSkin journalSkin(window);
+    TWindowRecords jobRecords(logic, journalSkin, AdapterChoice(options),
+                              records::StationDatabase());
     window.Attach(logic);
+    journalSkin.Attach(jobRecords.Journal());
     logic.Start();
     window.show();
 

@@ -31,6 +31,7 @@ public:
     void Attach(front::TWindowLogic& logic) { Logic = &logic; }
     // Shows the main window with the focus on the start button.
     void Show() { MainWindow->Show(); }
+    HWND MainHandle() const { return MainWindow->Handle(); }
 
     void ClearLog() override { MainWindow->ClearLog(); }
     void AddLogLine(const std::string& text) override { MainWindow->AddLogLine(text); }

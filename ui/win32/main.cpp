@@ -13,12 +13,15 @@
 #include "front/AdapterSession.h"
 #include "front/ProgramOptions.h"
 #include "front/WindowLogic.h"
+#include "front/WindowRecords.h"
 #include "front/WindowTexts.h"
 #include "platform/Processor.h"
 #include "platform/StandardStreams.h"
 #include "platform/windows/WideText.h"
+#include "records/DataFolder.h"
 #include "ui/win32/ErrorBox.h"
 #include "ui/win32/MessageLoop.h"
+#include "ui/win32/Win32JournalSkin.h"
 #include "ui/win32/Win32Skin.h"
 #include "update/FirmwareImages.h"
 
@@ -49,7 +52,11 @@ int RunWindows(const front::TProgramOptions& options) {
     win32::TWin32Skin skin;  // its windows first: the adapter's notifications wake its loop
     front::TAdapterSession session(front::AdapterChoice(options));
     front::TWindowLogic logic(skin, session);
+    win32::TWin32JournalSkin journalSkin(skin.MainHandle());
+    front::TWindowRecords jobRecords(logic, journalSkin, front::AdapterChoice(options),
+                                     records::StationDatabase());
     skin.Attach(logic);
+    journalSkin.Attach(jobRecords.Journal());
     logic.Start();
     // The window says nothing about the adapter at start; whoever started the program with an
     // error stream learns why it did not open.

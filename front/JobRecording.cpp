@@ -1,0 +1,92 @@
+#include "front/JobRecording.h"
+
+#include <cstdio>
+
+#include "front/VersionLine.h"
+#include "records/JobRecorder.h"
+#include "records/Sha256.h"
+#include "update/FirmwareImages.h"
+
+namespace nalvik::front {
+
+namespace {
+
+std::string BoardName(int board) {
+    char name[8];
+    std::snprintf(name, sizeof name, "V%02X", static_cast<unsigned>(board) & 0xFF);
+    return name;
+}
+
+const TFlashImage* ImageOf(int board) {
+    return board == 0x14 ? &ImageV14 : board == 0x17 ? &ImageV17 : nullptr;
+}
+
+}  // namespace
+
+TJobAdapter JobAdapterOf(const TAdapterChoice& choice) {
+    if (choice.Simulate) return {"sim", ""};
+    if (!choice.Port.empty()) return {"tty", choice.Port};
+    return {"usb", choice.Serial};
+}
+
+records::TJob NewJob(const std::string& frontEnd, const std::string& command,
+                     const TJobAdapter& adapter, bool factoryOutputs) {
+    records::TJob job = records::StartingJob();
+    job.ProgramVersion = NALVIK_PROGRAM_VERSION;
+    job.FrontEnd = frontEnd;
+    job.AdapterBackend = adapter.Backend;
+    job.Adapter = adapter.Name;
+    job.Command = command;
+    job.FactoryOutputs = factoryOutputs;
+    return job;
+}
+
+void EndJob(records::TJob& job, const TJobEnd& end, const std::vector<std::string>& logLines,
+            const std::string& lastQuestionOrError) {
+    job.DurationMs = end.Duration.count();
+    if (end.Board != 0) job.Board = BoardName(end.Board);
+    // The version line of the identification, where the run wrote one.
+    for (const std::string& line : logLines) {
+        std::string lineBoard, version;
+        if (!ParseVersionLine(line, lineBoard, version)) continue;
+        job.VersionBefore = version;
+        if (job.Board.empty()) job.Board = lineBoard;
+    }
+    if (const TFlashImage* image = end.ImageUsed ? ImageOf(end.Board) : nullptr) {
+        job.ImageBoard = job.Board;
+        job.ImageSha256 = records::Sha256Hex(image->data(), image->size());
+        job.ImageStandIn = IsStandInImage(*image);
+    }
+    job.Outcome = JobOutcome(end.Outcome, end.Matched);
+    job.Reason = job.Outcome != records::TJobOutcome::Done && !lastQuestionOrError.empty()
+                     ? lastQuestionOrError
+                 : logLines.empty() ? ""
+                                    : logLines.back();
+    job.ModuleState = end.State;
+}
+
+records::TModuleState ModuleStateAfter(const TProgramResult& result) {
+    if (result.Outcome == TRunOutcome::Completed) return records::TModuleState::Committed;
+    return result.Marked ? records::TModuleState::UpdateBegun : records::TModuleState::Untouched;
+}
+
+records::TJobOutcome JobOutcome(TRunOutcome outcome, bool matched) {
+    using records::TJobOutcome;
+    switch (outcome) {
+        case TRunOutcome::Completed:
+            return matched ? TJobOutcome::Done : TJobOutcome::Failed;
+        case TRunOutcome::Stopped:
+        case TRunOutcome::Cancelled:  // the person chose to stop at a question
+            return TJobOutcome::Stopped;
+        case TRunOutcome::Refused:
+            return TJobOutcome::Refused;
+        case TRunOutcome::None:
+        case TRunOutcome::NoAdapter:
+        case TRunOutcome::NoAnswer:
+        case TRunOutcome::Failed:
+            break;
+    }
+    return TJobOutcome::Failed;
+}
+
+}  // namespace nalvik::front
