@@ -71,6 +71,7 @@ TOpenOutcome TAdapterSession::Open() {
             return refused;
         }
     }
+    Link->SetDeviceName(!Port.empty() ? Port : !Serial.empty() ? Serial : AdapterDescription);
     Link->SetDeviceDescription(AdapterDescription);
     return LastFailure();
 }

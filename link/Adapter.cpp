@@ -59,6 +59,7 @@ bool TAdapter::OpenDevice() {
     TOpenResult opened = Opener(Description);
     DeviceOpen = opened.Status == FT_OK && opened.Device;  // an opener may say FT_OK with none
     OpenFailure = std::move(opened.Reason);
+    LastFrameAcknowledged = true;
     if (!DeviceOpen) return false;
     DeviceHandle = opened.Device.release();
 
@@ -119,7 +120,10 @@ void TAdapter::SendFrame(std::uint8_t kind, std::uint8_t length, const std::uint
         ReportStatus(Status::SendFailed, FormatStatus(Status::SendFailed));
         return;
     }
-    if (AckEvent.Wait(std::chrono::milliseconds(AckTimeoutMs))) return;
+    LastFrameAcknowledged = AckEvent.Wait(std::chrono::milliseconds(AckTimeoutMs));
+    if (LastFrameAcknowledged) return;
+    // A message's missing acknowledgement is no status of its own: the request's silence is
+    // reported, and the update procedures tell the person that the port may be another device's.
     if (kind != FrameKind::Message)
         ReportStatus(Status::AdapterNotFound, FormatStatus(Status::AdapterNotFound));
 }

@@ -43,6 +43,9 @@ public:
 
     // Sets the description by which the device is found, and opens the connection anew.
     void SetDeviceDescription(const std::string& text);
+    // How the person knows the device (the port or serial number asked for, or the adapter's
+    // description), for the texts that must name it.
+    void SetDeviceName(const std::string& name) { DeviceName = name; }
     bool Connect() override;
     bool Disconnect();
     bool IsOffline() const override { return Suspended || !Connected; }
@@ -58,6 +61,9 @@ public:
                        std::uint32_t replyTimeoutMs) override;
     void SendMessage(std::uint8_t src, std::uint8_t dst, std::uint8_t cmd, std::uint8_t dataLen,
                      const std::uint8_t* data, bool replyWanted, bool isReply) override;
+    std::string UnacknowledgedDevice() const override {
+        return LastFrameAcknowledged ? std::string() : DeviceName;
+    }
     std::uint32_t UnclaimedAnswers(std::uint8_t src, std::uint8_t cmd) const override {
         return Unclaimed[src & 0x1F][cmd & 0x7F].load(std::memory_order_acquire);
     }
@@ -122,6 +128,8 @@ private:
     const TDeviceOpener Opener;
     std::string Description;
     std::string OpenFailure;
+    std::string DeviceName;  // how the person knows the device
+    bool LastFrameAcknowledged = true;
     std::unique_ptr<TAdaThread> NotifyThread;
     bool DeviceOpen = false;
     std::unique_ptr<TRcvThread> ReceiveThread;

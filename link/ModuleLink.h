@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace nalvik {
 
@@ -31,6 +32,9 @@ public:
     virtual void SendMessage(std::uint8_t src, std::uint8_t dst, std::uint8_t cmd,
                              std::uint8_t dataLen, const std::uint8_t* data, bool replyWanted,
                              bool isReply) = 0;
+    // The device the last frame went to, when the adapter there did not acknowledge it (the port
+    // may be another device's); empty when it was acknowledged or nothing was sent.
+    virtual std::string UnacknowledgedDevice() const { return {}; }
     // Answers from this node with this command that no request took (late, repeated, or for a
     // request that had given up), counted over the connection's life. Answers carry no address,
     // so a caller that must know an answer belongs to its own request watches this count across

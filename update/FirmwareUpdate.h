@@ -101,6 +101,9 @@ private:
                                    std::uint32_t timeoutMs);
     void Send(std::uint8_t dst, std::uint8_t cmd, std::uint8_t value);
     bool AskConnection();
+    // What to tell the person when a request went unanswered: that the adapter itself did not
+    // acknowledge it, naming the device, or, when it did, the given text about the module.
+    std::string NoAnswerText(const char* moduleText, bool question) const;
     // Records how the procedure ended; false, for the step that ends it to return.
     bool Ends(TRunOutcome outcome) {
         LastOutcome = outcome;

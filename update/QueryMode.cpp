@@ -29,7 +29,7 @@ TRunOutcome TFirmwareUpdate::AskMode() {
     static constexpr std::uint8_t ReadMarker[] = {1, 0xC0, 0xFF};
     const auto marker = Request(CmdMemoryRead, ReadMarker, sizeof ReadMarker, ShortTimeoutMs);
     if (!marker) {
-        View.ShowError(texts::ConnectSystem);
+        View.ShowError(NoAnswerText(texts::ConnectSystem, false));
         return TRunOutcome::NoAnswer;
     }
     View.AddLogLine((*marker)[0] == 0 ? texts::UpdateNotStarted : texts::UpdateStarted);
@@ -37,7 +37,7 @@ TRunOutcome TFirmwareUpdate::AskMode() {
     static constexpr std::uint8_t Version[] = {VersionItem};
     const auto answer = Request(CmdVersion, Version, sizeof Version, LongTimeoutMs);
     if (!answer) {
-        View.AskOkCancel(texts::CheckConnection);
+        View.AskOkCancel(NoAnswerText(texts::CheckConnection, true));
         return TRunOutcome::NoAnswer;
     }
     const TAnswer& a = *answer;

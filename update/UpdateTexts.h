@@ -11,6 +11,11 @@ inline constexpr const char* CannotReadVersion =
     "заново";
 inline constexpr const char* ConnectSystem =
     "Подключите систему к компьютеру и войдите в режим программирования";
+// Filled with the device opened (a port, a serial number): the adapter did not acknowledge.
+inline constexpr const char* AdapterSilentFormat =
+    "Адаптер (%s) не подтверждает приём: возможно, выбран не тот порт. Проверьте подключение "
+    "адаптера и выбор порта";
+inline constexpr const char* ThenPressOk = ", затем нажмите ОК";
 inline constexpr const char* UpdateNotStarted = "Процесс обновления ПО ещё не начат;";
 inline constexpr const char* UpdateStarted = "Процесс обновления ПО уже начат;";
 inline constexpr const char* UpdateAllowed = "Разрешено обновление ПО";

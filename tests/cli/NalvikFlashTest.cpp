@@ -584,3 +584,23 @@ TEST(NalvikFlash, MonitorShowsTheBusUntilInterruptedInTheUsersLanguage) {
         EXPECT_NE(monitor.Out.find(c.Found), std::string::npos) << monitor.Out;
     }
 }
+
+TEST(NalvikFlash, APortWhereNoAdapterAcknowledgesIsNamedAsPerhapsTheWrongOne) {
+    // A serial device that takes every byte and answers nothing, as a port of another device
+    // does: the master side of a pseudo-terminal that nobody reads.
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const std::string port = ptsname(master);
+    TChildProcess run("/usr/bin/env",
+                      {"LANGUAGE=", "LC_ALL=ru_RU.UTF-8", NALVIK_FLASH, "query", "--port", port});
+    const int status = run.Wait(RunLimit);
+    close(master);
+    EXPECT_GT(status, 0);
+    EXPECT_NE(
+        run.Err.find("Адаптер (" + port + ") не подтверждает приём: возможно, выбран не тот порт"),
+        std::string::npos)
+        << run.Err;
+    EXPECT_EQ(run.Err.find(texts::ConnectSystem), std::string::npos) << run.Err;
+}
