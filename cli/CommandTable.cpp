@@ -1,7 +1,5 @@
 #include "cli/CommandTable.h"
 
-#include <array>
-
 #include "cli/SystemTexts.h"
 #include "cli/Translation.h"
 #include "front/AdapterOptions.h"
@@ -137,7 +135,7 @@ TBackendChoice OneAdapter(const TCommandArgs& args) {
     return backend;
 }
 
-constexpr std::array<TCommand, 7> Table{{
+constexpr TCommand Table[] = {
     {"query", "Read the module's update state and version", TAdapterOptions::Bench, true, false,
      nullptr, nullptr,
      [](TCommandArgs& a, TConsoleView& view) { return RunQuery(OneAdapter(a), view); }},
@@ -162,7 +160,7 @@ constexpr std::array<TCommand, 7> Table{{
     {"jobs", "List the jobs recorded on this station", TAdapterOptions::None, false, false, nullptr,
      [](CLI::App& app, TCommandArgs& a) { return AddJobsCommand(app, a.Jobs); },
      [](TCommandArgs& a, TConsoleView& view) { return RunJobs(a.Jobs, view); }},
-}};
+};
 
 }  // namespace
 
