@@ -10,6 +10,7 @@
 
 #include "cli/Bench.h"
 #include "cli/CommandLineTexts.h"
+#include "cli/CommandTable.h"
 #include "cli/Commands.h"
 #include "cli/Console.h"
 #include "cli/Interrupt.h"
@@ -18,7 +19,6 @@
 #include "cli/OutputFile.h"
 #include "cli/SystemTexts.h"
 #include "cli/Translation.h"
-#include "front/AdapterOptions.h"
 #include "platform/Processor.h"
 #include "platform/StandardStreams.h"
 #include "update/FirmwareImages.h"
@@ -79,100 +79,6 @@ Exit status: 0 the operation completed (query: the version line was written; pro
 "Программирование закончено" was written; verify: every block matched); 1 it ended otherwise
 (verify: a block differs, or the module stopped answering); 2 usage error, or stand-in
 images refused for a real adapter; 3 no adapter could be opened.)";
-
-struct TOutputChoice {
-    std::string LogPath;  // --log FILE
-    std::string Progress = "bar";
-};
-
-// --log and --progress, which every command takes.
-void AddOutputOptions(CLI::App& command, TOutputChoice& output) {
-    command.add_option("--log", output.LogPath,
-                       "Append each log line, with date, time and command, to this file");
-    command
-        .add_option("--progress", output.Progress,
-                    "bar: a bar on a terminal, else a line every 10%; json: one JSON "
-                    "object per line on stderr")
-        ->check(CLI::IsMember({"bar", "json"}))
-        ->capture_default_str();
-}
-
-// --simulate and its options.
-CLI::Option* AddSimulateOptions(CLI::App& command, TBackendChoice& backend) {
-    auto* simulate = command.add_flag("--simulate", backend.Simulate,
-                                      "Use the simulated adapter and main module in this program");
-    for (CLI::Option* option : AddSimulatorOptions(command, backend.Sim)) option->needs(simulate);
-    return simulate;
-}
-
-// --simulate and its options; with withAddress also --port and --serial.
-void AddBackendOptions(CLI::App& command, TBackendChoice& backend, bool withAddress = true) {
-    auto* simulate = AddSimulateOptions(command, backend);
-    if (!withAddress) return;
-    auto* port =
-        command
-            .add_option("--port", backend.Port,
-                        Fill(Translate("Serial device of the adapter (e.g. {1}), whatever its "
-                                       "description"),
-                             {SerialDeviceExample}))
-            ->check(nalvik::front::DevicePath());
-    auto* serial = command
-                       .add_option("--serial", backend.Serial,
-                                   "USB serial number of the adapter to use (see list)")
-                       ->check(nalvik::front::SerialNumber());
-    port->excludes(simulate);
-    port->excludes(serial);
-}
-
-// The adapters of a command that runs on several at once: --port and --serial, each repeatable,
-// and --all.
-struct TBenchChoice {
-    std::vector<std::string> Ports;
-    std::vector<std::string> Serials;
-    bool All = false;
-};
-
-// --simulate and its options, and the adapters of a command that may run on several at once.
-void AddBenchBackendOptions(CLI::App& command, TBackendChoice& backend, TBenchChoice& bench) {
-    auto* simulate = AddSimulateOptions(command, backend);
-    auto* port = command
-                     .add_option("--port", bench.Ports,
-                                 Fill(Translate("Serial device of the adapter (e.g. {1}), "
-                                                "whatever its description; repeat it to run on "
-                                                "several adapters at once"),
-                                      {SerialDeviceExample}))
-                     ->check(nalvik::front::DevicePath())
-                     ->allow_extra_args(false);
-    auto* serial = command
-                       .add_option("--serial", bench.Serials,
-                                   "USB serial number of the adapter to use (see list); repeat it "
-                                   "to run on several adapters at once")
-                       ->check(nalvik::front::SerialNumber())
-                       ->allow_extra_args(false);
-    auto* all = command.add_flag("--all", bench.All,
-                                 "Run on every adapter plugged in, all at once, each module in a "
-                                 "run of its own");
-    port->excludes(simulate);
-    all->excludes(port);
-    all->excludes(serial);
-    all->excludes(simulate);
-}
-
-// A flash address in hex, "F400" or "0xF400", from 0000 to FFFF.
-CLI::Validator FlashAddress() {
-    return CLI::Validator(
-        [](std::string& text) -> std::string {
-            std::string digits =
-                text.starts_with("0x") || text.starts_with("0X") ? text.substr(2) : text;
-            const bool hex =
-                !digits.empty() && digits.size() <= 4 &&
-                digits.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
-            if (!hex) return Tr("expected an address from 0000 to FFFF in hex, got '{1}'", {text});
-            text = std::to_string(std::stoul(digits, nullptr, 16));
-            return "";
-        },
-        "ADDR");
-}
 
 // The first argument that is not an option names the command; else the message that says it
 // names none of them.
@@ -237,51 +143,8 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
     app.get_formatter()->column_width(34);
 
-    TBackendChoice backend;
-    TBenchChoice bench;
-    TProgramArgs programArgs;
-    TOutputChoice output;
-
-    auto* query = app.add_subcommand("query", "Read the module's update state and version");
-    AddBenchBackendOptions(*query, backend, bench);
-
-    auto* program = app.add_subcommand("program", "Program the module's firmware");
-    program->add_flag("--factory-outputs", programArgs.FactoryOutputs,
-                      "Also write the factory configuration of inputs and outputs");
-    program->add_flag("-y,--yes", programArgs.Yes, "Do not ask for confirmation");
-    program->add_flag("--allow-test-images", programArgs.AllowTestImages,
-                      "Let a build with stand-in images program a real adapter's module");
-    AddBenchBackendOptions(*program, backend, bench);
-
-    bool verifyFactoryOutputs = false;
-    auto* verify = app.add_subcommand("verify", "Compare the module's firmware with the image");
-    verify->add_flag("--factory-outputs", verifyFactoryOutputs,
-                     "Also compare the configuration of inputs and outputs");
-    AddBenchBackendOptions(*verify, backend, bench);
-
-    TReadArgs readArgs;
-    auto* read = app.add_subcommand("read", "Read the module's memory into an Intel HEX file");
-    read->add_option("-o,--output", readArgs.Output, "The Intel HEX file to write")->required();
-    read->add_option("--from", readArgs.From, "First address, hex (default 1100)")
-        ->transform(FlashAddress());
-    read->add_option("--to", readArgs.To, "Last address, hex, included (default FFC7)")
-        ->transform(FlashAddress());
-    read->add_flag("--force", readArgs.Force, "Overwrite the file when it exists");
-    AddBackendOptions(*read, backend);
-
-    auto* monitor = app.add_subcommand("monitor", "Print the bus traffic until Ctrl-C");
-    AddBackendOptions(*monitor, backend);
-
-    auto* list = app.add_subcommand("list", "Print every device the adapter is looked for among");
-    AddBackendOptions(*list, backend, false);
-
-    TJobsArgs jobsArgs;
-    auto* jobs = AddJobsCommand(app, jobsArgs);
-    std::string recordsServer;
-    for (CLI::App* command : {query, program, verify, read})
-        AddRecordsServerOption(*command, recordsServer);
-
-    for (CLI::App* command : app.get_subcommands({})) AddOutputOptions(*command, output);
+    TCommandArgs args;
+    AddCommands(app, args);
     TranslateHelp(app);
 
     // A bar and prompts only for a person at the keyboard.
@@ -302,26 +165,27 @@ int main(int argc, char** argv) {
     }
 
     std::setlocale(LC_ALL, "");  // the user's time format and decimal separator in the log
-    const CLI::App* command = app.get_subcommands().front();
+    const TCommand& command = *FindCommand(app.get_subcommands().front()->get_name());
     TLogFile logFile;
-    if (!output.LogPath.empty()) {
-        if (read->parsed() && NamesTheSameFile(output.LogPath, readArgs.Output)) {
+    if (!args.LogPath.empty()) {
+        if (!args.Read.Output.empty() && NamesTheSameFile(args.LogPath, args.Read.Output)) {
             return EndWithUsageError(
                 view, "nalvik-flash: " + Tr("the log file {1} is also the output file; give --log "
                                             "another file",
-                                            {output.LogPath}));
+                                            {args.LogPath}));
         }
         std::string whyNot;
-        if (!logFile.Open(output.LogPath, command->get_name(), whyNot))
+        if (!logFile.Open(args.LogPath, command.Name, whyNot))
             return EndWithUsageError(view, "nalvik-flash: " + whyNot);
         view.CopyLogTo(&logFile);
     }
-    if (nalvik::UsesStandInImages() && command != monitor && command != list && command != jobs)
+    if (nalvik::UsesStandInImages() && command.RunsAJob)
         view.Note("nalvik-flash: " + Tr("test build with stand-in firmware images"));
 
-    UseRecordsServer(recordsServer);
+    UseRecordsServer(args.RecordsServer);
+    const TBenchChoice& bench = args.Bench;
     // The runs of a bench open real adapters: a simulation asked for must not become one.
-    if (backend.Simulate && bench.Serials.size() > 1)
+    if (args.Backend.Simulate && bench.Serials.size() > 1)
         return EndWithUsageError(view, "nalvik-flash: " + Tr("--simulate has one simulated "
                                                              "adapter; give it one --serial at "
                                                              "most"));
@@ -329,43 +193,31 @@ int main(int argc, char** argv) {
     if (bench.All || bench.Ports.size() + bench.Serials.size() > 1) {
         InstallInterruptCounter();
         TBenchPlan plan;
-        plan.Command = command->get_name();
+        plan.Command = command.Name;
         plan.Serials = bench.Serials;
         plan.Ports = bench.Ports;
-        const auto devices = nalvik::front::TAdapterSession(AdapterChoice(backend)).Candidates();
+        const auto devices =
+            nalvik::front::TAdapterSession(AdapterChoice(args.Backend)).Candidates();
         if (bench.All) AddAdaptersInReach(devices, plan);
         if (const auto twice = AdapterNamedTwice(plan, devices))
             return EndWithUsageError(
                 view, "nalvik-flash: " + Tr("{1} and {2} name the same adapter; name each "
                                             "adapter once",
                                             {twice->first, twice->second}));
-        if (program->parsed()) plan.RunOptions.push_back("--yes");  // confirmed here, once
-        if (programArgs.FactoryOutputs || verifyFactoryOutputs)
-            plan.RunOptions.push_back("--factory-outputs");
-        if (programArgs.AllowTestImages) plan.RunOptions.push_back("--allow-test-images");
-        if (!recordsServer.empty())
-            plan.RunOptions.insert(plan.RunOptions.end(), {"--records-server", recordsServer});
+        plan.RunOptions = BenchRunOptions(command, args);
         // The table moves the cursor up: only where escape sequences are acted on.
         TBenchScreen screen(stderr, json                         ? TScreenKind::Json
                                     : redraw == TRedraw::Escapes ? TScreenKind::Table
                                                                  : TScreenKind::Lines);
-        const int status = RunBenchCommand(plan, program->parsed() ? &programArgs : nullptr, screen,
-                                           view, output.LogPath.empty() ? nullptr : &logFile);
+        const int status = RunBenchCommand(plan, command.ConfirmsFirst ? &args.Program : nullptr,
+                                           screen, view, args.LogPath.empty() ? nullptr : &logFile);
         view.End(status);
         return status;
     }
-    if (!bench.Ports.empty()) backend.Port = bench.Ports.front();
-    if (!bench.Serials.empty()) backend.Serial = bench.Serials.front();
     RecordQuitIn(logFile);
     InstallInterruptHandler(json ? EndEvent(ExitQuit) + "\n" : "");
 
-    const int status = query->parsed()     ? RunQuery(backend, view)
-                       : program->parsed() ? RunProgram(backend, programArgs, view)
-                       : verify->parsed()  ? RunVerify(backend, verifyFactoryOutputs, view)
-                       : read->parsed()    ? RunRead(backend, readArgs, view)
-                       : list->parsed()    ? RunList(backend, view)
-                       : jobs->parsed()    ? RunJobs(jobsArgs, view)
-                                           : RunMonitor(backend, view);
+    const int status = command.Run(args, view);
     view.End(status);
     return status;
 }

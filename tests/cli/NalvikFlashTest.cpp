@@ -14,6 +14,7 @@
 #include <regex>
 #include <sstream>
 
+#include "cli/CommandTable.h"
 #include "front/WindowTexts.h"
 #include "tests/cli/HeldPort.h"
 #include "tests/support/ChildProcess.h"
@@ -342,8 +343,9 @@ TEST(NalvikFlash, TheHelpOfEveryCommandIsWhollyRussianInARussianLocale) {
     // may be left in the Russian help (a text missing from the catalogue, or one whose English
     // changed since it was translated, stays English).
     const std::regex phrase("[a-z']{2,}(?: [a-z']{2,}){2,}");
-    for (const std::string command :
-         {"", "query", "program", "verify", "read", "monitor", "list", "jobs"}) {
+    std::vector<std::string> commands = {""};  // the program's own help, then every command's
+    for (const cli::TCommand& command : cli::Commands()) commands.push_back(command.Name);
+    for (const std::string& command : commands) {
         SCOPED_TRACE(command);
         std::vector<std::string> arguments = {"LANGUAGE=", "LC_ALL=C.UTF-8", NALVIK_FLASH};
         if (!command.empty()) arguments.push_back(command);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include <algorithm>
 #include <string>
@@ -48,6 +49,11 @@ struct TBadHexCase {
     std::string Text;
     std::string Error;  // the whole text, or its beginning when it ends in "..."
 };
+
+// A failing case is named by its Name, not shown as the bytes of its fields.
+void PrintTo(const TBadHexCase& c, std::ostream* out) {
+    *out << c.Name;
+}
 
 class IntelHexError : public testing::TestWithParam<TBadHexCase> {};
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include <string>
 
@@ -15,6 +16,11 @@ struct TCase {
     std::string Rtf;
     std::string Expected;  // in the form of Describe
 };
+
+// A failing case is named by its Name, not shown as the bytes of its fields.
+void PrintTo(const TCase& c, std::ostream* out) {
+    *out << c.Name;
+}
 
 class RtfReaderCases : public testing::TestWithParam<TCase> {};
 

@@ -15,6 +15,11 @@ struct TNotWrittenCase {
     bool Completes;
 };
 
+// A failing case is named by its Id, not shown as the bytes of its fields.
+void PrintTo(const TNotWrittenCase& c, std::ostream* out) {
+    *out << c.Id;
+}
+
 const TNotWrittenCase Cases[] = {
     {"StartMarkerTwice", IsStartMarker, 2, true},
     {"StartMarkerForEver", IsStartMarker, 1000, false},

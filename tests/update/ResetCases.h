@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include <ostream>
 #include <vector>
 
 #include "tests/update/UpdateFixture.h"
@@ -59,6 +60,11 @@ struct TResetCase {
     TRunOutcome Outcome;
     const char* Error;  // shown, when given
 };
+
+// A failing case is named by its Id, not shown as the bytes of its fields.
+inline void PrintTo(const TResetCase& c, std::ostream* out) {
+    *out << c.Id;
+}
 
 inline const TResetCase ResetCases[] = {
     {"WritePassCutBeforeItsAnswer",

@@ -4,6 +4,7 @@
 // both boards. Every run ends with the module holding its image and committed, or reading
 // "update begun".
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include <string>
 #include <vector>
@@ -79,6 +80,11 @@ struct TRandomCase {
     double SwapRate;
     std::uint64_t Seed;
 };
+
+// A failing case is named by its Id, not shown as the bytes of its fields.
+void PrintTo(const TRandomCase& c, std::ostream* out) {
+    *out << c.Id;
+}
 
 const TRandomCase RandomCases[] = {
     {"RestartsV14Rows128", BoardV14, 128, 1.0 / 1500, 0.0, 11},

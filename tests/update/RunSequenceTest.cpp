@@ -1,5 +1,6 @@
 // The order of a whole run on the bus, its pauses, and the ways a run ends in its verify pass.
 #include <atomic>
+#include <ostream>
 
 #include "tests/update/UpdateFixture.h"
 
@@ -36,6 +37,11 @@ struct TSequenceCase {
     std::vector<std::string> Steps;
     std::vector<unsigned> Pauses;
 };
+
+// A failing case is named by its Id, not shown as the bytes of its fields.
+void PrintTo(const TSequenceCase& c, std::ostream* out) {
+    *out << c.Id;
+}
 
 // The marker and the commit are each read back before they count.
 const std::vector<std::string> Opening = {"start marker", "reads", "control 29:17 to all",
