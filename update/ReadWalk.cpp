@@ -108,6 +108,7 @@ void TReadWalk::ReadBlock() {
 void TReadWalk::Doubtful() {
     // Read the block again once the first send's answer has come, unless something else came
     // meanwhile.
+    if (Walk.OnDoubt) Walk.OnDoubt();
     if (Update.ReadsFallQuiet()) return ReadAgainSinceConfirmed();
     if (++Doubts > TFirmwareUpdate::DoubtfulReads) BusTooBusy();
 }
@@ -149,6 +150,7 @@ void TReadWalk::WholeWalk() {
 void TReadWalk::Follow(TReadStep step) {
     switch (step) {
         case TReadStep::Next:
+        case TReadStep::Again:
             break;
         case TReadStep::Rewritten:
             Wrote = true;
@@ -164,6 +166,7 @@ void TReadWalk::Follow(TReadStep step) {
 }
 
 void TReadWalk::ReadAgainSinceConfirmed() {
+    if (Walk.OnDoubt) Walk.OnDoubt();
     Update.ReadsFallQuiet();
     if (++Rereads > TFirmwareUpdate::DoubtfulReads) return BusTooBusy();
     From(Checked);
