@@ -153,7 +153,7 @@ private:
     enum class TReadStep {
         Next,       // on to the next block
         Rewritten,  // the block was written again: read it again, and the whole walk after it
-        Again,      // read the block again, nothing written
+        Doubted,    // the unit was not shown marked: back to the last confirmed block
         FromStart,  // read everything again from First
         End,        // the walk ends (the outcome recorded)
     };

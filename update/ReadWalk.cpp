@@ -150,7 +150,9 @@ void TReadWalk::WholeWalk() {
 void TReadWalk::Follow(TReadStep step) {
     switch (step) {
         case TReadStep::Next:
-        case TReadStep::Again:
+            break;
+        case TReadStep::Doubted:
+            ReadAgainSinceConfirmed();
             break;
         case TReadStep::Rewritten:
             Wrote = true;

@@ -147,7 +147,7 @@ bool TFirmwareUpdate::VerifyPass() {
                 case TUnitCheck::Ended:
                     return TReadStep::End;
                 case TUnitCheck::Unsure:
-                    return TReadStep::Again;
+                    return TReadStep::Doubted;
                 case TUnitCheck::Marked:
                     unitShown = true;
                     break;

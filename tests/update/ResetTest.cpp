@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <stop_token>
 #include <string>
 
 #include "tests/support/MessageBuilder.h"
@@ -135,3 +136,33 @@ TEST_P(CopyAtTheFirstCheck, NoBlockGoesIntoTheSwappedUnit) {
 
 INSTANTIATE_TEST_SUITE_P(Boards, CopyAtTheFirstCheck,
                          ::testing::Values(module::BoardV17, module::BoardV14));
+
+// The same swap, and every marker read of the other unit answered short: its marker never reads
+// settled. Nothing is written into it, and the walk gives up within its bound on doubts.
+TEST_F(RunFixture, AUnitWhoseMarkerNeverReadsSettledGetsNoBlock) {
+    int markerReads = 0;
+    int requests = 0;
+    bool swapped = false;
+    int blocksIntoTheOtherUnit = 0;
+    std::stop_source stop;
+    Link.OnRequest = [&](const TLanMsg& m) {
+        if (swapped) blocksIntoTheOtherUnit += m.Cmd == CmdMemoryWrite && m.DataLen == 10;
+        if (++requests == 20000) stop.request_stop();  // far past any bound the walk keeps
+        sim::TReaction reaction;
+        if (IsMarkerRead(m) && ++markerReads == 2) {
+            Link.Arrive(Answer(MainModuleNode, CmdMemoryRead, {MarkerBegun}),
+                        Link.Now() + std::chrono::milliseconds(20));
+            reaction.SwapTo = module::BoardV17;
+            swapped = true;
+        } else if (swapped && IsMarkerRead(m)) {
+            reaction.What = sim::TReaction::Short;
+        }
+        return reaction;
+    };
+    const TProgramResult result = Update.ProgramModule({}, stop.get_token());
+
+    EXPECT_EQ(blocksIntoTheOtherUnit, 0);
+    EXPECT_EQ(result.Outcome, TRunOutcome::Failed);
+    EXPECT_EQ(View.Errors, std::vector<std::string>{texts::BusTooBusy});
+    EXPECT_LT(requests, 20000);
+}
