@@ -114,9 +114,9 @@ private:
     bool RunSteps();
     TRunOutcome AskMode();
     bool MarkUpdateStarted();
-    // After a silence or a doubtful answer in the write pass: the unit on the bus reads "update
-    // begun" and is of the run's board (Marked), or could not be read (Unsure), or the run ended
-    // (Ended: the outcome recorded; a unit reading as committed marked first).
+    // After a silence or a doubtful answer, before anything more is written: the unit on the bus
+    // reads "update begun" and is of the run's board (Marked), or could not be read (Unsure), or
+    // the run ended (Ended: the outcome recorded; a unit reading as committed marked first).
     enum class TUnitCheck { Marked, Unsure, Ended };
     TUnitCheck CheckMarkedUnit();
     // A unit that reads as committed though blocks of this run may have gone into it: marked
@@ -156,6 +156,7 @@ private:
     enum class TReadStep {
         Next,       // on to the next block
         Rewritten,  // the block was written again: read it again, and the whole walk after it
+        Doubted,    // the unit was not shown marked: back to the last confirmed block
         FromStart,  // read everything again from First
         End,        // the walk ends (the outcome recorded)
     };
@@ -169,6 +170,9 @@ private:
         std::function<bool()> MarkerLost;
         std::function<void(std::uint32_t start)> OnRestart;  // blocks from start are read again
         std::function<TReadStep()> OnSilence;                // a read went unanswered
+        // An answer was doubtful (sent twice, of another read, or one nobody asked for): the unit
+        // on the bus may have changed without a silence.
+        std::function<void()> OnDoubt;
         std::function<TReadStep(std::uint32_t address, const TAnswer& answer)> OnBlock;
         // Blocks read twice, the answers to agree: those for which a copy of the answer to the
         // read before (at previous, if any) could stand in unnoticed if their own were lost.

@@ -108,6 +108,7 @@ void TReadWalk::ReadBlock() {
 void TReadWalk::Doubtful() {
     // Read the block again once the first send's answer has come, unless something else came
     // meanwhile.
+    if (Walk.OnDoubt) Walk.OnDoubt();
     if (Update.ReadsFallQuiet()) return ReadAgainSinceConfirmed();
     if (++Doubts > TFirmwareUpdate::DoubtfulReads) BusTooBusy();
 }
@@ -150,6 +151,9 @@ void TReadWalk::Follow(TReadStep step) {
     switch (step) {
         case TReadStep::Next:
             break;
+        case TReadStep::Doubted:
+            ReadAgainSinceConfirmed();
+            break;
         case TReadStep::Rewritten:
             Wrote = true;
             break;
@@ -164,6 +168,7 @@ void TReadWalk::Follow(TReadStep step) {
 }
 
 void TReadWalk::ReadAgainSinceConfirmed() {
+    if (Walk.OnDoubt) Walk.OnDoubt();
     Update.ReadsFallQuiet();
     if (++Rereads > TFirmwareUpdate::DoubtfulReads) return BusTooBusy();
     From(Checked);

@@ -111,6 +111,11 @@ TFirmwareUpdate::TStored TFirmwareUpdate::InfoBlockReads(const std::uint8_t* exp
 
 bool TFirmwareUpdate::VerifyPass() {
     int rewrites = 0;  // of the block at address
+    // No block is rewritten into a unit not shown, since the pass began or since the last doubtful
+    // answer, to read "update begun" and be of the run's board: a plain check's answer may be a
+    // late copy of an earlier one, and a unit switched in without a silence shows only as a doubt.
+    // Only a pass that has a block to mend pays for it.
+    bool unitShown = false;
     // Silence, the user's OK and an identification: the unit may be another one of the same
     // board, so nothing read before counts.
     auto resume = [this] { return ResumeAfterSilence() ? TReadStep::FromStart : TReadStep::End; };
@@ -125,6 +130,7 @@ bool TFirmwareUpdate::VerifyPass() {
     walk.Fail = [this] { return RunFailed(); };
     walk.OnRestart = [&](std::uint32_t) { rewrites = 0; };
     walk.OnSilence = resume;
+    walk.OnDoubt = [&] { unitShown = false; };
     walk.ReadTwice = [this](std::uint32_t a, std::optional<std::uint32_t> before) {
         return before && SameImage(a, *before);
     };
@@ -136,6 +142,17 @@ bool TFirmwareUpdate::VerifyPass() {
         // Mend the block, then read and compare it again; a block that will not take the
         // image fails the run before anything is committed.
         if (rewrites == RewritesPerBlock) return RunFailed(), TReadStep::End;
+        if (!unitShown) {
+            switch (CheckMarkedUnit()) {
+                case TUnitCheck::Ended:
+                    return TReadStep::End;
+                case TUnitCheck::Unsure:
+                    return TReadStep::Doubted;
+                case TUnitCheck::Marked:
+                    unitShown = true;
+                    break;
+            }
+        }
         ++rewrites;
         const auto written = WriteBlock(address, ShortTimeoutMs);
         Pause(50);

@@ -48,6 +48,9 @@ inline const sim::TReaction Unstored{sim::TReaction::Unstored};
 inline auto Write(std::uint32_t address) {
     return [address](const TLanMsg& m) { return IsBlockWrite(m, address); };
 }
+inline auto Read(std::uint32_t address) {
+    return [address](const TLanMsg& m) { return IsBlockRead(m, address); };
+}
 
 // The block at 0x2010 and the two before it share a 64-byte row; the verify pass's check
 // confirms the blocks up to 0x1500 with the read after it.
@@ -132,6 +135,19 @@ inline const TResetCase ResetCases[] = {
      texts::UnmarkedUnitMarked},
     {"UnitOfTheOtherBoardSwappedInTheWritePass",
      {{Write(Block), 1, SwapTo(module::BoardV14, 600)}},
+     64,
+     TRunOutcome::Failed,
+     texts::UnmarkedUnitMarked},
+    // Switched in with no silence at a read of the verify pass, after the pass had mended a block
+    // (the unit shown to be the marked one then): the read is answered only on its second send,
+    // by the other unit, whose block differs from the image.
+    {"UnitOfTheSameBoardSwappedAtAVerifyRead",
+     {{Write(0x1508), 1, Unstored}, {Read(Block), 1, SwapTo(module::BoardV17, 0)}},
+     64,
+     TRunOutcome::Failed,
+     texts::UnmarkedUnitMarked},
+    {"UnitOfTheOtherBoardSwappedAtAVerifyRead",
+     {{Write(0x1508), 1, Unstored}, {Read(Block), 1, SwapTo(module::BoardV14, 0)}},
      64,
      TRunOutcome::Failed,
      texts::UnmarkedUnitMarked},

@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <stop_token>
 #include <string>
 
+#include "tests/support/MessageBuilder.h"
 #include "tests/support/RecordingView.h"
 #include "tests/support/ScriptedLink.h"
 #include "tests/update/ResetCases.h"
@@ -24,9 +26,9 @@ namespace {
 
 using namespace nalvik::test::resets;
 
-class ResetRun : public ::testing::TestWithParam<TResetCase> {
+class RunFixture : public ::testing::Test {
 protected:
-    ResetRun() : Update(Link, View) {
+    RunFixture() : Update(Link, View) {
         Update.Pause = [this](unsigned ms) { Link.Sleep(ms); };
         Update.TimeText = [] { return std::string("12:00:00"); };
         Update.Now = [this] { return Link.Now(); };
@@ -37,6 +39,8 @@ protected:
     TRecordingView View;
     TFirmwareUpdate Update;
 };
+
+class ResetRun : public RunFixture, public ::testing::WithParamInterface<TResetCase> {};
 
 }  // namespace
 
@@ -95,4 +99,70 @@ TEST_F(ResetRun, AModuleThatKeepsLosingABlockEndsTheRunBeforeTheCommit) {
     EXPECT_EQ(View.Errors, std::vector<std::string>{texts::BusTooBusy});
     EXPECT_EQ(walks, TFirmwareUpdate::WritingWalks);
     EXPECT_EQ(Link.Module.Flash[InfoBlockAddress], 0xFF);
+}
+
+// The verify pass's first check is answered by a late copy of an earlier marker answer ("update
+// begun") while another unit, reading as committed, takes the module's place unheard. That unit's
+// blocks differ from the image, and nothing after the check is doubtful.
+class CopyAtTheFirstCheck : public RunFixture,
+                            public ::testing::WithParamInterface<std::uint8_t> {};
+
+TEST_P(CopyAtTheFirstCheck, NoBlockGoesIntoTheSwappedUnit) {
+    int markerReads = 0;
+    bool swapped = false;
+    int blocksIntoTheOtherUnit = 0;
+    Link.OnRequest = [&](const TLanMsg& m) {
+        if (swapped) blocksIntoTheOtherUnit += m.Cmd == CmdMemoryWrite && m.DataLen == 10;
+        sim::TReaction reaction;
+        // The start marker's read-back is the first marker read, the verify pass's check the
+        // second.
+        if (IsMarkerRead(m) && ++markerReads == 2) {
+            Link.Arrive(Answer(MainModuleNode, CmdMemoryRead, {MarkerBegun}),
+                        Link.Now() + std::chrono::milliseconds(20));
+            reaction.SwapTo = GetParam();
+            swapped = true;
+        }
+        return reaction;
+    };
+    View.Answers = {true, true, true};
+    const TProgramResult result = Update.ProgramModule({}, {});
+
+    ASSERT_TRUE(swapped);
+    EXPECT_EQ(blocksIntoTheOtherUnit, 0);
+    EXPECT_EQ(result.Outcome, TRunOutcome::Failed);
+    EXPECT_EQ(Link.Module.Flash[InfoBlockAddress], 0xFF) << "the swapped unit is marked";
+    EXPECT_EQ(View.Errors, std::vector<std::string>{texts::UnmarkedUnitMarked});
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, CopyAtTheFirstCheck,
+                         ::testing::Values(module::BoardV17, module::BoardV14));
+
+// The same swap, and every marker read of the other unit answered short: its marker never reads
+// settled. Nothing is written into it, and the walk gives up within its bound on doubts.
+TEST_F(RunFixture, AUnitWhoseMarkerNeverReadsSettledGetsNoBlock) {
+    int markerReads = 0;
+    int requests = 0;
+    bool swapped = false;
+    int blocksIntoTheOtherUnit = 0;
+    std::stop_source stop;
+    Link.OnRequest = [&](const TLanMsg& m) {
+        if (swapped) blocksIntoTheOtherUnit += m.Cmd == CmdMemoryWrite && m.DataLen == 10;
+        if (++requests == 20000) stop.request_stop();  // far past any bound the walk keeps
+        sim::TReaction reaction;
+        if (IsMarkerRead(m) && ++markerReads == 2) {
+            Link.Arrive(Answer(MainModuleNode, CmdMemoryRead, {MarkerBegun}),
+                        Link.Now() + std::chrono::milliseconds(20));
+            reaction.SwapTo = module::BoardV17;
+            swapped = true;
+        } else if (swapped && IsMarkerRead(m)) {
+            reaction.What = sim::TReaction::Short;
+        }
+        return reaction;
+    };
+    const TProgramResult result = Update.ProgramModule({}, stop.get_token());
+
+    EXPECT_EQ(blocksIntoTheOtherUnit, 0);
+    EXPECT_EQ(result.Outcome, TRunOutcome::Failed);
+    EXPECT_EQ(View.Errors, std::vector<std::string>{texts::BusTooBusy});
+    EXPECT_LT(requests, 20000);
 }

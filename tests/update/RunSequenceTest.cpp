@@ -76,15 +76,17 @@ const TSequenceCase Cases[] = {
      Join({{"identify", "board check", "board check"}, Opening,
            {"writes", "reads", "identify", "board check"}, Closing}),
      {10, 100, 10, 100, 10, 100, 10, 100, 10, 100, 200, 10, 10}},
-    // A block found wrong is written again, 50 ms before it is read again.
+    // A block found wrong is written again, 50 ms before it is read again; before the pass's
+    // first rewrite the unit's marker is read once the line is quiet, and the unit identified.
     {"V17OneRewrite", {.Board = 0x17},
      [](sim::TSimMainModule& module, const TLanMsg&) {
          // Lost after it was written, found by the first read.
          if (Seen(module, [](const TLanMsg& m) { return IsBlockRead(m, 0x3000); }) == 1)
              module.Flash[0x3000] ^= 0x5A;
      },
-     Join({{"identify"}, Opening, {"writes", "reads", "writes", "reads", "identify"}, Closing}),
-     {10, 100, 50, 10, 100, 200, 10, 10}},
+     Join({{"identify"}, Opening,
+           {"writes", "reads", "identify", "writes", "reads", "identify"}, Closing}),
+     {10, 100, 10, 100, 50, 10, 100, 200, 10, 10}},
 };
 // clang-format on
 
