@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "link/ModuleLink.h"
+#include "update/FirmwareImages.h"
 #include "update/FirmwareUpdate.h"
 #include "update/ModuleCommands.h"
 #include "update/UpdateTexts.h"
@@ -50,6 +51,17 @@ TRunOutcome TFirmwareUpdate::AskMode() {
     const bool supported = a[0] == SupportedMajor && a[1] >= MinorFrom && a[1] <= MinorTo &&
                            (a[5] == BoardV14 || a[5] == BoardV17);
     View.AddLogLine(supported ? texts::UpdateAllowed : texts::VersionNotSupported);
+    // A module whose update was completed and that already holds the image's version gains
+    // nothing from a run; one whose update was begun must be programmed whatever it reports.
+    const std::uint8_t imageMajor = nalvik::ImageByte(a[5], InfoBlockAddress + 2);
+    const std::uint8_t imageMinor = nalvik::ImageByte(a[5], InfoBlockAddress + 3);
+    if (supported && (*marker)[0] == 0 && a[0] == imageMajor && a[1] == imageMinor) {
+        char version[8];
+        std::snprintf(version, sizeof version, "%02X.%02X", a[0], a[1]);
+        char current[160];
+        std::snprintf(current, sizeof current, texts::AlreadyCurrentFormat, version);
+        View.AddLogLine(current);
+    }
     return TRunOutcome::Completed;
 }
 

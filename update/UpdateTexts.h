@@ -21,6 +21,9 @@ inline constexpr const char* UpdateStarted = "Процесс обновлени�
 inline constexpr const char* UpdateAllowed = "Разрешено обновление ПО";
 inline constexpr const char* VersionNotSupported =
     "Программа обновления ПО не поддерживает текущую версию ПО";
+// Filled with the version, as "05.30": the module holds what this program would write.
+inline constexpr const char* AlreadyCurrentFormat =
+    "В модуле уже версия %s, которую записывает эта программа: обновлять его не нужно";
 inline constexpr const char* ProgrammingStarted = "Начало программирования ";
 inline constexpr const char* ProgrammingFailed =
     "Программирование закончилось неудачно, попробуйте ещё раз ";

@@ -101,6 +101,12 @@ TEST_F(QueryModeTest, ReportsMarkerVersionAndVerdict) {
     const Case cases[] = {
         {{.Board = 0x17, .Major = 5, .Minor = 0x30, .Day = 0x23, .Month = 0x09, .Year = 0x20},
          {texts::UpdateNotStarted, "PCB: V17; Текущая версия: 05.30  от 23.09.2020;",
+          texts::UpdateAllowed,
+          "В модуле уже версия 05.30, которую записывает эта программа: обновлять его не нужно"}},
+        // The image's version, but an update begun: it must be programmed all the same.
+        {{.Board = 0x17, .Major = 5, .Minor = 0x30, .Day = 0x23, .Month = 0x09, .Year = 0x20,
+          .Marker = 0xFF},
+         {texts::UpdateStarted, "PCB: V17; Текущая версия: 05.30  от 23.09.2020;",
           texts::UpdateAllowed}},
         {{.Board = 0x14, .Major = 5, .Minor = 0x2A, .Day = 0x01, .Month = 0x0B, .Year = 0x19,
           .Marker = 0xFF},
