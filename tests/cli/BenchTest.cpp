@@ -288,7 +288,9 @@ TEST(Bench, QueryAndVerifyRunOnEveryAdapterWithALinePerEvent) {
     } cases[] = {
         {"query",
          0,
-         {first.Port + ": done: Разрешено обновление ПО", "completed on 2 of 2 modules"}},
+         {first.Port + ": done: В модуле уже версия 05.30, которую записывает эта программа: "
+                       "обновлять его не нужно",
+          "completed on 2 of 2 modules"}},
         {"verify",
          1,
          {first.Port + ": done: the module matches the image for V17",

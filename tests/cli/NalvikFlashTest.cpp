@@ -247,15 +247,15 @@ TEST(NalvikFlash, LogFileKeepsARecordOfEveryRun) {
     std::ifstream in(logFile);
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
-    ASSERT_EQ(lines.size(), 8u) << "three log lines and the exit, twice";
+    ASSERT_EQ(lines.size(), 10u) << "four log lines and the exit, twice";
     for (const std::string& line : lines) {
         // "2026-12-16 08:50:01 query: ..."
         EXPECT_EQ(line.substr(19, 8), " query: ") << line;
         EXPECT_EQ(line[4], '-') << line;
     }
     EXPECT_EQ(lines[1].substr(27), "PCB: V17; Текущая версия: 05.30  от 23.09.2020;");
-    EXPECT_EQ(lines[3].substr(27), "exit 0");
-    EXPECT_EQ(lines[7].substr(27), "exit 0");
+    EXPECT_EQ(lines[4].substr(27), "exit 0");
+    EXPECT_EQ(lines[9].substr(27), "exit 0");
 }
 
 TEST(NalvikFlash, ItsOwnMessagesSpeakTheUsersLanguage) {

@@ -317,7 +317,9 @@ const TCase Cases[] = {
      [](TWindows& w) {
          EXPECT_EQ(w.Skin.Log, (TLines{"Процесс обновления ПО ещё не начат;",
                                        "PCB: V17; Текущая версия: 05.30  от 23.09.2020;",
-                                       "Разрешено обновление ПО"}));
+                                       "Разрешено обновление ПО",
+                                       "В модуле уже версия 05.30, которую записывает эта "
+                                       "программа: обновлять его не нужно"}));
      }},
     {"the change-log window opens afresh at each click, and its button is off during a run",
      [](TWindows& w) {
@@ -582,7 +584,9 @@ TEST(WindowLogic, APulledOrPluggedAdapterIsSaidWhileTheWindowWaits) {
     EXPECT_EQ(w.Skin.Log, (TLines{"Адаптер отключён.", "Адаптер подключён."}));
     EXPECT_TRUE(w.Session.Adapter().IsConnected()) << "opened again";
     w.Logic.ModeQueryClicked();
-    EXPECT_EQ(w.Skin.Log.back(), "Разрешено обновление ПО") << "the replugged adapter works";
+    EXPECT_EQ(w.Skin.Log.back(),
+              "В модуле уже версия 05.30, которую записывает эта программа: обновлять его не нужно")
+        << "the replugged adapter works";
 
     w.Skin.DuringRun = [&] {
         *plugged = false;

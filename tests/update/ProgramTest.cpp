@@ -90,7 +90,9 @@ TEST_F(ProgramTest, BoardV14CommitsItsOwnImage) {
     EXPECT_EQ(Update->QueryMode(), TRunOutcome::Completed);
     EXPECT_EQ(View.Log, (std::vector<std::string>{texts::UpdateNotStarted,
                                                   "PCB: V14; Текущая версия: 05.30  от 23.09.2020;",
-                                                  texts::UpdateAllowed}));
+                                                  texts::UpdateAllowed,
+                                                  "В модуле уже версия 05.30, которую записывает "
+                                                  "эта программа: обновлять его не нужно"}));
 }
 
 TEST_F(ProgramTest, ProtectedRangesAreSkippedUnlessFactoryOutputs) {

@@ -202,7 +202,9 @@ TEST_F(MainWindowTest, TheModeQueryReportsTheModuleInTheLog) {
     EXPECT_EQ(LogLines(),
               (QStringList{QStringLiteral("Процесс обновления ПО ещё не начат;"),
                            QStringLiteral("PCB: V17; Текущая версия: 05.30  от 23.09.2020;"),
-                           QStringLiteral("Разрешено обновление ПО")}));
+                           QStringLiteral("Разрешено обновление ПО"),
+                           QStringLiteral("В модуле уже версия 05.30, которую записывает эта "
+                                          "программа: обновлять его не нужно")}));
 }
 
 TEST_F(MainWindowTest, BusNodesAreAnsweredOnTheEventLoopBetweenRuns) {
@@ -313,7 +315,7 @@ TEST_F(MainWindowTest, EnterPressesAFocusedButtonAndTabLeavesTheMemo) {
         QCoreApplication::sendEvent(target, &up);
     };
     press(Form->ModeQueryButton, Qt::Key_Enter, QStringLiteral("\r"));
-    EXPECT_EQ(LogLines().size(), 3) << "the mode query ran";
+    EXPECT_EQ(LogLines().size(), 4) << "the mode query ran";
     press(Form->StartButton, Qt::Key_Return, QStringLiteral("\r"));
     EXPECT_TRUE(Dialog->isVisible());
     Dialog->hide();
