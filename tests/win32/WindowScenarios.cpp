@@ -290,7 +290,7 @@ void ModeQuery(const TProgram& program) {
     HWND main = program.WaitFor(MainWindowClass, "the main window");
     Click(main, ModeQueryButtonId);
     // After the line that says the adapter is there.
-    WaitFor([&] { return LogLines(main).size() == 4; }, "the mode query's three lines");
+    WaitFor([&] { return LogLines(main).size() == 5; }, "the mode query's four lines");
     std::vector<std::string> lines = LogLines(main);
     lines.erase(lines.begin());
     ExpectLine(lines, 0, "Процесс обновления ПО ещё не начат;", false);
@@ -298,6 +298,7 @@ void ModeQuery(const TProgram& program) {
                                                 "[0-9]{2}\\.[0-9]{2}\\.20[0-9]{2};")),
           "the version line is \"" + lines[1] + "\"");
     ExpectLine(lines, 2, "Разрешено обновление ПО", false);
+    ExpectLine(lines, 3, "В модуле уже версия 05.30", false);
 }
 
 // The start button pressed while the program cannot run, with Enter, Space and a click on OK
