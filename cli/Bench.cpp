@@ -7,12 +7,12 @@
 #include <filesystem>
 #include <map>
 
-#include "cli/ChildRuns.h"
 #include "cli/Commands.h"
 #include "cli/Interrupt.h"
 #include "cli/Translation.h"
 #include "front/WindowTexts.h"
 #include "link/AdapterDescription.h"
+#include "runs/ChildRuns.h"
 
 namespace nalvik::cli {
 

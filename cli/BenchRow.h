@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/ChildEvent.h"
 #include "front/VersionLine.h"
+#include "runs/ChildEvent.h"
 
 namespace nalvik::cli {
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "cli/ChildRuns.h"
 #include "cli/Interrupt.h"
 #include "cli/JobRecording.h"
 #include "cli/LossWatch.h"
@@ -17,6 +16,7 @@
 #include "front/WindowTexts.h"
 #include "link/Adapter.h"
 #include "link/AdapterDescription.h"
+#include "runs/ChildRuns.h"
 #include "update/FirmwareImages.h"
 #include "update/FirmwareUpdate.h"
 #include "update/IntelHex.h"
@@ -104,7 +104,7 @@ bool Confirmed(const TProgramArgs& args, TConsoleView& view) {
 int RunBenchCommand(const TBenchPlan& plan, const TProgramArgs* programArgs, TBenchScreen& screen,
                     TConsoleView& view, TLogFile* logFile) {
     if (std::string whyNot; !ChildRunsAvailable(whyNot)) {
-        view.Note("nalvik-flash: " + whyNot);
+        view.Note("nalvik-flash: " + std::string(Translate(whyNot.c_str())));
         return ExitUsage;
     }
     if (plan.Serials.empty() && plan.Ports.empty()) {

@@ -5,10 +5,10 @@
 #include <ctime>
 
 #include "cli/BenchRow.h"
-#include "cli/JsonEvents.h"
 #include "cli/Translation.h"
 #include "records/JobCsv.h"
 #include "records/System.h"
+#include "runs/JsonEvents.h"
 
 namespace nalvik::cli {
 

@@ -1,4 +1,4 @@
-#include "cli/ChildRuns.h"
+#include "runs/ChildRuns.h"
 
 #include <fcntl.h>
 #include <poll.h>

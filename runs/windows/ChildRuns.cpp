@@ -1,17 +1,17 @@
-#include "cli/ChildRuns.h"
+#include "runs/ChildRuns.h"
 
 #include <windows.h>
 
-#include "cli/Translation.h"
 #include "platform/windows/WideText.h"
 
 namespace nalvik::cli {
 
-// Not built on Windows yet: the bench options say so instead of starting anything.
+// Not built on Windows yet: the bench options say so instead of starting anything (the reason
+// in English, a message of the command line's catalogue).
 bool ChildRunsAvailable(std::string& whyNot) {
     whyNot =
-        Tr("--all and several --serial or --port are not available on Windows yet; program "
-           "one module at a time");
+        "--all and several --serial or --port are not available on Windows yet; program one "
+        "module at a time";
     return false;
 }
 
