@@ -11,6 +11,11 @@
 // adapter's USB side (by default a full-speed chip's: 1 ms frames, 5 ms latency timer, 62-byte
 // buffer): what a real adapter takes.
 //
+// Beside them, for the runs with the line model, the whole run is set against the plain sequence
+// of its passes (bench/PlainSequence.h): what the line alone would take, and what the USB model at
+// best would take, for identification and the marker as the run made them, one write and one
+// read per block, and the commit. The whole run's requests are counted as the module heard them.
+//
 // The program keeps its threads on one processor, as the front ends do; --any-processor lets the
 // system place them, to show what that choice is worth.
 //
@@ -24,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/PlainSequence.h"
 #include "link/Adapter.h"
 #include "link/AdapterDescription.h"
 #include "platform/NotifyWindow.h"
@@ -46,12 +52,17 @@ struct TMark {
     Clock::time_point Time{};
     std::uint64_t Bytes = 0;         // both directions
     std::uint64_t Transactions = 0;  // block writes and reads the module answered
+    std::uint64_t Requests = 0;      // every request to the module that asks for an answer
 };
 
 TMark MarkNow(sim::TSimWorld& world) {
     return world.Locked([](sim::TSimWorld& w) {
-        return TMark{Clock::now(), w.BytesToAdapter + w.BytesToPc,
-                     w.MainModule.BlockWrites + w.MainModule.BlockReads};
+        const auto& heard = w.MainModule.Requests;
+        return TMark{
+            Clock::now(), w.BytesToAdapter + w.BytesToPc,
+            w.MainModule.BlockWrites + w.MainModule.BlockReads,
+            static_cast<std::uint64_t>(std::count_if(
+                heard.begin(), heard.end(), [](const TLanMsg& m) { return m.ReplyWanted != 0; }))};
     });
 }
 
@@ -96,8 +107,14 @@ struct TRun {
     double PassesS = 0;   // to the last block read
     double ClosingS = 0;  // from it to the end of the verify pass
     std::uint64_t PassTransactions = 0;
-    double PassLineS = 0;   // the line's limit for the passes' bytes
-    double TotalLineS = 0;  // the line's limit for the whole run's bytes, plus its set pauses
+    double PassLineS = 0;        // the line's limit for the passes' bytes
+    double TotalLineS = 0;       // the line's limit for the whole run's bytes, plus its set pauses
+    std::uint64_t Requests = 0;  // the whole run's
+    // The plain sequence: identification and marker as this run made them, then the passes'
+    // blocks and the commit as bench::PlainSequence counts them.
+    std::uint64_t PlainRequests = 0;
+    double PlainLineS = 0;
+    double PlainUsbS = 0;  // with this run's own time up to the passes
 };
 
 double Seconds(Clock::duration d) {
@@ -115,7 +132,7 @@ bool FlashHoldsImage(sim::TSimWorld& world) {
     });
 }
 
-TRun RunOnce(bool lineDelay, std::optional<sim::TUsbTiming> usb) {
+TRun RunOnce(bool lineDelay, std::optional<sim::TUsbTiming> usb, const sim::TUsbTiming& chip) {
     sim::TSimOptions options;
     options.LineDelay = lineDelay;
     options.Usb = usb;
@@ -148,6 +165,15 @@ TRun RunOnce(bool lineDelay, std::optional<sim::TUsbTiming> usb) {
         run.PassTransactions = view.LastBlock.Transactions - view.PassesStart.Transactions;
         run.PassLineS = static_cast<double>(view.LastBlock.Bytes - view.PassesStart.Bytes) * byteS;
         run.TotalLineS = static_cast<double>(end.Bytes - start.Bytes) * byteS + pausedMs / 1e3;
+        run.Requests = end.Requests - start.Requests;
+        const bench::TPlainSequence plain = bench::PlainSequence(
+            world.Locked([](sim::TSimWorld& w) { return w.MainModule.Identity.Board; }), false,
+            chip);
+        const std::uint64_t opening = view.PassesStart.Requests - start.Requests;
+        run.PlainRequests = opening + plain.Transactions;
+        run.PlainLineS =
+            static_cast<double>(view.PassesStart.Bytes - start.Bytes) * byteS + plain.LineS;
+        run.PlainUsbS = Seconds(view.PassesStart.Time - start.Time) + plain.UsbS;
     }
     return run;
 }
@@ -166,6 +192,17 @@ void PrintRow(const char* label, const TRun& r, bool lineDelay) {
     if (lineDelay)
         std::printf(" %9.3f %7.4f %7.4f", r.PassLineS, r.PassLineS / r.PassesS,
                     r.TotalLineS / r.TotalS);
+    std::printf("\n");
+}
+
+// The whole run against the plain sequence: requests, and time against the plain sequence's
+// line time (and, with the USB model, against its time through the model at best).
+void PrintAgainstPlain(const std::string& label, const TRun& r, bool usbModel) {
+    std::printf("%-22s %9.3f %8llu %8llu %9.3f %7.3f", label.c_str(), r.TotalS,
+                static_cast<unsigned long long>(r.Requests),
+                static_cast<unsigned long long>(r.PlainRequests), r.PlainLineS,
+                r.TotalS / r.PlainLineS);
+    if (usbModel) std::printf(" %9.3f %7.3f", r.PlainUsbS, r.TotalS / r.PlainUsbS);
     std::printf("\n");
 }
 
@@ -239,18 +276,30 @@ int main(int argc, char** argv) {
     } modes[] = {{"no delay", false, false, runs},
                  {"115200 8N2", true, false, lineRuns},
                  {"8N2 + USB", true, true, usbRuns}};
+    struct TAgainstPlain {
+        std::string Label;
+        TRun Run;
+        bool UsbModel;
+    };
+    std::vector<TAgainstPlain> againstPlain;
     for (const auto& mode : modes) {
         if (mode.Runs == 0) continue;
         std::vector<TRun> all;
         for (int i = 0; i < mode.Runs; ++i) {
             all.push_back(
-                RunOnce(mode.LineDelay, mode.UsbModel ? std::optional(usb) : std::nullopt));
+                RunOnce(mode.LineDelay, mode.UsbModel ? std::optional(usb) : std::nullopt, usb));
             const std::string label = std::string(mode.Name) + " #" + std::to_string(i + 1);
             PrintRow(label.c_str(), all.back(), mode.LineDelay);
+            if (mode.LineDelay) againstPlain.push_back({label, all.back(), mode.UsbModel});
             std::fflush(stdout);
         }
         const std::string label = std::string(mode.Name) + " median";
         PrintRow(label.c_str(), Median(all), mode.LineDelay);
+    }
+    if (!againstPlain.empty()) {
+        std::printf("\n%-22s %9s %8s %8s %9s %7s %9s %7s\n", "run", "total s", "requests", "plain",
+                    "plain line", "ratio", "plain USB", "ratio");
+        for (const auto& row : againstPlain) PrintAgainstPlain(row.Label, row.Run, row.UsbModel);
     }
     std::printf(
         "\npasses s: from the first block written to the last block read; close s: from there "
@@ -260,6 +309,12 @@ int main(int argc, char** argv) {
         "the whole run, its set\npauses added to the line time. 8N2 + USB: the line model and "
         "the adapter's USB side (%lld us\nframes, %lld ms latency timer, %d-byte buffer), the "
         "line's limit alone beside it.\n"
+        "requests: every request of the whole run that asks the module for an answer; plain: "
+        "those of the\nplain sequence (identification and marker as the run made them, one "
+        "write and one read per\nblock, the commit); plain line: its line time; plain USB: its "
+        "blocks and commit through the USB\nmodel with only the model's waits (a frame out, "
+        "the line time rounded up to whole frames), plus\nthe run's own time up to the "
+        "passes; ratio: total s against each.\n"
         "Reproduce (RelWithDebInfo build): cmake --build BUILD --target nalvik-bench-full-run && "
         "%s --runs %d --line-runs %d --usb-runs %d%s",
         static_cast<long long>(usb.FrameTime.count()),
