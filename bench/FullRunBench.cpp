@@ -19,12 +19,19 @@
 // The program keeps its threads on one processor, as the front ends do; --any-processor lets the
 // system place them, to show what that choice is worth.
 //
+// With --port the run goes instead (or as well) through the program's own backend for a serial
+// port (a pseudo-terminal on Linux, a COM port on Windows, e.g. one that Wine maps to a
+// pseudo-terminal) to whatever answers there, typically nalvik-sim --line-model --usb-model: the
+// path a front end takes with --port. Only times and the procedures' requests are known there.
+//
 // Usage: nalvik-bench-full-run [--runs N] [--line-runs N] [--usb-runs N] [--any-processor]
 //                              [--usb-frame-us N] [--usb-latency-ms N] [--usb-buffer N]
+//                              [--port NAME [--port-runs N] [--allow-test-images]]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +39,7 @@
 #include "bench/PlainSequence.h"
 #include "link/Adapter.h"
 #include "link/AdapterDescription.h"
+#include "link/driver/DeviceChoice.h"
 #include "platform/NotifyWindow.h"
 #include "platform/Processor.h"
 #include "platform/Sleep.h"
@@ -71,17 +79,17 @@ TMark MarkNow(sim::TSimWorld& world) {
 // benchmark run must not need one).
 class TBenchView : public UpdateView {
 public:
-    explicit TBenchView(sim::TSimWorld& world) : World(world) {}
+    explicit TBenchView(std::function<TMark()> markNow) : MarkNow(std::move(markNow)) {}
 
     void ClearLog() override { LastLine.clear(); }
     void AddLogLine(const std::string& text) override {
-        if (text.starts_with(texts::ProgrammingStarted)) PassesStart = MarkNow(World);
-        if (text == texts::WriteFinished) PassesEnd = MarkNow(World);
+        if (text.starts_with(texts::ProgrammingStarted)) PassesStart = MarkNow();
+        if (text == texts::WriteFinished) PassesEnd = MarkNow();
         LastLine = text;
     }
     void RefreshLog() override {}
     void SetProgress(int position, int maximum) override {
-        if (position == maximum && !LastBlock.Transactions) LastBlock = MarkNow(World);
+        if (position == maximum && LastBlock.Time == Clock::time_point{}) LastBlock = MarkNow();
     }
     void SetPercentText(const std::string&) override {}
     bool AskOkCancel(const std::string& text) override {
@@ -99,7 +107,37 @@ public:
     std::string LastLine;
 
 private:
-    sim::TSimWorld& World;
+    std::function<TMark()> MarkNow;
+};
+
+// The procedures' link, counting the requests that go through it: what a run through a serial
+// port can know of its transactions.
+class TCountingLink : public TModuleLink {
+public:
+    explicit TCountingLink(TModuleLink& link) : Link(link) {}
+
+    bool Connect() override { return Link.Connect(); }
+    bool IsOffline() const override { return Link.IsOffline(); }
+    TExchange Transact(std::uint8_t src, std::uint8_t dst, std::uint8_t cmd, std::uint8_t dataLen,
+                       const std::uint8_t* data, std::uint8_t* answer,
+                       std::uint32_t replyTimeoutMs) override {
+        const TExchange exchange =
+            Link.Transact(src, dst, cmd, dataLen, data, answer, replyTimeoutMs);
+        Requests += exchange.Sends > 0 ? 1 : 0;
+        return exchange;
+    }
+    void SendMessage(std::uint8_t src, std::uint8_t dst, std::uint8_t cmd, std::uint8_t dataLen,
+                     const std::uint8_t* data, bool replyWanted, bool isReply) override {
+        Link.SendMessage(src, dst, cmd, dataLen, data, replyWanted, isReply);
+    }
+    std::uint32_t UnclaimedAnswers(std::uint8_t src, std::uint8_t cmd) const override {
+        return Link.UnclaimedAnswers(src, cmd);
+    }
+
+    std::uint64_t Requests = 0;
+
+private:
+    TModuleLink& Link;
 };
 
 struct TRun {
@@ -142,7 +180,7 @@ TRun RunOnce(bool lineDelay, std::optional<sim::TUsbTiming> usb, const sim::TUsb
         TAdapter adapter(world.Opener());
         adapter.SetDeviceDescription(AdapterDescription);
         adapter.Connect();
-        TBenchView view(world);
+        TBenchView view([&world] { return MarkNow(world); });
         TFirmwareUpdate update(adapter, view);
         unsigned pausedMs = 0;
         update.Pause = [&](unsigned ms) {
@@ -178,6 +216,35 @@ TRun RunOnce(bool lineDelay, std::optional<sim::TUsbTiming> usb, const sim::TUsb
     return run;
 }
 
+// A whole run through the program's own backend for a serial port, against a simulator beside
+// it: only times and the requests the procedures made are known here. The plain sequence's
+// figures count identification and the marker as the run made them (requests and time).
+TRun RunThroughPort(const std::string& port, const sim::TUsbTiming& chip) {
+    TRun run;
+    TAdapter adapter(RequestedOpener(PlatformBackends(), FrontEndRequest({}, port, "")));
+    adapter.SetDeviceDescription(AdapterDescription);
+    TCountingLink link(adapter);
+    TBenchView view([&link] { return TMark{Clock::now(), 0, 0, link.Requests}; });
+    TFirmwareUpdate update(link, view);
+    const TMark start{Clock::now(), 0, 0, 0};
+    update.ProgramModule({}, {});
+    const TMark end{Clock::now(), 0, 0, link.Requests};
+    if (!view.LastLine.starts_with(texts::ProgrammingDone)) {
+        std::fprintf(stderr, "the run through %s did not program the module (last line: %s)\n",
+                     port.c_str(), view.LastLine.c_str());
+        std::exit(1);
+    }
+    run.TotalS = Seconds(end.Time - start.Time);
+    run.PassesS = Seconds(view.LastBlock.Time - view.PassesStart.Time);
+    run.ClosingS = Seconds(view.PassesEnd.Time - view.LastBlock.Time);
+    run.PassTransactions = view.LastBlock.Requests - view.PassesStart.Requests;
+    run.Requests = end.Requests;
+    const bench::TPlainSequence plain = bench::PlainSequence(update.BoardCode, false, chip);
+    run.PlainRequests = view.PassesStart.Requests + plain.Transactions;
+    run.PlainUsbS = Seconds(view.PassesStart.Time - start.Time) + plain.UsbS;
+    return run;
+}
+
 // The run with the median time of the passes.
 TRun Median(std::vector<TRun> runs) {
     std::sort(runs.begin(), runs.end(),
@@ -198,10 +265,13 @@ void PrintRow(const char* label, const TRun& r, bool lineDelay) {
 // The whole run against the plain sequence: requests, and time against the plain sequence's
 // line time (and, with the USB model, against its time through the model at best).
 void PrintAgainstPlain(const std::string& label, const TRun& r, bool usbModel) {
-    std::printf("%-22s %9.3f %8llu %8llu %9.3f %7.3f", label.c_str(), r.TotalS,
+    std::printf("%-22s %9.3f %8llu %8llu", label.c_str(), r.TotalS,
                 static_cast<unsigned long long>(r.Requests),
-                static_cast<unsigned long long>(r.PlainRequests), r.PlainLineS,
-                r.TotalS / r.PlainLineS);
+                static_cast<unsigned long long>(r.PlainRequests));
+    if (r.PlainLineS > 0)
+        std::printf(" %9.3f %7.3f", r.PlainLineS, r.TotalS / r.PlainLineS);
+    else
+        std::printf(" %9s %7s", "-", "-");
     if (usbModel) std::printf(" %9.3f %7.3f", r.PlainUsbS, r.TotalS / r.PlainUsbS);
     std::printf("\n");
 }
@@ -227,6 +297,9 @@ int main(int argc, char** argv) {
     int lineRuns = 3;
     int usbRuns = 1;
     bool anyProcessor = false;
+    std::string port;
+    int portRuns = 1;
+    bool allowTestImages = false;
     sim::TUsbTiming usb;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -238,6 +311,12 @@ int main(int argc, char** argv) {
             usbRuns = Count(argc, argv, i);
         } else if (arg == "--any-processor") {
             anyProcessor = true;
+        } else if (arg == "--port" && i + 1 < argc) {
+            port = argv[++i];
+        } else if (arg == "--port-runs") {
+            portRuns = Count(argc, argv, i);
+        } else if (arg == "--allow-test-images") {
+            allowTestImages = true;
         } else if (arg == "--usb-frame-us") {
             usb.FrameTime = std::chrono::microseconds(Count(argc, argv, i, 1));
         } else if (arg == "--usb-latency-ms") {
@@ -247,10 +326,19 @@ int main(int argc, char** argv) {
         } else {
             std::fprintf(stderr,
                          "usage: %s [--runs N] [--line-runs N] [--usb-runs N] [--any-processor]\n"
-                         "       [--usb-frame-us N] [--usb-latency-ms N] [--usb-buffer N]\n",
+                         "       [--usb-frame-us N] [--usb-latency-ms N] [--usb-buffer N]\n"
+                         "       [--port NAME [--port-runs N] [--allow-test-images]]\n",
                          argv[0]);
             return 2;
         }
+    }
+    // Through a port the run may reach a real module: stand-in images never go there unasked.
+    if (!port.empty() && RefusesToProgram(false, allowTestImages, UsesStandInImages())) {
+        std::fprintf(stderr,
+                     "this build has stand-in images: give --allow-test-images only when %s leads "
+                     "to a simulator or a module on a test bench\n",
+                     port.c_str());
+        return 2;
     }
 
     const int processor = anyProcessor ? -1 : KeepToOneProcessor();
@@ -296,6 +384,16 @@ int main(int argc, char** argv) {
         const std::string label = std::string(mode.Name) + " median";
         PrintRow(label.c_str(), Median(all), mode.LineDelay);
     }
+    for (int i = 0; !port.empty() && i < portRuns; ++i) {
+        const std::string label = "port " + port + " #" + std::to_string(i + 1);
+        const TRun run = RunThroughPort(port, usb);
+        std::printf("%-22s %9.3f %9.3f %7.3f %8llu %10.1f\n", label.c_str(), run.TotalS,
+                    run.PassesS, run.ClosingS,
+                    static_cast<unsigned long long>(run.PassTransactions),
+                    run.PassesS * 1e6 / static_cast<double>(run.PassTransactions));
+        againstPlain.push_back({label, run, true});
+        std::fflush(stdout);
+    }
     if (!againstPlain.empty()) {
         std::printf("\n%-22s %9s %8s %8s %9s %7s %9s %7s\n", "run", "total s", "requests", "plain",
                     "plain line", "ratio", "plain USB", "ratio");
@@ -314,7 +412,8 @@ int main(int argc, char** argv) {
         "write and one read per\nblock, the commit); plain line: its line time; plain USB: its "
         "blocks and commit through the USB\nmodel with only the model's waits (a frame out, "
         "the line time rounded up to whole frames), plus\nthe run's own time up to the "
-        "passes; ratio: total s against each.\n"
+        "passes; ratio: total s against each. port: the run through --port, its requests as "
+        "the\nprocedures made them, its plain USB by the frame times given here.\n"
         "Reproduce (RelWithDebInfo build): cmake --build BUILD --target nalvik-bench-full-run && "
         "%s --runs %d --line-runs %d --usb-runs %d%s",
         static_cast<long long>(usb.FrameTime.count()),
@@ -327,6 +426,8 @@ int main(int argc, char** argv) {
         std::printf(" --usb-latency-ms %lld",
                     static_cast<long long>(usb.LatencyTimer.count() / 1000));
     if (usb.Buffer != chip.Buffer) std::printf(" --usb-buffer %d", usb.Buffer);
+    if (!port.empty())
+        std::printf(" --port %s --port-runs %d --allow-test-images", port.c_str(), portRuns);
     std::printf("\n");
     return 0;
 }
