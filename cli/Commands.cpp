@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "cli/ChildRuns.h"
 #include "cli/Interrupt.h"
 #include "cli/JobRecording.h"
 #include "cli/LossWatch.h"
@@ -103,10 +102,6 @@ bool Confirmed(const TProgramArgs& args, TConsoleView& view) {
 
 int RunBenchCommand(const TBenchPlan& plan, const TProgramArgs* programArgs, TBenchScreen& screen,
                     TConsoleView& view, TLogFile* logFile) {
-    if (std::string whyNot; !ChildRunsAvailable(whyNot)) {
-        view.Note("nalvik-flash: " + whyNot);
-        return ExitUsage;
-    }
     if (plan.Serials.empty() && plan.Ports.empty()) {
         view.Note("nalvik-flash: " + Tr("no adapter found; is it plugged in?"));
         return ExitNoAdapter;
