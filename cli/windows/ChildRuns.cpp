@@ -229,6 +229,9 @@ int TChildRuns::Start(const std::vector<std::string>& arguments, std::string& wh
         for (HANDLE* handle : {&inRead, &inWrite, &outRead, &outWrite, &errRead, &errWrite})
             CloseOnce(*handle);
         whyNot = SystemMessage(error);
+        // Some messages name the file as an insert, which is not filled in.
+        if (const auto at = whyNot.find("%1"); at != std::string::npos)
+            whyNot.replace(at, 2, Utf8(State->Program.c_str()));
         return -1;
     };
     if (State->Program.empty()) return fail(ERROR_FILE_NOT_FOUND);
