@@ -124,34 +124,43 @@ struct TShared {
     std::map<int, int> OpenPipes;  // per child: pipes not yet read to their end
 };
 
-// Reads pipe to its end, handing over each whole line (its line end, LF or CR LF, taken off) and
-// at the end a last line without one; the last of a child's readers to finish waits for the
-// child's end and hands it over, after every line of that child.
-void ReadPipe(const std::shared_ptr<TShared>& shared, HANDLE pipe, int child, bool isErr,
-              HANDLE process) {
+// Reads from handle to its end, handing each whole line to take (its line end, LF or CR LF,
+// taken off) and at the end a last line without one, with the shared lock held.
+template <typename TTake>
+void ReadLines(TShared& shared, HANDLE handle, TTake take) {
     std::string partial;
     const auto hand = [&](std::string line) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        shared->News.Lines.push_back({child, isErr, std::move(line)});
+        take(std::move(line));
     };
     char buffer[4096];
     DWORD got = 0;
-    while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) {
-        std::lock_guard lock(shared->Mutex);
+    while (ReadFile(handle, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+        std::lock_guard lock(shared.Mutex);
         partial.append(buffer, got);
         for (std::size_t end; (end = partial.find('\n')) != std::string::npos;) {
             hand(partial.substr(0, end));
             partial.erase(0, end + 1);
         }
-        shared->Changed.notify_all();
+        shared.Changed.notify_all();
     }
+    std::lock_guard lock(shared.Mutex);
+    if (!partial.empty()) hand(std::move(partial));
+    shared.Changed.notify_all();
+}
+
+// Reads a child's pipe to its end; the last of a child's readers to finish waits for the child's
+// end and hands it over, after every line of that child.
+void ReadPipe(const std::shared_ptr<TShared>& shared, HANDLE pipe, int child, bool isErr,
+              HANDLE process) {
+    ReadLines(*shared, pipe, [&](std::string line) {
+        shared->News.Lines.push_back({child, isErr, std::move(line)});
+    });
     CloseHandle(pipe);
     bool last = false;
     {
         std::lock_guard lock(shared->Mutex);
-        if (!partial.empty()) hand(std::move(partial));
         last = --shared->OpenPipes[child] == 0;
-        shared->Changed.notify_all();
     }
     if (!last) return;
     WaitForSingleObject(process, INFINITE);
@@ -164,20 +173,8 @@ void ReadPipe(const std::shared_ptr<TShared>& shared, HANDLE pipe, int child, bo
 
 // Reads the person's lines from input (a console, pipe or file) until its end.
 void ReadInput(const std::shared_ptr<TShared>& shared, HANDLE input) {
-    std::string partial;
-    char buffer[1024];
-    DWORD got = 0;
-    while (ReadFile(input, buffer, sizeof buffer, &got, nullptr) && got > 0) {
-        std::lock_guard lock(shared->Mutex);
-        partial.append(buffer, got);
-        for (std::size_t end; (end = partial.find('\n')) != std::string::npos;) {
-            shared->Input.push_back(partial.substr(0, end));
-            partial.erase(0, end + 1);
-        }
-        shared->Changed.notify_all();
-    }
+    ReadLines(*shared, input, [&](std::string line) { shared->Input.push_back(std::move(line)); });
     std::lock_guard lock(shared->Mutex);
-    if (!partial.empty()) shared->Input.push_back(std::move(partial));
     shared->InputEnded = true;
     shared->Changed.notify_all();
 }
