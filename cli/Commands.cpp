@@ -103,10 +103,6 @@ bool Confirmed(const TProgramArgs& args, TConsoleView& view) {
 
 int RunBenchCommand(const TBenchPlan& plan, const TProgramArgs* programArgs, TBenchScreen& screen,
                     TConsoleView& view, TLogFile* logFile) {
-    if (std::string whyNot; !ChildRunsAvailable(whyNot)) {
-        view.Note("nalvik-flash: " + std::string(Translate(whyNot.c_str())));
-        return ExitUsage;
-    }
     if (plan.Serials.empty() && plan.Ports.empty()) {
         view.Note("nalvik-flash: " + Tr("no adapter found; is it plugged in?"));
         return ExitNoAdapter;
