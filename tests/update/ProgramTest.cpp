@@ -84,6 +84,9 @@ TEST_F(ProgramTest, BoardV14CommitsItsOwnImage) {
     EXPECT_EQ(
         std::vector<std::uint8_t>(commit.Data.begin(), commit.Data.begin() + 10),
         (std::vector<std::uint8_t>{0xC0, 0xFF, 0x00, 0x14, 0x05, 0x30, 0x02, 0x23, 0x09, 0x20}));
+    EXPECT_EQ(Programmed.VersionBefore, (TFirmwareVersion{0x05, 0x23})) << "as identified";
+    EXPECT_EQ(Programmed.VersionAfter, (TFirmwareVersion{0x05, 0x30})) << "as committed";
+    EXPECT_EQ(Programmed.BlocksMended, 0);
 
     // The module then reports the version it was given, as the mode query after a run shows.
     View.Log.clear();
@@ -208,6 +211,9 @@ TEST_F(ProgramTest, BlockThatWillNotTakeTheImageFailsTheRunWithoutCommit) {
     int writes = 0;
     for (const auto& m : Requests(CmdMemoryWrite)) writes += IsBlockWrite(m, 0x5008);
     EXPECT_EQ(writes, 1 + TFirmwareUpdate::RewritesPerBlock);
+    EXPECT_EQ(Programmed.BlocksMended, 1) << "one block, however often written again";
+    EXPECT_EQ(Programmed.VersionBefore, (TFirmwareVersion{0x05, 0x30}));
+    EXPECT_FALSE(Programmed.VersionAfter) << "nothing committed";
     EXPECT_EQ(View.Log.back(), Stamp(texts::ProgrammingFailed));
     EXPECT_EQ(FlashAt(InfoBlockAddress), 0xFF);
     EXPECT_TRUE(World->Locked([](auto& w) { return w.MainModule.Controls.size() == 2; }))
@@ -225,6 +231,7 @@ TEST_F(ProgramTest, UnansweredCommitTellsTheUserAndEnds) {
     EXPECT_EQ(View.Questions, (std::vector<std::string>{texts::CommitUnanswered}));
     EXPECT_EQ(View.Log.back(), texts::WriteFinished);
     EXPECT_EQ(FlashAt(InfoBlockAddress), 0xFF);
+    EXPECT_FALSE(Programmed.VersionAfter) << "a commit not read back tells no version";
 }
 
 TEST_F(ProgramTest, LostAdapterIsNeverTakenForAnAnswer) {
@@ -243,7 +250,9 @@ TEST_F(ProgramTest, LostAdapterIsNeverTakenForAnAnswer) {
 
 TEST_F(ProgramTest, SecondStartDuringARunIsRefused) {
     int nested = 0;
-    TProgramResult refused{TRunOutcome::Failed, true};
+    TProgramResult refused;
+    refused.Outcome = TRunOutcome::Failed;
+    refused.Marked = true;
     View.OnProcessEvents = [&] {
         if (View.Position > 0 && nested++ == 0)
             refused = Update->ProgramModule(Options, Stop.get_token());
@@ -289,5 +298,22 @@ TEST_F(ProgramTest, AWrongByteAtAnyOffsetOfABlockIsFoundAndMended) {
         EXPECT_EQ(Count(CmdMemoryWrite, [](const TLanMsg& m) { return IsBlockWrite(m, 0x7000); }),
                   2)
             << "written, found to differ, written again";
+        EXPECT_EQ(Programmed.BlocksMended, 1);
     }
+}
+
+TEST_F(ProgramTest, EachBlockWrittenAgainIsCountedOnce) {
+    // Two blocks come out wrong at their first write, a third at its first two.
+    int writesOf9000 = 0;
+    World->Locked([&](auto& w) {
+        w.MainModule.CorruptWrite = [&](std::uint16_t address, bool first) {
+            const bool wrong = ((address == 0x2000 || address == 0x7000) && first) ||
+                               (address == 0x9000 && ++writesOf9000 <= 2);
+            return wrong ? 3 : sim::TSimMainModule::NoCorruption;
+        };
+    });
+    Program();
+    EXPECT_TRUE(Done());
+    EXPECT_EQ(Count(CmdMemoryWrite, [](const TLanMsg& m) { return IsBlockWrite(m, 0x9000); }), 3);
+    EXPECT_EQ(Programmed.BlocksMended, 3);
 }
