@@ -1,7 +1,9 @@
 #include <atomic>
+#include <map>
 
 #include "tests/update/UpdateFixture.h"
 #include "update/UpdateTexts.h"
+#include "update/WrittenBytes.h"
 
 using namespace nalvik;
 using namespace nalvik::test;
@@ -111,6 +113,28 @@ TEST_F(ProgramTest, ProtectedRangesAreSkippedUnlessFactoryOutputs) {
     writes = WrittenBlocks();
     EXPECT_EQ(writes.size(), (EndAddress - FirstAddress) / BlockSize);
     EXPECT_TRUE(FlashDifferences(true).empty());
+}
+
+// What a job record hashes as the bytes written is what the module was sent, block by block.
+TEST_F(ProgramTest, BytesARunWritesAreTheBlocksTheModuleWasSent) {
+    for (const bool factoryOutputs : {false, true}) {
+        SCOPED_TRACE(factoryOutputs);
+        World->Locked([](auto& w) { w.MainModule.Requests.clear(); });
+        Options.FactoryOutputs = factoryOutputs;
+        Program();
+        ASSERT_TRUE(Done());
+        std::map<std::uint32_t, std::vector<std::uint8_t>> blocks;
+        for (const auto& m : Requests(CmdMemoryWrite))
+            if (m.DataLen == 2 + BlockSize)
+                blocks[AddressOf(m)].assign(m.Data.begin() + 2, m.Data.begin() + m.DataLen);
+        std::vector<std::uint8_t> sent;
+        for (const auto& [address, bytes] : blocks)
+            sent.insert(sent.end(), bytes.begin(), bytes.end());
+        const std::vector<std::uint8_t> expected = BytesARunWrites(BoardV17, factoryOutputs);
+        ASSERT_EQ(sent.size(), expected.size());
+        const auto differing = std::mismatch(sent.begin(), sent.end(), expected.begin()).first;
+        EXPECT_EQ(differing - sent.begin(), std::ssize(sent)) << "the first byte that differs";
+    }
 }
 
 TEST_F(ProgramTest, BlockWriteAnsweredNotDoneIsSentAgainWithAFreshCount) {
