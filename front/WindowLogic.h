@@ -84,10 +84,9 @@ private:
     // Opens the adapter before a procedure; false, having said why, when it cannot.
     bool OpenAdapter();
     // Runs a procedure (the job's command) with the change-log button off; the adapter's
-    // failure to open said. Its outcome; None when it did not run. The procedure sets the
-    // state it left the module in.
-    TRunOutcome Run(const char* command,
-                    const std::function<TRunOutcome(records::TModuleState&)>& procedure);
+    // failure to open said. Its outcome; None when it did not run. The procedure returns what
+    // its job keeps.
+    TRunOutcome Run(const char* command, const std::function<TJobEnd()>& procedure);
     // The log's last line and a reset bar after a programming run that did not complete.
     void SayHowTheRunEnded(const TProgramResult& result);
     bool AskToStop();

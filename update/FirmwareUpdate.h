@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -227,7 +228,12 @@ private:
     std::uint32_t ReadStrays = 0;  // unclaimed read answers when the verify pass last looked
     std::map<std::uint32_t, std::uint32_t> Differing;  // first to last address of each block
     std::vector<std::uint8_t> MemoryBytes;             // of the read that runs
-    TProgressScale Progress;                           // of the programming run
+    // What the procedure that runs learnt for its result: the version its first identification
+    // reported, the version its commit read back, and the blocks its verify pass wrote again.
+    std::optional<TFirmwareVersion> VersionBefore;
+    std::optional<TFirmwareVersion> VersionAfter;
+    std::set<std::uint32_t> Mended;
+    TProgressScale Progress;  // of the programming run
 };
 
 // The percentage of a progress position, one decimal with the locale's separator: "50,0%".

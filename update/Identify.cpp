@@ -52,6 +52,9 @@ bool TFirmwareUpdate::IdentifyModule() {
         Identify, [](const TAnswer& a) { return IsSupportedBoard(a[3]) && a[1] == SupportedMajor; },
         texts::UnsupportedVersion);
     if (!identity) return false;
+    // A refused version is worth knowing too; a later identification in the run may be another
+    // unit of the same board, so only the first counts.
+    if (!VersionBefore) VersionBefore = TFirmwareVersion{(*identity)[1], (*identity)[2]};
     if ((*identity)[2] < MinorFrom || (*identity)[2] > MinorTo) {
         View.AskOkCancel(texts::UnsupportedVersion);
         return Ends(TRunOutcome::Refused);

@@ -130,4 +130,10 @@ TEST_F(VerifyModuleTest, RefusesAModuleARunWouldRefuse) {
     EXPECT_EQ(Outcome, TRunOutcome::Refused);
     EXPECT_EQ(View.Questions, std::vector<std::string>{texts::UnsupportedVersion});
     EXPECT_EQ(Requests(CmdMemoryRead).size(), 0u);
+    EXPECT_EQ(Verified.VersionBefore, (TFirmwareVersion{0x05, 0x31})) << "the version refused";
+
+    View.Answers = {true};
+    Read(0x1000, 0x10FF);
+    EXPECT_EQ(Outcome, TRunOutcome::Refused);
+    EXPECT_EQ(ReadBack.VersionBefore, (TFirmwareVersion{0x05, 0x31}));
 }
