@@ -55,12 +55,15 @@ namespace {
 // The facts the warning's line is made of, from what the row's query found.
 TModuleFacts FactsOf(const TBenchRow& row) {
     TModuleFacts facts;
-    facts.Kind = row.Unsupported ? TModuleFacts::TKind::Unsupported
-                                 : TModuleFacts::TKind::Identified;
-    if (row.Board.size() > 1) facts.Board = static_cast<int>(std::strtol(row.Board.c_str() + 1, nullptr, 16));
+    facts.Kind =
+        row.Unsupported ? TModuleFacts::TKind::Unsupported : TModuleFacts::TKind::Identified;
+    if (row.Board.size() > 1)
+        facts.Board = static_cast<int>(std::strtol(row.Board.c_str() + 1, nullptr, 16));
     if (row.Before.size() == 5) {
-        facts.Major = static_cast<std::uint8_t>(std::strtol(row.Before.substr(0, 2).c_str(), nullptr, 16));
-        facts.Minor = static_cast<std::uint8_t>(std::strtol(row.Before.substr(3, 2).c_str(), nullptr, 16));
+        facts.Major =
+            static_cast<std::uint8_t>(std::strtol(row.Before.substr(0, 2).c_str(), nullptr, 16));
+        facts.Minor =
+            static_cast<std::uint8_t>(std::strtol(row.Before.substr(3, 2).c_str(), nullptr, 16));
     }
     return facts;
 }
@@ -141,7 +144,10 @@ void TBenchLogic::StartRun(std::size_t index, const std::string& command) {
     arguments.insert(arguments.end(), row.Address.begin(), row.Address.end());
     arguments.insert(arguments.end(), {"--progress", "json"});
     // The warning was confirmed for every module at once, in the window.
-    if (command == "program") arguments.push_back("--yes");
+    if (command == "program") {
+        arguments.push_back("--yes");
+        arguments.insert(arguments.end(), Setup.ProgramOptions.begin(), Setup.ProgramOptions.end());
+    }
     arguments.insert(arguments.end(), Setup.RunOptions.begin(), Setup.RunOptions.end());
     std::string whyNot;
     const int child = Runs->Start(arguments, whyNot);
@@ -239,8 +245,9 @@ void TBenchLogic::AfterEveryRun() {
         Table[i].Reason = texts::BenchNotStarted;
         Show(i);
     }
-    const auto done = static_cast<std::size_t>(std::count_if(
-        Table.begin(), Table.end(), [](const TBenchRow& row) { return row.State == TRowState::Done; }));
+    const auto done = static_cast<std::size_t>(
+        std::count_if(Table.begin(), Table.end(),
+                      [](const TBenchRow& row) { return row.State == TRowState::Done; }));
     Phase = TPhase::Idle;
     Skin.SetBenchSummary(texts::BenchSummary(done, Table.size()));
     Skin.SetBenchStartEnabled(true);
@@ -285,8 +292,8 @@ void TBenchLogic::AskNextQuestion() {
     const auto [child, question] = Questions.front();
     const auto found = std::find(Child.begin(), Child.end(), child);
     BoxOpen = true;
-    const bool ok = Skin.AskBenchQuestion(
-        texts::BenchQuestion(Table[static_cast<std::size_t>(found - Child.begin())].Adapter, question));
+    const bool ok = Skin.AskBenchQuestion(texts::BenchQuestion(
+        Table[static_cast<std::size_t>(found - Child.begin())].Adapter, question));
     BoxOpen = false;
     // The run may have ended while the box was open: its question went with it.
     if (Questions.empty() || Questions.front().first != child) return AskNextQuestion();
@@ -335,15 +342,17 @@ void TBenchLogic::EndHungRuns() {
     for (std::size_t i = 0; i < Table.size(); ++i) {
         const int child = Child[i];
         if (child < 0) continue;
-        const bool asking = std::any_of(Questions.begin(), Questions.end(),
-                                        [&](const auto& question) { return question.first == child; });
+        const bool asking =
+            std::any_of(Questions.begin(), Questions.end(),
+                        [&](const auto& question) { return question.first == child; });
         const bool quitOverdue = QuitSent && now - StopAt >= 2 * Setup.QuitLimit;
         if (!quitOverdue && (asking || now - LastHeard[i] < Setup.SilenceLimit)) continue;
         Runs->Kill(child);
         Child[i] = -1;
         EndRow(i, quitOverdue ? TRowState::Stopped : TRowState::Failed,
-               quitOverdue ? texts::BenchRunEnded
-                           : texts::BenchRunSilent(static_cast<long long>(Setup.SilenceLimit.count())));
+               quitOverdue
+                   ? texts::BenchRunEnded
+                   : texts::BenchRunSilent(static_cast<long long>(Setup.SilenceLimit.count())));
     }
 }
 
@@ -356,9 +365,11 @@ std::string TBenchLogic::StateText(std::size_t index) const {
         case TRowState::Waiting:
             return Ready[index] ? texts::BenchReady : texts::BenchWaiting;
         case TRowState::Running:
-            if (row.Run == "query") return row.QueryAfter ? texts::BenchCheckingVersion : texts::BenchAsking;
-            return row.Percent < 0 ? std::string(texts::BenchProgramming)
-                                   : std::string(texts::BenchProgramming) + " " + Percent(row.Percent);
+            if (row.Run == "query")
+                return row.QueryAfter ? texts::BenchCheckingVersion : texts::BenchAsking;
+            return row.Percent < 0
+                       ? std::string(texts::BenchProgramming)
+                       : std::string(texts::BenchProgramming) + " " + Percent(row.Percent);
         case TRowState::Done:
             return texts::BenchDone;
         case TRowState::Stopped:
@@ -378,7 +389,8 @@ void TBenchLogic::Show(std::size_t index) {
         progress = 1000;
     else if (row.Run == "program" && row.Percent >= 0)
         progress = static_cast<int>(row.Percent * 10);
-    Skin.SetBenchRow(index, {row.Adapter, row.Board, row.Before, row.After, StateText(index), progress});
+    Skin.SetBenchRow(index,
+                     {row.Adapter, row.Board, row.Before, row.After, StateText(index), progress});
 }
 
 }  // namespace nalvik::front

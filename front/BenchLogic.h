@@ -43,8 +43,9 @@ std::string FlashProgramBeside(const std::string& windowProgram);
 
 // How the window runs its children. The defaults but Program are the window program's.
 struct TBenchSetup {
-    std::string Program;                  // nalvik-flash
-    std::vector<std::string> RunOptions;  // given to every run (--simulate)
+    std::string Program;                      // nalvik-flash
+    std::vector<std::string> RunOptions;      // given to every run (--simulate)
+    std::vector<std::string> ProgramOptions;  // to the programming runs (--allow-test-images)
     // A run that says nothing this long (no question waiting) counts as hung and is ended.
     std::chrono::seconds SilenceLimit{60};
     // After a stop, how long the runs get to reach their safe point before they are told to
@@ -105,8 +106,8 @@ private:
     std::function<void(bool)> RunObserver;
     std::unique_ptr<cli::TChildRuns> Runs;
     std::vector<TBenchRow> Table;
-    std::vector<bool> Ready;           // asked, and may be programmed
-    std::vector<int> Child;            // the running child of each row, or -1
+    std::vector<bool> Ready;  // asked, and may be programmed
+    std::vector<int> Child;   // the running child of each row, or -1
     std::vector<TClock::time_point> LastHeard;
     std::deque<std::pair<int, std::string>> Questions;  // child, question; the first one asked
     bool BoxOpen = false;  // a box of this logic's is open: no other opens over it

@@ -72,6 +72,7 @@ TBenchSetup BenchSetup(const TProgramOptions& options, const std::string& window
     TBenchSetup setup;
     setup.Program = FlashProgramBeside(windowProgram);
     if (options.Simulate) setup.RunOptions = {"--simulate"};
+    if (options.AllowTestImages) setup.ProgramOptions = {"--allow-test-images"};
     return setup;
 }
 

@@ -35,7 +35,8 @@ TParsedOptions ParseProgramOptions(int argc, const char* const* argv);
 TAdapterChoice AdapterChoice(const TProgramOptions& options);
 
 // How the window of several modules runs nalvik-flash: beside this program (windowProgram), on
-// the simulated module too with --simulate.
+// the simulated module too with --simulate, writing stand-in images into real modules too with
+// --allow-test-images.
 TBenchSetup BenchSetup(const TProgramOptions& options, const std::string& windowProgram);
 
 }  // namespace nalvik::front

@@ -69,6 +69,7 @@ protected:
         for (const std::string& name : names) adapters.push_back({name, {"--port", name}});
         TBenchSetup setup;
         setup.Program = (Dir / "run").string();
+        setup.ProgramOptions = {"--allow-test-images"};
         return std::make_unique<TBenchLogic>(Skin, setup, [adapters] { return adapters; });
     }
 
@@ -134,11 +135,15 @@ TEST_F(BenchLogicTest, EveryModuleEndsInItsOwnRowAndAQuestionIsAnsweredForItsRun
         EXPECT_EQ(Skin.Rows[i], expected[i]) << expected[i].Adapter << ": " << Skin.Rows[i].State;
     EXPECT_EQ(Skin.Summary, "Выполнено: 3 из 6.");
     EXPECT_TRUE(Skin.StartEnabled);
-    // Programming was confirmed once, for all: each program run is told so, and none was
-    // started for the module no run updates.
+    // Programming was confirmed once, for all: each program run is told so (and gets the
+    // programming runs' options, the queries not), and none was started for the module no run
+    // updates.
     const std::string runs = Read("runs");
-    EXPECT_NE(runs.find("program clean program --port clean --progress json --yes"),
+    EXPECT_NE(runs.find("program clean program --port clean --progress json --yes "
+                        "--allow-test-images\n"),
               std::string::npos)
+        << runs;
+    EXPECT_NE(runs.find("query clean query --port clean --progress json\n"), std::string::npos)
         << runs;
     EXPECT_EQ(runs.find("program unsupported"), std::string::npos) << runs;
 }
@@ -148,17 +153,15 @@ TEST_F(BenchLogicTest, EscapeAndClosingAskOnceAndStopEveryRun) {
     Skin.Answer = [](const std::string&) { return true; };
     Skin.InBench = [&] {
         bench->StartClicked();
-        ASSERT_TRUE(TickUntil(*bench, [&] {
-            return Skin.Rows[0].Progress == 100 && Skin.Rows[1].Progress == 100;
-        }));
+        ASSERT_TRUE(TickUntil(
+            *bench, [&] { return Skin.Rows[0].Progress == 100 && Skin.Rows[1].Progress == 100; }));
         EXPECT_FALSE(bench->CloseRequested());  // asks, and stops every run
         bench->EscapePressed();                 // asked already
         EXPECT_FALSE(bench->CloseRequested());
         EXPECT_TRUE(TickUntil(*bench, [&] { return !bench->IsRunning(); }));
     };
     bench->Open();
-    EXPECT_EQ(Skin.Questions,
-              std::vector<std::string>{"Остановить программирование всех модулей"});
+    EXPECT_EQ(Skin.Questions, std::vector<std::string>{"Остановить программирование всех модулей"});
     for (const TBenchRowView& row : Skin.Rows) EXPECT_EQ(row.State, "Программирование остановлено");
     EXPECT_EQ(Skin.CloseCalls, 1);  // the close asked for, once the runs had ended
 }
@@ -204,8 +207,7 @@ TEST(BenchAdapters, TheBackendThatSeesMostThenThePortsGiven) {
         adapter("ftdi", "", "usb:2"),
         adapter("ftdi", "X", "usb:3", "Some other device"),
     };
-    const std::vector<TBenchAdapter> adapters =
-        BenchAdapters(devices, {"/dev/pts/7", "usb:2"});
+    const std::vector<TBenchAdapter> adapters = BenchAdapters(devices, {"/dev/pts/7", "usb:2"});
     ASSERT_EQ(adapters.size(), 3u);
     EXPECT_EQ(adapters[0].Address, (std::vector<std::string>{"--serial", "A1"}));
     EXPECT_EQ(adapters[1].Address, (std::vector<std::string>{"--port", "usb:2"}));

@@ -47,7 +47,7 @@ public:
     }
     void ShowBenchMessage(const std::string& text) override { Messages.push_back(text); }
 
-    std::function<void()> InBench;  // what the user does while the window is open
+    std::function<void()> InBench;                   // what the user does while the window is open
     std::function<bool(const std::string&)> Answer;  // the answer to each question box
     bool WarningAnswer = true;
     bool Open = false;

@@ -34,7 +34,8 @@ TBenchWindow::TBenchWindow(QWidget* parent, front::TBenchLogic& logic, std::size
     Table = new QTableWidget(static_cast<int>(rows), 0, this);
     Table->setObjectName(QStringLiteral("Table"));
     QStringList headers;
-    for (const std::string& column : texts::BenchColumns()) headers << QString::fromStdString(column);
+    for (const std::string& column : texts::BenchColumns())
+        headers << QString::fromStdString(column);
     Table->setColumnCount(static_cast<int>(headers.size()));
     Table->setHorizontalHeaderLabels(headers);
     Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -79,8 +80,8 @@ TBenchWindow::TBenchWindow(QWidget* parent, front::TBenchLogic& logic, std::size
 
 void TBenchWindow::SetRow(std::size_t index, const front::TBenchRowView& row) {
     const int at = static_cast<int>(index);
-    const std::string* cells[] = {&row.Adapter, &row.Board, &row.Before, &row.After, nullptr,
-                                  &row.State};
+    const std::string* cells[] = {&row.Adapter, &row.Board, &row.Before,
+                                  &row.After,   nullptr,    &row.State};
     for (int column = 0; column < Table->columnCount(); ++column)
         if (cells[column]) Table->item(at, column)->setText(QString::fromStdString(*cells[column]));
     static_cast<QProgressBar*>(Table->cellWidget(at, BarColumn))->setValue(row.Progress);

@@ -27,7 +27,8 @@ TQtBenchSkin::TQtBenchSkin(QWidget& mainWindow)
       }),
       MessageBox([this](const QString& text) {
           QMessageBox box(QMessageBox::Information, QString::fromUtf8(texts::ApplicationTitle),
-                          text, QMessageBox::Ok, Window ? static_cast<QWidget*>(Window) : &MainWindow);
+                          text, QMessageBox::Ok,
+                          Window ? static_cast<QWidget*>(Window) : &MainWindow);
           box.exec();
       }),
       MainWindow(mainWindow) {

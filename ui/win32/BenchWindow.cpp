@@ -40,8 +40,9 @@ TBenchWindow::TBenchWindow(HWND owner, front::TBenchLogic& logic, std::size_t ro
                                         Wide(front::texts::BenchCaption).c_str(),
                                         WS_OVERLAPPEDWINDOW, 0, owner));
     Layout(WindowDpi(Window.get()));
-    const int height = 2 * Margin + 28 + RowHeight * static_cast<int>(std::max<std::size_t>(rows, 4)) +
-                       Margin + ButtonHeight + Margin;
+    const int height = 2 * Margin + 28 +
+                       RowHeight * static_cast<int>(std::max<std::size_t>(rows, 4)) + Margin +
+                       ButtonHeight + Margin;
     SetClientSize(Window.get(), ClientWidth, height, Dpi);
     CentreOnOwner(Window.get(), owner);
 }
@@ -52,8 +53,9 @@ TBenchWindow::~TBenchWindow() {
 
 void TBenchWindow::CreateControls(HWND window) {
     namespace texts = front::texts;
-    HWND table = CreateControl(window, WC_LISTVIEWW, L"", LVS_REPORT | LVS_NOSORTHEADER | WS_TABSTOP,
-                               BenchTableId, WS_EX_CLIENTEDGE);
+    HWND table =
+        CreateControl(window, WC_LISTVIEWW, L"", LVS_REPORT | LVS_NOSORTHEADER | WS_TABSTOP,
+                      BenchTableId, WS_EX_CLIENTEDGE);
     SendMessageW(table, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_GRIDLINES);
     int column = 0;
     for (const std::string& name : texts::BenchColumns()) {
@@ -112,8 +114,8 @@ void TBenchWindow::Dock() {
 
 void TBenchWindow::SetRow(std::size_t index, const front::TBenchRowView& row) {
     HWND table = GetDlgItem(Window.get(), BenchTableId);
-    const std::string* cells[] = {&row.Adapter, &row.Board, &row.Before, &row.After, nullptr,
-                                  &row.State};
+    const std::string* cells[] = {&row.Adapter, &row.Board, &row.Before,
+                                  &row.After,   nullptr,    &row.State};
     for (int column = 0; column < static_cast<int>(std::size(cells)); ++column) {
         if (!cells[column]) continue;
         std::wstring text = Wide(*cells[column]);
