@@ -55,7 +55,11 @@ exit 0)";
 
 class BenchLogicTest : public testing::Test {
 protected:
-    BenchLogicTest() : Dir(fs::path(testing::TempDir()) / "bench-logic") {
+    // A folder of each test's own: ctest runs the tests of this file side by side.
+    BenchLogicTest()
+        : Dir(fs::path(testing::TempDir()) /
+              ("bench-logic-" +
+               std::string(testing::UnitTest::GetInstance()->current_test_info()->name()))) {
         std::signal(SIGPIPE, SIG_IGN);  // as the window programs: an answer to a run just ended
         fs::remove_all(Dir);
         fs::create_directories(Dir);
