@@ -164,6 +164,16 @@ void TWindowLogic::SaveLogClicked() {
         Skin.ShowError(*failure);
 }
 
+void TWindowLogic::BenchClicked() {
+    if (!Bench || IsRunning() || Busy) return;
+    Busy = true;  // the idle look must not open the adapter under the bench's runs
+    AdapterSession.Adapter().Disconnect();
+    Bench->Open();
+    Busy = false;
+    SayAdapter(AdapterSession.Open());
+    AdapterInReach = AdapterSession.AdapterInReach();
+}
+
 void TWindowLogic::IdleTick() {
     // Never during a run, nor while the module is asked or a procedure opens the adapter.
     if (Busy || IsRunning() || !AdapterInReach) return;
@@ -205,10 +215,12 @@ TRunOutcome TWindowLogic::Run(const char* command, const std::function<TJobEnd()
     // A modal window opened inside a run would hold the run until it closed.
     Skin.SetEnabled(TControl::ChangeLogButton, false);
     Skin.SetEnabled(TControl::SaveLogButton, false);
+    Skin.SetEnabled(TControl::BenchButton, false);
     Procedures->BoardCode = 0;  // the job's board is the one this run identifies, or none
     const TJobEnd end = procedure();
     const TRunOutcome outcome = end.Outcome;
     Skin.SetEnabled(TControl::ChangeLogButton, true);
+    Skin.SetEnabled(TControl::BenchButton, true);
     if (Jobs) Jobs->End(end);
     if (outcome == TRunOutcome::NoAdapter)
         Skin.ShowError(OpenFailureText(AdapterSession.LastFailure()));

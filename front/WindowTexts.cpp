@@ -45,4 +45,30 @@ std::string BoardsText() {
     return "  Поддерживаемые версии плат: " + Boards() + "   Программа " NALVIK_PROGRAM_VERSION;
 }
 
+const std::vector<std::string>& BenchColumns() {
+    static const std::vector<std::string> Columns = {"Адаптер",      "Плата", "Версия до",
+                                                     "Версия после", "Ход",   "Состояние"};
+    return Columns;
+}
+
+std::string BenchQuestion(const std::string& adapter, const std::string& question) {
+    return "Адаптер " + adapter + ": " + question;
+}
+
+std::string BenchSummary(std::size_t done, std::size_t rows) {
+    return "Выполнено: " + std::to_string(done) + " из " + std::to_string(rows) + ".";
+}
+
+std::string BenchCannotStart(const std::string& why) {
+    return "nalvik-flash не запустился: " + why;
+}
+
+std::string BenchRunCrashed(int signal) {
+    return "nalvik-flash завершился аварийно (сигнал " + std::to_string(signal) + ")";
+}
+
+std::string BenchRunSilent(long long seconds) {
+    return "nalvik-flash молчал " + std::to_string(seconds) + " с и был остановлен";
+}
+
 }  // namespace nalvik::front::texts
