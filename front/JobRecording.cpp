@@ -1,27 +1,12 @@
 #include "front/JobRecording.h"
 
-#include <cstdio>
-
 #include "front/VersionLine.h"
 #include "records/JobRecorder.h"
 #include "records/Sha256.h"
+#include "update/Boards.h"
 #include "update/FirmwareImages.h"
 
 namespace nalvik::front {
-
-namespace {
-
-std::string BoardName(int board) {
-    char name[8];
-    std::snprintf(name, sizeof name, "V%02X", static_cast<unsigned>(board) & 0xFF);
-    return name;
-}
-
-const TFlashImage* ImageOf(int board) {
-    return board == 0x14 ? &ImageV14 : board == 0x17 ? &ImageV17 : nullptr;
-}
-
-}  // namespace
 
 TJobAdapter JobAdapterOf(const TAdapterChoice& choice) {
     if (choice.Simulate) return {"sim", ""};
@@ -52,7 +37,7 @@ void EndJob(records::TJob& job, const TJobEnd& end, const std::vector<std::strin
         job.VersionBefore = version;
         if (job.Board.empty()) job.Board = lineBoard;
     }
-    if (const TFlashImage* image = end.ImageUsed ? ImageOf(end.Board) : nullptr) {
+    if (const TFlashImage* image = end.ImageUsed ? BoardImage(end.Board) : nullptr) {
         job.ImageBoard = job.Board;
         job.ImageSha256 = records::Sha256Hex(image->data(), image->size());
         job.ImageStandIn = IsStandInImage(*image);
