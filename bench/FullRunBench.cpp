@@ -164,7 +164,8 @@ bool FlashHoldsImage(sim::TSimWorld& world) {
         const auto& m = w.MainModule;
         if (m.Flash[module::InfoBlockAddress] != 0x00) return false;
         for (std::uint32_t a = module::FirstAddress; a < module::EndAddress; ++a)
-            if (!IsProtectedAddress(a) && m.Flash[a] != ImageByte(m.Identity.Board, a))
+            if (!IsProtectedAddress(m.Identity.Board, a) &&
+                m.Flash[a] != ImageByte(m.Identity.Board, a))
                 return false;
         return true;
     });

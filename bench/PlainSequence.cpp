@@ -64,7 +64,7 @@ TPlainSequence PlainSequence(int board, bool factoryOutputs, const sim::TUsbTimi
     const std::uint8_t written[1] = {WriteAcknowledged};
     for (int pass = 0; pass < 2; ++pass) {
         for (std::uint32_t a = FirstAddress; a < EndAddress; a += BlockSize) {
-            if (IsProtectedAddress(a) && !factoryOutputs) continue;
+            if (IsProtectedAddress(board, a) && !factoryOutputs) continue;
             std::uint8_t block[2 + BlockSize] = {static_cast<std::uint8_t>(a & 0xFF),
                                                  static_cast<std::uint8_t>(a >> 8)};
             for (std::uint32_t i = 0; i < BlockSize; ++i) block[2 + i] = ImageByte(board, a + i);

@@ -1,26 +1,15 @@
 #include "front/JobRecording.h"
 
-#include <cstdio>
-
 #include "front/VersionLine.h"
 #include "records/JobRecorder.h"
 #include "records/Sha256.h"
+#include "update/Boards.h"
 #include "update/FirmwareImages.h"
 #include "update/WrittenBytes.h"
 
 namespace nalvik::front {
 
 namespace {
-
-std::string BoardName(int board) {
-    char name[8];
-    std::snprintf(name, sizeof name, "V%02X", static_cast<unsigned>(board) & 0xFF);
-    return name;
-}
-
-const TFlashImage* ImageOf(int board) {
-    return board == 0x14 ? &ImageV14 : board == 0x17 ? &ImageV17 : nullptr;
-}
 
 // "05.30": the two bytes in hex, as the module's version line shows them.
 std::string VersionText(const TFirmwareVersion& version) {
@@ -95,7 +84,7 @@ void EndJob(records::TJob& job, const TJobEnd& end, const std::vector<std::strin
         if (job.VersionBefore.empty()) job.VersionBefore = version;
         if (job.Board.empty()) job.Board = lineBoard;
     }
-    if (const TFlashImage* image = end.ImageUsed ? ImageOf(end.Board) : nullptr) {
+    if (const TFlashImage* image = end.ImageUsed ? BoardImage(end.Board) : nullptr) {
         const std::vector<std::uint8_t> written = BytesARunWrites(end.Board, job.FactoryOutputs);
         job.ImageBoard = job.Board;
         job.ImageSha256 = records::Sha256Hex(written.data(), written.size());

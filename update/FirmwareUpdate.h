@@ -67,7 +67,7 @@ public:
     // True while a procedure runs; a second start meanwhile is refused.
     bool IsRunning() const { return Running; }
 
-    // 0 until the first successful identification, then 0x14 or 0x17.
+    // 0 until the first successful identification, then the code of a board of update/Boards.h.
     int BoardCode = 0;
     PauseFn Pause;
     TimeTextFn TimeText;
@@ -135,7 +135,7 @@ private:
     bool SkipProtected(std::uint32_t& address, const ProgressFn& progress);
     // The block at address lies in a protected range that this run steps over.
     bool Skips(std::uint32_t address) const {
-        return IsProtectedAddress(address) && !Options.FactoryOutputs;
+        return IsProtectedAddress(BoardCode, address) && !Options.FactoryOutputs;
     }
     // What the commit writes at 0xFFC0: the update marker cleared, then the image's bytes.
     std::array<std::uint8_t, 8> CommittedInfoBlock() const;

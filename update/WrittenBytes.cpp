@@ -1,5 +1,6 @@
 #include "update/WrittenBytes.h"
 
+#include "update/Boards.h"
 #include "update/FirmwareImages.h"
 #include "update/ModuleCommands.h"
 #include "update/ProtectedRanges.h"
@@ -9,11 +10,11 @@ namespace nalvik {
 using namespace module;
 
 std::vector<std::uint8_t> BytesARunWrites(int boardCode, bool factoryOutputs) {
-    if (boardCode != BoardV14 && boardCode != BoardV17) return {};
+    if (!FindBoard(boardCode)) return {};
     std::vector<std::uint8_t> bytes;
     // The write pass's steps: a protected range is crossed in whole steps of its own.
     for (std::uint32_t address = FirstAddress; address < EndAddress;) {
-        if (!factoryOutputs && IsProtectedAddress(address)) {
+        if (!factoryOutputs && IsProtectedAddress(boardCode, address)) {
             address += ProtectedStep;
             continue;
         }

@@ -3,8 +3,8 @@
 #include <atomic>
 #include <chrono>
 
-#include "runs/ChildRuns.h"
 #include "cli/SignalHandler.h"
+#include "runs/ChildRuns.h"
 
 namespace nalvik::cli {
 

@@ -93,7 +93,7 @@ TEST_F(HeldBoardTest, SameBoardAfterAVerifyQuestionIsMarkedAndReadFromTheStart) 
     // Every block of the erased unit that the image does not leave erased was written again.
     int notErased = 0;
     for (std::uint32_t a = FirstAddress; a < EndAddress; a += BlockSize) {
-        if (IsProtectedAddress(a)) continue;
+        if (IsProtectedAddress(BoardV17, a)) continue;
         bool erased = true;
         for (std::uint32_t i = 0; i < BlockSize; ++i) erased &= ImageByte(BoardV17, a + i) == 0xFF;
         notErased += !erased;

@@ -68,7 +68,7 @@ TEST_P(VerifyCases, NamesExactlyTheBlocksThatDiffer) {
     int reads = 1;  // the information block
     std::optional<std::uint32_t> before;
     for (std::uint32_t a = FirstAddress; a < EndAddress; a += BlockSize) {
-        if (!c.FactoryOutputs && IsProtectedAddress(a)) continue;
+        if (!c.FactoryOutputs && IsProtectedAddress(0x17, a)) continue;
         const auto image = ImageV17.begin();
         reads += 1 + (before && std::equal(image + a, image + a + BlockSize, image + *before));
         before = a;
