@@ -10,8 +10,8 @@
 #include "cli/Commands.h"
 #include "cli/Interrupt.h"
 #include "cli/Translation.h"
+#include "front/AdaptersInReach.h"
 #include "front/WindowTexts.h"
-#include "link/AdapterDescription.h"
 #include "runs/ChildRuns.h"
 
 namespace nalvik::cli {
@@ -20,21 +20,9 @@ using namespace std::chrono_literals;
 using TClock = std::chrono::steady_clock;
 
 void AddAdaptersInReach(const std::vector<TListedDevice>& devices, TBenchPlan& plan) {
-    std::map<std::string, std::vector<const TDeviceInfo*>> perBackend;
-    std::vector<std::string> order;
-    for (const TListedDevice& device : devices) {
-        if (device.Device.Description != AdapterDescription) continue;
-        auto& seen = perBackend[device.Backend];
-        if (seen.empty()) order.push_back(device.Backend);
-        seen.push_back(&device.Device);
-    }
-    const std::vector<const TDeviceInfo*>* most = nullptr;
-    for (const std::string& backend : order)
-        if (!most || perBackend[backend].size() > most->size()) most = &perBackend[backend];
-    if (!most) return;
-    for (const TDeviceInfo* device : *most)
-        (device->Serial.empty() ? plan.Ports : plan.Serials)
-            .push_back(device->Serial.empty() ? device->Path : device->Serial);
+    for (const TDeviceInfo& device : front::AdaptersInReach(devices))
+        (device.Serial.empty() ? plan.Ports : plan.Serials)
+            .push_back(device.Serial.empty() ? device.Path : device.Serial);
 }
 
 namespace {

@@ -4,11 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 
+#include "front/AdaptersInReach.h"
 #include "front/ModuleSurvey.h"
 #include "front/WindowTexts.h"
-#include "link/AdapterDescription.h"
 #include "runs/ChildRuns.h"
 
 namespace nalvik::front {
@@ -17,28 +16,17 @@ using namespace std::chrono_literals;
 
 std::vector<TBenchAdapter> BenchAdapters(const std::vector<TListedDevice>& devices,
                                          const std::vector<std::string>& ports) {
-    std::map<std::string, std::vector<const TDeviceInfo*>> perBackend;
-    std::vector<std::string> order;
-    for (const TListedDevice& device : devices) {
-        if (device.Device.Description != AdapterDescription) continue;
-        auto& seen = perBackend[device.Backend];
-        if (seen.empty()) order.push_back(device.Backend);
-        seen.push_back(&device.Device);
-    }
-    const std::vector<const TDeviceInfo*>* most = nullptr;
-    for (const std::string& backend : order)
-        if (!most || perBackend[backend].size() > most->size()) most = &perBackend[backend];
     std::vector<TBenchAdapter> adapters;
     const auto named = [&](const std::string& path) {
         return std::any_of(adapters.begin(), adapters.end(), [&](const TBenchAdapter& adapter) {
             return adapter.Address.back() == path;
         });
     };
-    for (const TDeviceInfo* device : most ? *most : std::vector<const TDeviceInfo*>{}) {
-        if (device->Serial.empty())
-            adapters.push_back({device->Path, {"--port", device->Path}});
+    for (const TDeviceInfo& device : AdaptersInReach(devices)) {
+        if (device.Serial.empty())
+            adapters.push_back({device.Path, {"--port", device.Path}});
         else
-            adapters.push_back({device->Serial, {"--serial", device->Serial}});
+            adapters.push_back({device.Serial, {"--serial", device.Serial}});
     }
     for (const std::string& port : ports)
         if (!named(port)) adapters.push_back({port, {"--port", port}});
