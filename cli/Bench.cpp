@@ -124,14 +124,7 @@ private:
     void StartRun(std::size_t index, const std::string& command) {
         TBenchRow& row = Rows[index];
         if (row.State == TRowState::Waiting) row.Started = TClock::now();
-        row.Run = command;
-        row.Percent = -1;
-        row.Outcome.clear();
-        row.LastLog.clear();
-        row.LastMessage.clear();
-        std::vector<std::string> arguments = {command};
-        arguments.insert(arguments.end(), row.Address.begin(), row.Address.end());
-        arguments.insert(arguments.end(), {"--progress", "json"});
+        std::vector<std::string> arguments = BeginRun(row, command);
         if (command == Plan.Command)
             arguments.insert(arguments.end(), Plan.RunOptions.begin(), Plan.RunOptions.end());
         std::string whyNot;

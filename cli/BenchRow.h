@@ -11,6 +11,7 @@
 namespace nalvik::cli {
 
 using front::ApplyEvent;
+using front::BeginRun;
 using front::ParseVersionLine;
 using front::ReasonOf;
 using front::TBenchRow;

@@ -121,14 +121,7 @@ void TBenchLogic::StartClicked() {
 
 void TBenchLogic::StartRun(std::size_t index, const std::string& command) {
     TBenchRow& row = Table[index];
-    row.Run = command;
-    row.Percent = -1;
-    row.Outcome.clear();
-    row.LastLog.clear();
-    row.LastMessage.clear();
-    std::vector<std::string> arguments = {command};
-    arguments.insert(arguments.end(), row.Address.begin(), row.Address.end());
-    arguments.insert(arguments.end(), {"--progress", "json"});
+    std::vector<std::string> arguments = BeginRun(row, command);
     // The warning was confirmed for every module at once, in the window.
     if (command == "program") {
         arguments.push_back("--yes");

@@ -42,4 +42,16 @@ std::string ReasonOf(const TBenchRow& row) {
     return row.LastMessage.empty() ? row.LastLog : row.LastMessage;
 }
 
+std::vector<std::string> BeginRun(TBenchRow& row, const std::string& command) {
+    row.Run = command;
+    row.Percent = -1;
+    row.Outcome.clear();
+    row.LastLog.clear();
+    row.LastMessage.clear();
+    std::vector<std::string> arguments = {command};
+    arguments.insert(arguments.end(), row.Address.begin(), row.Address.end());
+    arguments.insert(arguments.end(), {"--progress", "json"});
+    return arguments;
+}
+
 }  // namespace nalvik::front

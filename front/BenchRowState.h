@@ -37,4 +37,8 @@ void ApplyEvent(TBenchRow& row, const cli::TChildEvent& event,
 // What the child said that explains its ending: its last note, else its last log line.
 std::string ReasonOf(const TBenchRow& row);
 
+// The row made ready for its next run (command: "query", "program", ...), what the last run said
+// forgotten; the run's arguments that every bench gives: the command, the adapter, JSON events.
+std::vector<std::string> BeginRun(TBenchRow& row, const std::string& command);
+
 }  // namespace nalvik::front
