@@ -3,7 +3,10 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QTextList>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "tests/changes/QtTestApplication.h"
 #include "ui/qt/ChangeLogWindow.h"
@@ -34,6 +37,43 @@ TEST_F(ChangeLogWindowTest, OpensWithTheChangeLogInAnEditableView) {
 
     window.show();
     EXPECT_EQ(window.View->geometry(), window.rect()) << "the view fills the client area";
+}
+
+// What Qt's Markdown reader made of the change log: its headings, the title centred, and the
+// numbered items of the Linux programs.
+TEST_F(ChangeLogWindowTest, ShowsTheHeadingsAndNumberedItemsOfTheLinuxChangeLog) {
+    TChangeLogWindow window;
+    std::vector<std::pair<int, QString>> headings;
+    std::vector<QTextBlock> items;
+    for (QTextBlock block = window.View->document()->begin(); block.isValid();
+         block = block.next()) {
+        if (const int level = block.blockFormat().headingLevel()) {
+            headings.emplace_back(level, block.text());
+            EXPECT_EQ(block.blockFormat().alignment() & Qt::AlignHorizontal_Mask,
+                      level <= 2 ? Qt::AlignHCenter : Qt::AlignLeft)
+                << block.text().toStdString();
+        }
+        if (block.textList() != nullptr) items.push_back(block);
+    }
+    const std::vector<std::pair<int, QString>> expected = {
+        {1, QStringLiteral("Программатор для Nalvik")},
+        {2, QStringLiteral("История изменений")},
+        {3, QStringLiteral("Версия 1.0")},
+        {4, QStringLiteral("Запуск")}};
+    EXPECT_EQ(headings, expected);
+
+    ASSERT_EQ(items.size(), 10u);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        EXPECT_EQ(items[i].textList(), items[0].textList()) << "one list";
+        EXPECT_EQ(items[i].textList()->itemText(items[i]), QString::number(i + 1) + u'.');
+    }
+    EXPECT_TRUE(items[8].text().startsWith(QStringLiteral("Работа в Linux")));
+    EXPECT_TRUE(items[8].text().endsWith(QStringLiteral("(/dev/ttyUSB*).")));
+    const QString text = window.View->toPlainText();
+    EXPECT_TRUE(text.contains(QStringLiteral("\nnalvik-programmer --port /dev/ttyUSB0\n")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Windows")));
+    EXPECT_FALSE(text.contains(u'%'));
+    EXPECT_FALSE(window.View->document()->isUndoAvailable()) << "loading is not an edit";
 }
 
 TEST_F(ChangeLogWindowTest, ACreatedAgainWindowLoadsTheDocumentAfresh) {

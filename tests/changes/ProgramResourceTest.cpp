@@ -11,7 +11,7 @@ namespace {
 
 TEST(ProgramResource, FindsTheChangeLogByNameInAnyCase) {
     test::EnsureQtApplication();
-    QFile file(QStringLiteral(NALVIK_CHANGES_RTF));
+    QFile file(QStringLiteral(NALVIK_CHANGES_MD));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray onDisk = file.readAll();
 
@@ -24,7 +24,7 @@ TEST(ProgramResource, FindsTheChangeLogByNameInAnyCase) {
 
 TEST(ProgramResource, UnknownNamesFindNothing) {
     test::EnsureQtApplication();
-    for (const char* name : {"", "Change", "Changes.rtf", "changes.rtf", "Changes "})
+    for (const char* name : {"", "Change", "Changes.md", "changes.md", "Changes "})
         EXPECT_FALSE(OpenProgramResource(QString::fromUtf8(name)).has_value()) << name;
 }
 

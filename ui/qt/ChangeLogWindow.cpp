@@ -4,13 +4,14 @@
 
 #include <QFont>
 #include <QScreen>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
 #include "front/WindowTexts.h"
 #include "ui/qt/ProgramResource.h"
-#include "ui/qt/RtfDocument.h"
 
 namespace nalvik {
 
@@ -51,11 +52,23 @@ void TChangeLogWindow::LoadChangeLog() {
             "missing); rebuild the program from a complete source tree.");
         return;
     }
-    if (!LoadRtf(*View->document(), *stream)) {
-        qWarning(
-            "The change log built into this program is not an RTF document; rebuild the "
-            "program with a valid ui/resources/changes.rtf.");
+    // CommonMark alone, as the change log's script reads it for the Windows document: no tables,
+    // links made of bare addresses or HTML. Loading is not an edit: no undo history.
+    QTextDocument& document = *View->document();
+    document.setUndoRedoEnabled(false);
+    document.setMarkdown(QString::fromUtf8(*stream),
+                         QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectCommonMark |
+                                                         QTextDocument::MarkdownNoHTML));
+    // The title and the line under it stand centred, as in the Windows window.
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const int level = block.blockFormat().headingLevel();
+        if (level == 1 || level == 2) {
+            QTextBlockFormat centred;
+            centred.setAlignment(Qt::AlignHCenter);
+            QTextCursor(block).mergeBlockFormat(centred);
+        }
     }
+    document.setUndoRedoEnabled(true);
     // The loading moved the view's cursor to the end; the reader starts at the heading.
     View->moveCursor(QTextCursor::Start);
 }

@@ -1,4 +1,5 @@
-// The change-log window: shows the rich-text change list that the program carries inside itself.
+// The change-log window: shows the change list that the program carries inside itself, in
+// Markdown.
 #pragma once
 
 #include <QDialog>
