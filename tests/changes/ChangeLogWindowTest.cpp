@@ -39,12 +39,14 @@ TEST_F(ChangeLogWindowTest, OpensWithTheChangeLogInAnEditableView) {
     EXPECT_EQ(window.View->geometry(), window.rect()) << "the view fills the client area";
 }
 
-// What Qt's Markdown reader made of the change log: its headings, the title centred, and the
-// numbered items of the Linux programs.
+// What Qt's Markdown reader made of the change log, laid out as the Windows window's document:
+// its headings (the title centred, a line's space above a section), the numbered items of the
+// Linux programs, and the indented command lines.
 TEST_F(ChangeLogWindowTest, ShowsTheHeadingsAndNumberedItemsOfTheLinuxChangeLog) {
     TChangeLogWindow window;
     std::vector<std::pair<int, QString>> headings;
     std::vector<QTextBlock> items;
+    QStringList code;
     for (QTextBlock block = window.View->document()->begin(); block.isValid();
          block = block.next()) {
         if (const int level = block.blockFormat().headingLevel()) {
@@ -52,7 +54,10 @@ TEST_F(ChangeLogWindowTest, ShowsTheHeadingsAndNumberedItemsOfTheLinuxChangeLog)
             EXPECT_EQ(block.blockFormat().alignment() & Qt::AlignHorizontal_Mask,
                       level <= 2 ? Qt::AlignHCenter : Qt::AlignLeft)
                 << block.text().toStdString();
+            EXPECT_EQ(block.blockFormat().topMargin() > 0, level >= 3)
+                << block.text().toStdString();
         }
+        if (block.blockFormat().leftMargin() == 24) code << block.text();
         if (block.textList() != nullptr) items.push_back(block);
     }
     const std::vector<std::pair<int, QString>> expected = {
@@ -69,8 +74,10 @@ TEST_F(ChangeLogWindowTest, ShowsTheHeadingsAndNumberedItemsOfTheLinuxChangeLog)
     }
     EXPECT_TRUE(items[8].text().startsWith(QStringLiteral("Работа в Linux")));
     EXPECT_TRUE(items[8].text().endsWith(QStringLiteral("(/dev/ttyUSB*).")));
+    EXPECT_EQ(code, QStringList({QStringLiteral("nalvik-programmer"),
+                                 QStringLiteral("nalvik-programmer --port /dev/ttyUSB0"),
+                                 QStringLiteral("nalvik-programmer --simulate")}));
     const QString text = window.View->toPlainText();
-    EXPECT_TRUE(text.contains(QStringLiteral("\nnalvik-programmer --port /dev/ttyUSB0\n")));
     EXPECT_FALSE(text.contains(QStringLiteral("Windows")));
     EXPECT_FALSE(text.contains(u'%'));
     EXPECT_FALSE(window.View->document()->isUndoAvailable()) << "loading is not an edit";

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QScreen>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -14,6 +15,26 @@
 #include "ui/qt/ProgramResource.h"
 
 namespace nalvik {
+
+namespace {
+
+// What Qt's Markdown reader leaves out of the layout that the Windows window's document has: the
+// title and the line under it centred, an empty line above each section and around the warning,
+// and code lines indented (360 twips). line: the height of a line of text.
+QTextBlockFormat LaidOutAsOnWindows(const QTextBlockFormat& block, int line) {
+    QTextBlockFormat format;
+    const int heading = block.headingLevel();
+    if (heading == 1 || heading == 2) format.setAlignment(Qt::AlignHCenter);
+    if (heading == 3 || heading == 4) format.setTopMargin(line);
+    if (block.intProperty(QTextFormat::BlockQuoteLevel) > 0) {
+        format.setTopMargin(line);
+        format.setBottomMargin(line);
+    }
+    if (block.hasProperty(QTextFormat::BlockCodeLanguage)) format.setLeftMargin(24);
+    return format;
+}
+
+}  // namespace
 
 TChangeLogWindow::TChangeLogWindow(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QString::fromUtf8(front::texts::ChangeLogCaption));
@@ -59,15 +80,9 @@ void TChangeLogWindow::LoadChangeLog() {
     document.setMarkdown(QString::fromUtf8(*stream),
                          QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectCommonMark |
                                                          QTextDocument::MarkdownNoHTML));
-    // The title and the line under it stand centred, as in the Windows window.
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        const int level = block.blockFormat().headingLevel();
-        if (level == 1 || level == 2) {
-            QTextBlockFormat centred;
-            centred.setAlignment(Qt::AlignHCenter);
-            QTextCursor(block).mergeBlockFormat(centred);
-        }
-    }
+    const int line = QFontMetrics(font()).lineSpacing();
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        QTextCursor(block).mergeBlockFormat(LaidOutAsOnWindows(block.blockFormat(), line));
     document.setUndoRedoEnabled(true);
     // The loading moved the view's cursor to the end; the reader starts at the heading.
     View->moveCursor(QTextCursor::Start);
