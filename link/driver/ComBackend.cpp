@@ -191,10 +191,13 @@ public:
 
 private:
     // Runs on the watcher thread: tells the notifier of every arrival of characters until the
-    // device closes or the port goes.
+    // device closes or the port goes. The stop is looked at on every round, not only while a
+    // wait is pending: a wait can end at once round after round (Wine reports characters as long
+    // as any wait unread, and the reader has stopped before the device closes while the far end
+    // may still be speaking), and a loop that never pended would never end.
     void Watch() {
         THandle waited = NewEvent();
-        for (;;) {
+        while (WaitForSingleObject(Stop.Get(), 0) != WAIT_OBJECT_0) {
             OVERLAPPED overlapped{};
             overlapped.hEvent = waited.Get();
             ::DWORD mask = 0;
