@@ -215,7 +215,9 @@ void TMainWindow::DockToBottom() {
     // The bar and the log take what the window has beyond its own size; the status line stays at
     // the bottom edge, and a shorter window keeps the log's own height above it.
     ProgressBar->resize(width(), ProgressBar->height());
-    RunTimeLabel->setGeometry(110, 63, width() - 118, ProgressBar->y() - 63);
+    // Beside the progress label, however wide its font makes that.
+    const int runTimeLeft = std::max(110, ProgressLabel->geometry().right() + 5);
+    RunTimeLabel->setGeometry(runTimeLeft, 63, width() - 8 - runTimeLeft, ProgressBar->y() - 63);
     const int logBottom = height() - StatusHeight;
     BoardsLabel->setGeometry(0, logBottom, width(), StatusHeight);
     Log->setGeometry(0, LogTop, width(), std::max(0, logBottom - LogTop));
