@@ -29,7 +29,7 @@ std::vector<TBenchAdapter> BenchAdapters(const std::vector<TListedDevice>& devic
             adapters.push_back({device.Serial, {"--serial", device.Serial}});
     }
     for (const std::string& port : ports)
-        if (!named(port)) adapters.push_back({port, {"--port", port}});
+        if (!named(port)) adapters.push_back({port, {"--port", port}, true});
     return adapters;
 }
 
@@ -89,6 +89,8 @@ void TBenchLogic::Open() {
         TBenchRow row;
         row.Adapter = adapter.Name;
         row.Address = adapter.Address;
+        if (!adapter.Given)
+            row.Address.insert(row.Address.end(), Setup.RunOptions.begin(), Setup.RunOptions.end());
         Table.push_back(std::move(row));
     }
     Ready.assign(Table.size(), false);
@@ -127,7 +129,6 @@ void TBenchLogic::StartRun(std::size_t index, const std::string& command) {
         arguments.push_back("--yes");
         arguments.insert(arguments.end(), Setup.ProgramOptions.begin(), Setup.ProgramOptions.end());
     }
-    arguments.insert(arguments.end(), Setup.RunOptions.begin(), Setup.RunOptions.end());
     std::string whyNot;
     const int child = Runs->Start(arguments, whyNot);
     if (child < 0) return EndRow(index, TRowState::Failed, texts::BenchCannotStart(whyNot));

@@ -31,6 +31,7 @@ namespace nalvik::front {
 struct TBenchAdapter {
     std::string Name;
     std::vector<std::string> Address;  // --serial SN or --port PATH
+    bool Given = false;                // a serial port given with --bench-port
 };
 
 // The adapters in reach (of the backend that sees the most of them, each by its serial number
@@ -43,8 +44,10 @@ std::string FlashProgramBeside(const std::string& windowProgram);
 
 // How the window runs its children. The defaults but Program are the window program's.
 struct TBenchSetup {
-    std::string Program;                      // nalvik-flash
-    std::vector<std::string> RunOptions;      // given to every run (--simulate)
+    std::string Program;  // nalvik-flash
+    // Given to every run on an adapter in reach (--simulate, whose adapter the simulation is),
+    // not on a port given: that is a real device, and nalvik-flash takes no --simulate with it.
+    std::vector<std::string> RunOptions;
     std::vector<std::string> ProgramOptions;  // to the programming runs (--allow-test-images)
     // A run that says nothing this long (no question waiting) counts as hung and is ended.
     std::chrono::seconds SilenceLimit{60};

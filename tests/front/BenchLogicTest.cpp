@@ -200,6 +200,31 @@ TEST_F(BenchLogicTest, NothingIsProgrammedWithoutTheWarningsOkAndNothingStopsWit
     EXPECT_EQ(Skin.CloseCalls, 0);
 }
 
+// The window's simulation stands behind the adapters it finds; a serial port given is a real
+// device (a simulator on a pseudo-terminal, say), whose runs must not simulate one of their own.
+TEST_F(BenchLogicTest, ThePortsGivenAreNotSimulated) {
+    TBenchSetup setup;
+    setup.Program = (Dir / "run").string();
+    setup.RunOptions = {"--simulate"};
+    TBenchLogic bench(Skin, setup, [] {
+        return std::vector<TBenchAdapter>{{"found", {"--serial", "found"}},
+                                          {"given", {"--port", "given"}, true}};
+    });
+    Skin.WarningAnswer = false;
+    Skin.InBench = [&] {
+        bench.StartClicked();
+        EXPECT_TRUE(TickUntil(bench, [&] { return !bench.IsRunning(); }));
+    };
+    bench.Open();
+    // The two runs write their lines in either order.
+    const std::string runs = Read("runs");
+    EXPECT_NE(runs.find("query found query --serial found --simulate --progress json\n"),
+              std::string::npos)
+        << runs;
+    EXPECT_NE(runs.find("query given query --port given --progress json\n"), std::string::npos)
+        << runs;
+}
+
 TEST(BenchAdapters, TheBackendThatSeesMostThenThePortsGiven) {
     const auto adapter = [](const char* backend, const char* serial, const char* path,
                             const char* description = "Tavrin USB adapter") {
@@ -216,6 +241,8 @@ TEST(BenchAdapters, TheBackendThatSeesMostThenThePortsGiven) {
     EXPECT_EQ(adapters[0].Address, (std::vector<std::string>{"--serial", "A1"}));
     EXPECT_EQ(adapters[1].Address, (std::vector<std::string>{"--port", "usb:2"}));
     EXPECT_EQ(adapters[2].Name, "/dev/pts/7");
+    EXPECT_FALSE(adapters[1].Given) << "found, though also given";
+    EXPECT_TRUE(adapters[2].Given);
     EXPECT_EQ(FlashProgramBeside("/opt/nalvik/bin/nalvik-programmer"),
               "/opt/nalvik/bin/nalvik-flash");
     EXPECT_EQ(FlashProgramBeside("C:/Nalvik/nalvik-programmer.exe"), "C:/Nalvik/nalvik-flash.exe");

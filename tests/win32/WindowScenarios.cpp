@@ -486,40 +486,65 @@ void BoxAboveDialog(const TProgram& program) {
     WaitFor([&] { return program.Ended(); }, "the program to end");
 }
 
-// Made as small as it goes, the main window keeps every control whole inside it, the log and
-// the status line below the texts above them.
-void SmallestWindow(const TProgram& program) {
-    HWND main = program.WaitFor(MainWindowClass, "the main window");
-    for (int id : {StartButtonId, ModeQueryButtonId, ChangesButtonId, SaveLogButtonId}) {
-        HWND button = GetDlgItem(main, id);
-        RECT place{};
-        GetClientRect(button, &place);
-        const UINT dpi = GetDpiForWindow(main) != 0 ? GetDpiForWindow(main) : 96;
-        const SIZE needed = MeasuredText(Text(button), 11, false, dpi);
-        Check(needed.cx + MulDiv(8, static_cast<int>(dpi), 96) <= place.right,
-              "the caption \"" + Text(button) + "\" is cut: it needs " + std::to_string(needed.cx) +
-                  " of " + std::to_string(place.right));
-    }
-    SetWindowPos(main, nullptr, 0, 0, 60, 40, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+// Every control of the main window, its own and those the skins put in it, whole inside the
+// client area and none over another (a control with nothing to show has no place to cover).
+void NothingCovered(HWND main, const std::string& when) {
     RECT client{};
     GetClientRect(main, &client);
-    RECT above{};
-    for (int id : {StartButtonId, ModeQueryButtonId, ProgressBarId, VersionsLabelId, PercentTextId,
-                   LogId, StatusLineId}) {
+    std::vector<std::pair<int, RECT>> places;
+    for (HWND child = GetWindow(main, GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
         RECT place{};
-        GetWindowRect(GetDlgItem(main, id), &place);
+        GetWindowRect(child, &place);
         MapWindowPoints(nullptr, main, reinterpret_cast<POINT*>(&place), 2);
-        RECT inside{};
-        // An empty text (the percentage before a run) has no width to cut.
-        Check(IsRectEmpty(&place) ||
-                  (IntersectRect(&inside, &place, &client) && EqualRect(&inside, &place)),
-              "control " + std::to_string(id) + " is cut off at " + std::to_string(client.right) +
-                  "x" + std::to_string(client.bottom));
-        if (id == VersionsLabelId) above = place;
-        if (id == LogId)
-            Check(place.top >= above.bottom && place.bottom - place.top >= 40,
-                  "the log is squeezed or lies over the texts");
+        if (IsWindowVisible(child) != FALSE && IsRectEmpty(&place) == FALSE)
+            places.emplace_back(GetDlgCtrlID(child), place);
     }
+    // Its own (the percentage not yet shown) and the three that the skins put in it.
+    Check(places.size() >= 13,
+          when + ": the window shows " + std::to_string(places.size()) + " controls");
+    const auto name = [](const std::pair<int, RECT>& control) {
+        const RECT& r = control.second;
+        return "control " + std::to_string(control.first) + " (" + std::to_string(r.left) + "," +
+               std::to_string(r.top) + "-" + std::to_string(r.right) + "," +
+               std::to_string(r.bottom) + ")";
+    };
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        RECT inside{};
+        Check(IntersectRect(&inside, &places[i].second, &client) &&
+                  EqualRect(&inside, &places[i].second),
+              when + ": " + name(places[i]) + " is cut off at " + std::to_string(client.right) +
+                  "x" + std::to_string(client.bottom));
+        for (std::size_t j = i + 1; j < places.size(); ++j)
+            Check(!IntersectRect(&inside, &places[i].second, &places[j].second),
+                  when + ": " + name(places[i]) + " lies over " + name(places[j]));
+    }
+}
+
+// At its own size and made as small as it goes, the main window shows every caption whole and
+// no control over another, the log and the status line below the rows and texts above them.
+void SmallestWindow(const TProgram& program) {
+    HWND main = program.WaitFor(MainWindowClass, "the main window");
+    WaitFor([&] { return !Text(GetDlgItem(main, TodayCountsId)).empty(); }, "today's counts");
+    const UINT dpi = GetDpiForWindow(main) != 0 ? GetDpiForWindow(main) : 96;
+    for (int id : std::initializer_list<int>{StartButtonId, ModeQueryButtonId, ChangesButtonId,
+                                             SaveLogButtonId, BenchButtonId, JournalButtonId,
+                                             TodayCountsId}) {
+        HWND control = GetDlgItem(main, id);
+        RECT place{};
+        GetClientRect(control, &place);
+        const SIZE needed = MeasuredText(Text(control), 11, false, dpi);
+        const int frame = id == TodayCountsId ? 0 : MulDiv(8, static_cast<int>(dpi), 96);
+        Check(needed.cx + frame <= place.right,
+              "the text \"" + Text(control) + "\" is cut: it needs " + std::to_string(needed.cx) +
+                  " of " + std::to_string(place.right));
+    }
+    NothingCovered(main, "at the window's own size");
+    SetWindowPos(main, nullptr, 0, 0, 60, 40, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    NothingCovered(main, "at the smallest size");
+    RECT log{};
+    GetClientRect(GetDlgItem(main, LogId), &log);
+    Check(log.bottom >= MulDiv(40, static_cast<int>(dpi), 96), "the log is squeezed");
 }
 
 // The log's button: the system's file dialog, the name typed in it, and the log in that file as

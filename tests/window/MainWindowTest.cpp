@@ -38,7 +38,7 @@ protected:
 TEST_F(MainWindowTest, OpensWithItsTextsAndControls) {
     EXPECT_EQ(Form->windowTitle(),
               QString::fromStdString(front::texts::ProgramTitle(UsesStandInImages())));
-    EXPECT_EQ(Form->size(), QSize(355, 271));
+    EXPECT_EQ(Form->size(), QSize(355, 299));
     EXPECT_EQ(Form->font().pixelSize(), 11);
 
     const struct {
@@ -46,8 +46,8 @@ TEST_F(MainWindowTest, OpensWithItsTextsAndControls) {
         QRect Place;
     } places[] = {
         {Form->StartButton, {0, 0, 177, 57}},  {Form->ModeQueryButton, {183, 0, 172, 57}},
-        {Form->ProgressBar, {0, 81, 355, 33}}, {Form->ChangeLogButton, {275, 158, 75, 25}},
-        {Form->Log, {0, 189, 355, 65}},        {Form->BoardsLabel, {0, 254, 355, 17}},
+        {Form->ProgressBar, {0, 81, 355, 33}}, {Form->ChangeLogButton, {275, 163, 75, 25}},
+        {Form->Log, {0, 217, 355, 65}},        {Form->BoardsLabel, {0, 282, 355, 17}},
     };
     for (const auto& p : places)
         EXPECT_EQ(p.Control->geometry(), p.Place) << p.Control->objectName().toStdString();
@@ -86,13 +86,13 @@ TEST_F(MainWindowTest, TheLogAndTheBarTakeTheExtraWidthAndHeight) {
     Form->show();  // a hidden window learns of its new size only when shown
     Form->resize(700, 500);
     EXPECT_EQ(Form->ProgressBar->geometry(), QRect(0, 81, 700, 33));
-    EXPECT_EQ(Form->Log->geometry(), QRect(0, 189, 700, 294));
+    EXPECT_EQ(Form->Log->geometry(), QRect(0, 217, 700, 266));
     EXPECT_EQ(Form->BoardsLabel->geometry(), QRect(0, 483, 700, 17));
     EXPECT_EQ(Form->StartButton->geometry(), QRect(0, 0, 177, 57));
 
-    Form->resize(355, 271);  // back at the window's own size, everything in its place
+    Form->resize(355, 299);  // back at the window's own size, everything in its place
     EXPECT_EQ(Form->ProgressBar->geometry(), QRect(0, 81, 355, 33));
-    EXPECT_EQ(Form->Log->geometry(), QRect(0, 189, 355, 65));
+    EXPECT_EQ(Form->Log->geometry(), QRect(0, 217, 355, 65));
 }
 
 TEST_F(MainWindowTest, EscapeAnywhereInTheWindowDuringARunAsksToStop) {

@@ -1,6 +1,7 @@
 #include "ui/qt/MainWindow.h"
 
 #include <algorithm>
+#include <span>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -33,17 +34,45 @@ namespace {
 
 // Sizes in pixels at 96 dpi; Qt scales them, and the fonts, on a high-density screen.
 constexpr int ClientWidth = 355;
-constexpr int ClientHeight = 271;
+constexpr int ClientHeight = 299;
 constexpr int LogHeight = 65;
 constexpr int StatusHeight = 17;
-// The log's top edge at the window's own size; a taller window gives the log the extra height.
-constexpr int LogTop = ClientHeight - StatusHeight - LogHeight;
+
+// The two rows between the texts and the log, the first at 158 or under the texts if they reach
+// further, each filled from the right edge leftwards with buttons as wide as their captions need
+// (at least their own width); a button that no skin put in the window is skipped. The second
+// row's line of text takes what its buttons leave.
+struct TRowButton {
+    const char* Name;
+    int Width;
+};
+struct TRow {
+    int Height;
+    std::span<const TRowButton> Buttons;
+    const char* Line;
+};
+constexpr int FirstRowTop = 158;
+constexpr int RowsRight = 350;
+constexpr int RowGap = 4;
+constexpr int LineLeft = 8;
+constexpr int ButtonPadding = 16;
+constexpr TRowButton RowButtons[] = {
+    {"ChangeLogButton", 75}, {"SaveLogButton", 105}, {"BenchButton", 105}};
+constexpr TRowButton JobsRowButtons[] = {{"JournalButton", 75}};
+constexpr TRow Rows[] = {
+    {25, RowButtons, nullptr},
+    {21, JobsRowButtons, "TodayLabel"},
+};
 
 QPushButton* MakeButton(QWidget* parent, const char* name, const char* text, QRect place) {
     auto* button = new QPushButton(QString::fromUtf8(text), parent);
     button->setObjectName(QLatin1String(name));
     button->setGeometry(place);
     return button;
+}
+
+int CaptionWidth(const QPushButton& button) {
+    return QFontMetrics(button.font()).horizontalAdvance(button.text());
 }
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const char* text, QPoint place) {
@@ -94,15 +123,13 @@ void TMainWindow::CreateControls() {
     ProgressBar->setTextVisible(false);  // PercentLabel shows the percentage
 
     VersionsLabel = MakeLabel(this, "VersionsLabel", "", {8, 120});
+    // Sized to its lines without the empty one after the last line break.
+    VersionsLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     PercentLabel = MakeLabel(this, "PercentLabel", "", {270, 128});
     PercentLabel->setFont(WindowFont(19));
 
-    ChangeLogButton =
-        MakeButton(this, "ChangeLogButton", texts::ChangeLogButton, {275, 158, 75, 25});
-    // Beside "Изменения", as wide as its caption needs.
-    SaveLogButton = MakeButton(this, "SaveLogButton", texts::SaveLogButton, {166, 158, 105, 25});
-    const int saveWidth = std::max(105, SaveLogButton->sizeHint().width());
-    SaveLogButton->setGeometry(271 - saveWidth, 158, saveWidth, 25);
+    ChangeLogButton = MakeButton(this, "ChangeLogButton", texts::ChangeLogButton, {});
+    SaveLogButton = MakeButton(this, "SaveLogButton", texts::SaveLogButton, {});
 
     Log = new QPlainTextEdit(this);
     Log->setObjectName(QStringLiteral("Log"));
@@ -111,7 +138,7 @@ void TMainWindow::CreateControls() {
     Log->setReadOnly(true);
     Log->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     BoardsLabel = MakeLabel(this, "BoardsLabel", "", {0, 0});
-    DockToBottom();
+    PlaceRows();
 
     // Enter on a focused button presses it, and Tab leaves the memo, as in the program's other
     // windows (a memo would otherwise take Tab as a character).
@@ -134,14 +161,34 @@ void TMainWindow::Attach(front::TWindowLogic& logic) {
     Dialog->Attach(logic);
 }
 
-void TMainWindow::KeepControlsClearOfTheLog() {
-    // The log and the status line are docked to the bottom edge; a shorter window would lay them
-    // over the version text and the percentage, which keep their places.
+void TMainWindow::PlaceRows() {
+    // Under the version text's lines (its last line break adds none) and the percentage.
+    QString versions = VersionsLabel->text();
+    while (versions.endsWith(u'\n') || versions.endsWith(u'\r')) versions.chop(1);
+    VersionsLabel->resize(VersionsLabel->fontMetrics().size(0, versions));
     const int percentBottom = PercentLabel->y() + QFontMetrics(PercentLabel->font()).height();
-    const int above = std::max({VersionsLabel->geometry().bottom() + 1, percentBottom,
-                                ChangeLogButton->geometry().bottom() + 1,
-                                SaveLogButton->geometry().bottom() + 1});
-    setMinimumSize(ClientWidth, above + LogHeight + StatusHeight);
+    int top = std::max(FirstRowTop,
+                       std::max(VersionsLabel->geometry().bottom() + 1, percentBottom) + RowGap);
+    for (const TRow& row : Rows) {
+        int right = RowsRight;
+        for (const TRowButton& entry : row.Buttons) {
+            auto* button = findChild<QPushButton*>(QLatin1String(entry.Name));
+            if (button == nullptr) continue;
+            const int width = std::max(entry.Width, CaptionWidth(*button) + ButtonPadding);
+            right -= width;
+            button->setGeometry(right, top, width, row.Height);
+            right -= RowGap;
+        }
+        if (row.Line != nullptr)
+            if (auto* line = findChild<QLabel*>(QLatin1String(row.Line)))
+                line->setGeometry(LineLeft, top, right - LineLeft, row.Height);
+        top += row.Height + RowGap;
+    }
+    // The log and the status line are docked to the bottom edge under the rows; a shorter
+    // window would lay them over the rows and the texts.
+    LogTop = top;
+    setMinimumSize(ClientWidth, LogTop + LogHeight + StatusHeight);
+    DockToBottom();
 }
 
 void TMainWindow::closeEvent(QCloseEvent* event) {
@@ -168,11 +215,12 @@ void TMainWindow::DockToBottom() {
     // The bar and the log take what the window has beyond its own size; the status line stays at
     // the bottom edge, and a shorter window keeps the log's own height above it.
     ProgressBar->resize(width(), ProgressBar->height());
-    RunTimeLabel->setGeometry(110, 63, width() - 118, ProgressBar->y() - 63);
+    // Beside the progress label, however wide its font makes that.
+    const int runTimeLeft = std::max(110, ProgressLabel->geometry().right() + 5);
+    RunTimeLabel->setGeometry(runTimeLeft, 63, width() - 8 - runTimeLeft, ProgressBar->y() - 63);
     const int logBottom = height() - StatusHeight;
-    const int logTop = std::min(LogTop, logBottom - LogHeight);
     BoardsLabel->setGeometry(0, logBottom, width(), StatusHeight);
-    Log->setGeometry(0, logTop, width(), logBottom - logTop);
+    Log->setGeometry(0, LogTop, width(), std::max(0, logBottom - LogTop));
 }
 
 void TMainWindow::ClearLog() {
@@ -203,8 +251,7 @@ void TMainWindow::SetText(front::TTextField field, const std::string& text) {
             return;
         case front::TTextField::Versions:
             VersionsLabel->setText(qtext);
-            VersionsLabel->adjustSize();
-            KeepControlsClearOfTheLog();
+            PlaceRows();
             return;
         case front::TTextField::Boards:
             BoardsLabel->setText(qtext);

@@ -39,6 +39,8 @@ public:
 
     // The logic that the user's actions go to; it outlives nothing of this window's.
     void Attach(front::TWindowLogic& logic);
+    // Lays out the rows of buttons under the texts again: after a skin has put its own in.
+    void PlaceRows();
     TWarningDialog& WarningDialog() { return *Dialog; }
 
     // TWindowSkin.
@@ -86,7 +88,7 @@ private:
     void CreateControls();
     // The status line at the bottom edge and the log above it, across the whole width.
     void DockToBottom();
-    void KeepControlsClearOfTheLog();
+    int LogTop = 0;  // under the rows
     QPushButton* Button(front::TControl control) const;
 
     std::unique_ptr<TQtNotifyPump> NotifyPump;

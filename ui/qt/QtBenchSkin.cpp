@@ -3,19 +3,19 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
-#include <algorithm>
 
 #include "front/BenchLogic.h"
 #include "front/WindowLogic.h"
 #include "front/WindowTexts.h"
 #include "ui/qt/BenchWindow.h"
 #include "ui/qt/ErrorBox.h"
+#include "ui/qt/MainWindow.h"
 
 namespace nalvik {
 
 namespace texts = front::texts;
 
-TQtBenchSkin::TQtBenchSkin(QWidget& mainWindow)
+TQtBenchSkin::TQtBenchSkin(TMainWindow& mainWindow)
     : QuestionBox([this](const QString& text) {
           return AskQuestionBox(Window ? static_cast<QWidget*>(Window) : &MainWindow, text);
       }),
@@ -32,14 +32,10 @@ TQtBenchSkin::TQtBenchSkin(QWidget& mainWindow)
           box.exec();
       }),
       MainWindow(mainWindow) {
-    // In pixels at 96 dpi, as the main window's own: left of "Сохранить журнал", as wide as its
-    // caption needs.
+    // The main window places it in its row of buttons, left of "Сохранить журнал".
     BenchButton = new QPushButton(QString::fromUtf8(texts::BenchButton), &MainWindow);
     BenchButton->setObjectName(QStringLiteral("BenchButton"));
-    const int width = std::max(105, BenchButton->sizeHint().width());
-    const QWidget* save = MainWindow.findChild<QWidget*>(QStringLiteral("SaveLogButton"));
-    const int right = save ? save->x() - 4 : 162;
-    BenchButton->setGeometry(right - width, 158, width, 25);
+    mainWindow.PlaceRows();
 }
 
 void TQtBenchSkin::Attach(front::TWindowLogic& windowLogic, front::TBenchLogic& benchLogic) {

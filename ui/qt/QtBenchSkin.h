@@ -1,5 +1,5 @@
-// The Qt skin of the window of several modules: the "Несколько модулей" button, which it places
-// in the main window (left of "Сохранить журнал"), and the window itself, opened modally.
+// The Qt skin of the window of several modules: the "Несколько модулей" button, which the main
+// window places in its row of buttons, and the window itself, opened modally.
 #pragma once
 
 #include <QString>
@@ -18,10 +18,11 @@ class TWindowLogic;
 }  // namespace front
 
 class TBenchWindow;
+class TMainWindow;
 
 class TQtBenchSkin : public front::TBenchSkin {
 public:
-    explicit TQtBenchSkin(QWidget& mainWindow);
+    explicit TQtBenchSkin(TMainWindow& mainWindow);
 
     // The logic the button goes to; it outlives nothing of this skin's.
     void Attach(front::TWindowLogic& windowLogic, front::TBenchLogic& benchLogic);

@@ -10,12 +10,13 @@
 #include "front/JournalTexts.h"
 #include "front/WindowTexts.h"
 #include "ui/qt/JournalWindow.h"
+#include "ui/qt/MainWindow.h"
 
 namespace nalvik {
 
 namespace texts = front::texts;
 
-TQtJournalSkin::TQtJournalSkin(QWidget& mainWindow)
+TQtJournalSkin::TQtJournalSkin(TMainWindow& mainWindow)
     : SaveFileBox([this](const QString& suggested) {
           return QFileDialog::getSaveFileName(Journal ? static_cast<QWidget*>(Journal) : nullptr,
                                               QString::fromUtf8(texts::JournalExport), suggested,
@@ -28,14 +29,13 @@ TQtJournalSkin::TQtJournalSkin(QWidget& mainWindow)
           box.exec();
       }),
       MainWindow(mainWindow) {
-    // Places in pixels at 96 dpi, as the main window's own: right of the progress label, above
-    // the bar; and under the versions text, left of the change-log button.
+    // The main window places both in its row under the buttons: the line left, the button right.
     JournalButton = new QPushButton(QString::fromUtf8(texts::JournalButton), &MainWindow);
     JournalButton->setObjectName(QStringLiteral("JournalButton"));
-    JournalButton->setGeometry(275, 59, 75, 21);
     TodayLabel = new QLabel(&MainWindow);
     TodayLabel->setObjectName(QStringLiteral("TodayLabel"));
-    TodayLabel->move(8, 172);
+    TodayLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    mainWindow.PlaceRows();
 }
 
 void TQtJournalSkin::Attach(front::TJournalLogic& logic) {
@@ -46,7 +46,6 @@ void TQtJournalSkin::Attach(front::TJournalLogic& logic) {
 
 void TQtJournalSkin::SetTodayCounts(const std::string& text) {
     TodayLabel->setText(QString::fromStdString(text));
-    TodayLabel->adjustSize();
 }
 
 void TQtJournalSkin::SetJournalEnabled(bool enabled) {

@@ -1,6 +1,5 @@
 // The Qt skin of the job journal: the "Журнал работ" button and the line of today's jobs, which
-// it places in the main window (beside the progress label and under the versions text), and
-// the journal window, opened modally.
+// the main window places in its row under the buttons, and the journal window, opened modally.
 #pragma once
 
 #include <QString>
@@ -19,10 +18,11 @@ class TJournalLogic;
 }  // namespace front
 
 class TJournalWindow;
+class TMainWindow;
 
 class TQtJournalSkin : public front::TJournalSkin {
 public:
-    explicit TQtJournalSkin(QWidget& mainWindow);
+    explicit TQtJournalSkin(TMainWindow& mainWindow);
 
     // The logic that the user's actions go to; it outlives nothing of this skin's.
     void Attach(front::TJournalLogic& logic);

@@ -2,19 +2,37 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
+#include <algorithm>
 
 #include "front/WindowTexts.h"
+#include "ui/qt/BenchWindow.h"
 #include "ui/qt/ChangeLogWindow.h"
 #include "ui/qt/ErrorBox.h"
 #include "ui/qt/MainWindow.h"
+#include "ui/qt/QtBenchSkin.h"
 #include "ui/qt/WarningDialog.h"
 
 namespace nalvik {
 
-QString TakeScreenshots(TMainWindow& mainWindow, const QString& dir) {
+namespace {
+
+// The bench's bar furthest on, in tenths of a percent.
+int FurthestBar(const TBenchWindow& window) {
+    int furthest = 0;
+    for (const QProgressBar* bar : window.findChildren<QProgressBar*>())
+        furthest = std::max(furthest, bar->value());
+    return furthest;
+}
+
+}  // namespace
+
+QString TakeScreenshots(TMainWindow& mainWindow, TQtBenchSkin& benchSkin, const QString& dir) {
     TWarningDialog& warningDialog = mainWindow.WarningDialog();
     if (!QDir().mkpath(dir)) return QStringLiteral("cannot create the folder ") + dir;
     QString failure;
@@ -39,6 +57,32 @@ QString TakeScreenshots(TMainWindow& mainWindow, const QString& dir) {
     TChangeLogWindow changes;
     changes.show();
     save(changes, "change-log.png");
+    changes.hide();
+
+    // The window of several modules: started, its warning taken, pictured while the first runs
+    // are a quarter on, and once every run has ended.
+    bool duringRun = false;
+    benchSkin.WarningBox = [](const QString&) { return true; };
+    benchSkin.MessageBox = [&](const QString& text) { failure = text; };
+    benchSkin.OnBenchShown = [&](TBenchWindow& window) {
+        auto* watch = new QTimer(&window);
+        QObject::connect(watch, &QTimer::timeout, &window, [&, watch] {
+            if (!duringRun && window.Summary->text().isEmpty() && FurthestBar(window) >= 250) {
+                save(window, "bench-during-run.png");
+                duringRun = true;
+            }
+            if (window.StartButton->isEnabled() &&
+                (!window.Summary->text().isEmpty() || !failure.isEmpty())) {
+                watch->stop();
+                save(window, "bench-after-run.png");
+                window.CloseButton->click();
+            }
+        });
+        watch->start(50);
+        window.StartButton->click();
+    };
+    mainWindow.findChild<QPushButton*>(QStringLiteral("BenchButton"))->click();
+    if (!duringRun && failure.isEmpty()) failure = QStringLiteral("the bench's runs ended unseen");
     return failure;
 }
 

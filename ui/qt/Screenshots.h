@@ -1,7 +1,8 @@
 // Pictures of the windows for review and documentation (scripts/screenshots): the main window
-// at start, the stop question, the warning dialog, the main window after a programming run, and
-// the change-log window, as PNG files in a folder. Runs the update, so it is meant for the
-// simulated module.
+// at start, the stop question, the warning dialog, the main window after a programming run, the
+// change-log window, and the window of several modules during its runs and after them, as PNG
+// files in a folder. Runs the update, so it is meant for the simulated module (and the bench's
+// adapters for simulators).
 #pragma once
 
 #include <QString>
@@ -9,8 +10,9 @@
 namespace nalvik {
 
 class TMainWindow;
+class TQtBenchSkin;
 
 // Returns an empty text when every picture was saved, else what went wrong.
-QString TakeScreenshots(TMainWindow& mainWindow, const QString& dir);
+QString TakeScreenshots(TMainWindow& mainWindow, TQtBenchSkin& benchSkin, const QString& dir);
 
 }  // namespace nalvik

@@ -48,7 +48,7 @@ int RunWindows(QApplication& application, const TProgramOptions& options) {
     if (!options.ScreenshotDir.empty()) {
         QTimer::singleShot(0, &window, [&] {
             const QString failure =
-                TakeScreenshots(window, QString::fromStdString(options.ScreenshotDir));
+                TakeScreenshots(window, benchSkin, QString::fromStdString(options.ScreenshotDir));
             if (!failure.isEmpty())
                 std::fprintf(stderr, "nalvik-programmer: %s\n", qPrintable(failure));
             application.exit(failure.isEmpty() ? 0 : 1);

@@ -7,10 +7,13 @@
 
 #include <algorithm>
 #include <climits>
+#include <span>
 
 #include "front/WindowTexts.h"
 #include "platform/NotifyWindow.h"
 #include "platform/windows/WideText.h"
+#include "ui/win32/BenchIds.h"
+#include "ui/win32/JournalIds.h"
 #include "ui/win32/Layout.h"
 #include "ui/win32/WindowClass.h"
 #include "ui/win32/WindowIds.h"
@@ -21,17 +24,42 @@ namespace {
 
 // Sizes in pixels at 96 dpi.
 constexpr int ClientWidth = 355;
-constexpr int ClientHeight = 271;
+constexpr int ClientHeight = 299;
 constexpr int LogHeight = 65;
 constexpr int StatusHeight = 17;
 constexpr int InitialBarMaximum = 49152;
 constexpr int FontPixels = 11;
 constexpr int PercentFontPixels = 19;
-constexpr int SaveButtonRight = 271;  // 4 pixels left of "Изменения"
-constexpr int SaveButtonTop = 158;
-constexpr int SaveButtonWidth = 105;
-constexpr int SaveButtonHeight = 25;
+constexpr int RunTimeLeft = 110;
+constexpr int RunTimeTop = 63;
+constexpr int RunTimeRight = 347;
+constexpr int RunTimeHeight = 16;
+
+// The two rows between the texts and the log, the first at 158 or under the texts if they reach
+// further, each filled from the right edge leftwards with buttons as wide as their captions need
+// (at least their own width); a button that no skin put in the window is skipped. The second
+// row's line of text takes what its buttons leave.
+struct TRowButton {
+    int Id;
+    int Width;
+};
+struct TRow {
+    int Height;
+    std::span<const TRowButton> Buttons;
+    int LineId;  // 0: none
+};
+constexpr int FirstRowTop = 158;
+constexpr int RowsRight = 350;
+constexpr int RowGap = 4;
+constexpr int LineLeft = 8;
 constexpr int ButtonPadding = 16;
+constexpr TRowButton RowButtons[] = {
+    {ChangesButtonId, 75}, {SaveLogButtonId, 105}, {BenchButtonId, 105}};
+constexpr TRowButton JobsRowButtons[] = {{JournalButtonId, 75}};
+constexpr TRow Rows[] = {
+    {25, RowButtons, 0},
+    {21, JobsRowButtons, TodayCountsId},
+};
 
 // Places of the controls that keep theirs when the window is resized; the log and the status
 // line are docked to the bottom edge.
@@ -43,10 +71,19 @@ constexpr TControlPlace Places[] = {
     {ProgressBarId,     {0, 81, 355, 33}},
     {VersionsLabelId,   {8, 120}},
     {PercentTextId,     {270, 128}},
-    {ChangesButtonId,   {275, 158, 75, 25}},
-    {RunTimeTextId,     {110, 63, 237, 16}},
     // clang-format on
 };
+
+// The height of a line of text in font.
+int LineHeight(HWND window, HFONT font) {
+    HDC context = GetDC(window);
+    const HGDIOBJ previous = SelectObject(context, font);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(context, &metrics);
+    SelectObject(context, previous);
+    ReleaseDC(window, context);
+    return metrics.tmHeight;
+}
 
 // Posted to the window when the adapter connection has posted notifications.
 constexpr UINT NotificationsWaiting = WM_APP + 1;
@@ -113,19 +150,63 @@ void TMainWindow::Layout(UINT dpi) {
     Font = std::move(font);
     PercentFont = std::move(percentFont);
     PlaceControls(window, Places, dpi);
-    FitSaveButton();
+    PlaceRunTime();
+    PlaceRows();
     DockToBottom();
     InvalidateRect(window, nullptr, TRUE);
 }
 
-void TMainWindow::FitSaveButton() {
-    // A font wider than Tahoma's would cut the caption at the button's own width.
-    HWND button = GetDlgItem(Window.get(), SaveLogButtonId);
-    const int right = Scaled(SaveButtonRight, Dpi);
-    const int width = std::max(Scaled(SaveButtonWidth, Dpi),
-                               static_cast<int>(TextSize(button).cx) + Scaled(ButtonPadding, Dpi));
-    SetWindowPos(button, nullptr, right - width, Scaled(SaveButtonTop, Dpi), width,
-                 Scaled(SaveButtonHeight, Dpi), SWP_NOZORDER | SWP_NOACTIVATE);
+void TMainWindow::PlaceRunTime() {
+    // Right-aligned up to its right edge, and beside the progress label however wide its font
+    // makes that.
+    HWND window = Window.get();
+    RECT label{};
+    GetWindowRect(GetDlgItem(window, ProgressLabelId), &label);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&label), 2);
+    const int left = std::max<int>(Scaled(RunTimeLeft, Dpi), label.right + Scaled(4, Dpi));
+    SetWindowPos(GetDlgItem(window, RunTimeTextId), nullptr, left, Scaled(RunTimeTop, Dpi),
+                 Scaled(RunTimeRight, Dpi) - left, Scaled(RunTimeHeight, Dpi),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TMainWindow::PlaceRows() {
+    HWND window = Window.get();
+    const auto bottom = [window](int id) {
+        RECT place{};
+        GetWindowRect(GetDlgItem(window, id), &place);
+        MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&place), 2);
+        return static_cast<int>(place.bottom);
+    };
+    // Under the version text's lines and the percentage, as high as its font's line whatever it
+    // shows now.
+    RECT percent{};
+    GetWindowRect(GetDlgItem(window, PercentTextId), &percent);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&percent), 2);
+    const int percentBottom = percent.top + LineHeight(window, PercentFont.get());
+    int top = std::max(Scaled(FirstRowTop, Dpi),
+                       std::max(bottom(VersionsLabelId), percentBottom) + Scaled(RowGap, Dpi));
+    for (const TRow& row : Rows) {
+        const int height = Scaled(row.Height, Dpi);
+        int right = Scaled(RowsRight, Dpi);
+        for (const TRowButton& entry : row.Buttons) {
+            HWND button = GetDlgItem(window, entry.Id);
+            if (button == nullptr) continue;
+            // A font wider than Tahoma's would cut the caption at the button's own width.
+            const int width =
+                std::max(Scaled(entry.Width, Dpi),
+                         static_cast<int>(TextSize(button).cx) + Scaled(ButtonPadding, Dpi));
+            right -= width;
+            SetWindowPos(button, nullptr, right, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+            right -= Scaled(RowGap, Dpi);
+        }
+        if (HWND line = row.LineId != 0 ? GetDlgItem(window, row.LineId) : nullptr) {
+            const int left = Scaled(LineLeft, Dpi);
+            SetWindowPos(line, nullptr, left, top, right - left, height,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        top += height + Scaled(RowGap, Dpi);
+    }
+    LogTop = top;
 }
 
 void TMainWindow::DockToBottom() {
@@ -135,8 +216,7 @@ void TMainWindow::DockToBottom() {
     GetClientRect(Window.get(), &client);
     const int status = Scaled(StatusHeight, Dpi);
     const int logBottom = client.bottom - status;
-    const int logTop = std::min(Scaled(ClientHeight - StatusHeight - LogHeight, Dpi),
-                                logBottom - Scaled(LogHeight, Dpi));
+    const int logTop = LogTop;
     HWND bar = GetDlgItem(Window.get(), ProgressBarId);
     RECT barPlace{};
     GetWindowRect(bar, &barPlace);
@@ -145,21 +225,14 @@ void TMainWindow::DockToBottom() {
     SetWindowPos(GetDlgItem(Window.get(), StatusLineId), nullptr, 0, logBottom, client.right,
                  status, SWP_NOZORDER | SWP_NOACTIVATE);
     SetWindowPos(GetDlgItem(Window.get(), LogId), nullptr, 0, logTop, client.right,
-                 logBottom - logTop, SWP_NOZORDER | SWP_NOACTIVATE);
+                 std::max(0, logBottom - logTop), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TMainWindow::OnMinMaxInfo(MINMAXINFO& limits) const {
-    // A shorter window would lay the log over the version text and the percentage, which keep
+    // A shorter window would lay the log over the rows and the texts above them, which keep
     // their places.
-    int above = 0;
-    for (int id : {VersionsLabelId, PercentTextId, ChangesButtonId, SaveLogButtonId}) {
-        RECT place{};
-        GetWindowRect(GetDlgItem(Window.get(), id), &place);
-        MapWindowPoints(nullptr, Window.get(), reinterpret_cast<POINT*>(&place), 2);
-        above = std::max<int>(above, place.bottom);
-    }
     RECT frame{0, 0, Scaled(ClientWidth, Dpi),
-               above + Scaled(LogHeight, Dpi) + Scaled(StatusHeight, Dpi)};
+               LogTop + Scaled(LogHeight, Dpi) + Scaled(StatusHeight, Dpi)};
     AdjustWindowRectExForDpi(&frame, static_cast<DWORD>(GetWindowLongPtrW(Window.get(), GWL_STYLE)),
                              FALSE,
                              static_cast<DWORD>(GetWindowLongPtrW(Window.get(), GWL_EXSTYLE)), Dpi);
@@ -179,6 +252,8 @@ void TMainWindow::SetVersionsText(const std::string& text) {
     HWND label = GetDlgItem(Window.get(), VersionsLabelId);
     SetWindowTextW(label, Wide(text).c_str());
     PlaceControl(Window.get(), Places, VersionsLabelId, Dpi);  // sizes itself to its text
+    PlaceRows();
+    DockToBottom();
 }
 
 void TMainWindow::SetStatusText(const std::string& text) {
@@ -317,6 +392,9 @@ LRESULT TMainWindow::HandleMessage(HWND window, UINT message, WPARAM wParam, LPA
         case WM_DPICHANGED:
             Layout(HIWORD(wParam));
             MoveToSuggested(window, lParam);
+            return 0;
+        case ControlsAddedMessage:
+            Layout(Dpi);  // the new controls in the window's font, the rows laid out again
             return 0;
         case WM_CLOSE:
             // A running update stops at its next check; the event loop ends once the handler

@@ -55,8 +55,9 @@ private:
     void CreateControls(HWND window);
     // Fonts and places for the window's dots per inch.
     void Layout(UINT dpi);
-    // The save button as wide as its caption needs, beside the change-log button.
-    void FitSaveButton();
+    void PlaceRunTime();
+    // The rows of buttons under the texts (the skins' too), and where the log begins under them.
+    void PlaceRows();
     // The log and the status line across the bottom edge, at the client area's width.
     void DockToBottom();
     void OnCommand(int id);
@@ -69,6 +70,7 @@ private:
     TFontHandle Font;
     TFontHandle PercentFont;
     UINT Dpi = USER_DEFAULT_SCREEN_DPI;
+    int LogTop = 0;  // under the rows, in pixels
     bool LogHasLines = false;
     // The wake hook of the adapter's notifications posts to the window while this flag is clear;
     // shared with the hook, which a posting thread may still be running when the window goes.

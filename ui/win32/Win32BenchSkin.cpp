@@ -12,31 +12,16 @@
 
 namespace nalvik::win32 {
 
-namespace {
-
-// In pixels at 96 dpi, as the main window's own controls: left of "Сохранить журнал".
-constexpr TControlPlace Places[] = {
-    {BenchButtonId, {54, 158, 108, 25}},
-};
-
-}  // namespace
-
 TWin32BenchSkin::TWin32BenchSkin(HWND mainWindow) : Main(mainWindow) {
+    // The main window places it in its row of buttons, left of "Сохранить журнал".
     CreateControl(Main, WC_BUTTONW, Wide(front::texts::BenchButton), BS_PUSHBUTTON | WS_TABSTOP,
                   BenchButtonId);
     SetWindowSubclass(Main, &MainProcedure, 0, reinterpret_cast<DWORD_PTR>(this));
-    Place();
+    SendMessageW(Main, ControlsAddedMessage, 0, 0);
 }
 
 TWin32BenchSkin::~TWin32BenchSkin() {
     RemoveWindowSubclass(Main, &MainProcedure, 0);
-}
-
-void TWin32BenchSkin::Place() {
-    // In the main window's font, which its start button carries.
-    const LRESULT font = SendMessageW(GetDlgItem(Main, StartButtonId), WM_GETFONT, 0, 0);
-    SendMessageW(GetDlgItem(Main, BenchButtonId), WM_SETFONT, static_cast<WPARAM>(font), TRUE);
-    PlaceControls(Main, Places, WindowDpi(Main));
 }
 
 void TWin32BenchSkin::ShowBench(std::size_t rows) {
@@ -86,11 +71,6 @@ LRESULT CALLBACK TWin32BenchSkin::MainProcedure(HWND window, UINT message, WPARA
                 return 0;
             }
             break;
-        case WM_DPICHANGED: {
-            const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
-            skin.Place();
-            return result;
-        }
         default:
             break;
     }

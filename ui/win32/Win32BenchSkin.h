@@ -1,6 +1,5 @@
-// The Win32 skin of the window of several modules: the "Несколько модулей" button, which it
-// places in the main window (left of "Сохранить журнал") and keeps placed at the window's dots
-// per inch, and the window itself, shown modally.
+// The Win32 skin of the window of several modules: the "Несколько модулей" button, which the
+// main window places in its row of buttons, and the window itself, shown modally.
 #pragma once
 
 #include <windows.h>
@@ -37,9 +36,8 @@ public:
     void ShowBenchMessage(const std::string& text) override;
 
 private:
-    void Place();
     HWND Owner() const { return Bench ? Bench->Handle() : Main; }
-    // Takes the button's press and the dots-per-inch changes from the main window.
+    // Takes the button's press from the main window.
     static LRESULT CALLBACK MainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                           UINT_PTR id, DWORD_PTR self);
 

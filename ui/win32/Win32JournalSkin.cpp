@@ -13,39 +13,21 @@
 
 namespace nalvik::win32 {
 
-namespace {
-
-// Places in pixels at 96 dpi, as the main window's own controls.
-constexpr TControlPlace Places[] = {
-    {JournalButtonId, {275, 59, 75, 21}},
-    {TodayCountsId, {8, 172}},
-};
-
-}  // namespace
-
 TWin32JournalSkin::TWin32JournalSkin(HWND mainWindow) : Main(mainWindow) {
+    // The main window places both in its row under the buttons: the line left, the button right.
     CreateControl(Main, WC_BUTTONW, Wide(front::texts::JournalButton), BS_PUSHBUTTON | WS_TABSTOP,
                   JournalButtonId);
-    CreateControl(Main, WC_STATICW, L"", SS_LEFT | SS_NOPREFIX, TodayCountsId);
+    CreateControl(Main, WC_STATICW, L"", SS_LEFT | SS_NOPREFIX | SS_CENTERIMAGE, TodayCountsId);
     SetWindowSubclass(Main, &MainProcedure, 0, reinterpret_cast<DWORD_PTR>(this));
-    Place();
+    SendMessageW(Main, ControlsAddedMessage, 0, 0);
 }
 
 TWin32JournalSkin::~TWin32JournalSkin() {
     RemoveWindowSubclass(Main, &MainProcedure, 0);
 }
 
-void TWin32JournalSkin::Place() {
-    // In the main window's font, which its start button carries.
-    const LRESULT font = SendMessageW(GetDlgItem(Main, StartButtonId), WM_GETFONT, 0, 0);
-    for (const TControlPlace& place : Places)
-        SendMessageW(GetDlgItem(Main, place.Id), WM_SETFONT, static_cast<WPARAM>(font), TRUE);
-    PlaceControls(Main, Places, WindowDpi(Main));
-}
-
 void TWin32JournalSkin::SetTodayCounts(const std::string& text) {
     SetWindowTextW(GetDlgItem(Main, TodayCountsId), Wide(text).c_str());
-    PlaceControl(Main, Places, TodayCountsId, WindowDpi(Main));  // sizes itself to its text
     InvalidateRect(Main, nullptr, TRUE);
 }
 
@@ -103,11 +85,6 @@ LRESULT CALLBACK TWin32JournalSkin::MainProcedure(HWND window, UINT message, WPA
                 return 0;
             }
             break;
-        case WM_DPICHANGED: {
-            const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
-            skin.Place();
-            return result;
-        }
         default:
             break;
     }

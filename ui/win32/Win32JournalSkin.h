@@ -1,6 +1,6 @@
 // The Win32 skin of the job journal: the "Журнал работ" button and the line of today's jobs,
-// which it places in the main window (right of the progress label, under the versions text) and
-// keeps placed at the window's dots per inch, and the journal window, shown modally.
+// which the main window places in its row under the buttons, and the journal window, shown
+// modally.
 #pragma once
 
 #include <windows.h>
@@ -31,8 +31,7 @@ public:
     void ShowJournalMessage(const std::string& text, bool error) override;
 
 private:
-    void Place();
-    // Takes the journal button's press and the dots-per-inch changes from the main window.
+    // Takes the journal button's press from the main window.
     static LRESULT CALLBACK MainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                           UINT_PTR id, DWORD_PTR self);
 
