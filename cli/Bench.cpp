@@ -10,9 +10,9 @@
 #include "cli/ChildRuns.h"
 #include "cli/Commands.h"
 #include "cli/Interrupt.h"
-#include "cli/Translation.h"
 #include "front/WindowTexts.h"
 #include "link/AdapterDescription.h"
+#include "texts/Translation.h"
 
 namespace nalvik::cli {
 

@@ -6,9 +6,9 @@
 
 #include "cli/BenchRow.h"
 #include "cli/JsonEvents.h"
-#include "cli/Translation.h"
 #include "records/JobCsv.h"
 #include "records/System.h"
+#include "texts/Translation.h"
 
 namespace nalvik::cli {
 

@@ -18,11 +18,12 @@
 #include "cli/JobsCommand.h"
 #include "cli/OutputFile.h"
 #include "cli/SystemTexts.h"
-#include "cli/Translation.h"
 #include "platform/Processor.h"
 #include "platform/StandardStreams.h"
+#include "texts/Translation.h"
 #include "update/FirmwareImages.h"
 
+using namespace nalvik;
 using namespace nalvik::cli;
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
-#include "cli/Translation.h"
 #include "platform/windows/WideText.h"
+#include "texts/Translation.h"
 
 namespace nalvik::cli {
 

@@ -1,10 +1,7 @@
 // The bench's pure parts: the children's events read back, the rows they fill, the adapters
 // that --all takes, and two options that name one adapter.
 #include <gtest/gtest.h>
-#include <libintl.h>
-
 #include <clocale>
-
 #include <filesystem>
 #include <fstream>
 
@@ -13,6 +10,7 @@
 #include "cli/ChildEvent.h"
 #include "cli/JsonEvents.h"
 #include "link/AdapterDescription.h"
+#include "texts/Translation.h"
 #include "update/UpdateTexts.h"
 
 using namespace nalvik;
@@ -82,8 +80,7 @@ TEST(BenchRow, EventsFillTheRow) {
 
 TEST(BenchRow, TheTableSpeaksRussianInARussianLocale) {
     ASSERT_NE(std::setlocale(LC_ALL, "ru_RU.UTF-8"), nullptr) << "scripts/setup makes the locale";
-    bindtextdomain("nalvik-flash", NALVIK_LOCALE_DIR);
-    bind_textdomain_codeset("nalvik-flash", "UTF-8");
+    ChooseLanguage(TLanguage::Russian);
     const auto row = [](TRowState state, const char* run, const char* pass, double percent,
                         const char* reason) {
         TBenchRow r;
@@ -113,6 +110,7 @@ TEST(BenchRow, TheTableSpeaksRussianInARussianLocale) {
     EXPECT_EQ(TableHeader().find_first_not_of(" абвгдеёжзийклмнопрстуфхцчшщъыьэюя"),
               std::string::npos)
         << TableHeader();
+    ChooseLanguage(TLanguage::English);
     std::setlocale(LC_ALL, "C");
 }
 
