@@ -64,8 +64,8 @@ public:
 
     void ClearLog() override { LastLine.clear(); }
     void AddLogLine(const std::string& text) override {
-        if (text.starts_with(texts::ProgrammingStarted)) PassesStart = MarkNow(World);
-        if (text == texts::WriteFinished) PassesEnd = MarkNow(World);
+        if (text.starts_with(texts::ProgrammingStarted())) PassesStart = MarkNow(World);
+        if (text == texts::WriteFinished()) PassesEnd = MarkNow(World);
         LastLine = text;
     }
     void RefreshLog() override {}
@@ -136,7 +136,7 @@ TRun RunOnce(bool lineDelay, std::optional<sim::TUsbTiming> usb) {
         update.ProgramModule({}, {});
         const TMark end = MarkNow(world);
 
-        if (!view.LastLine.starts_with(texts::ProgrammingDone) || !FlashHoldsImage(world)) {
+        if (!view.LastLine.starts_with(texts::ProgrammingDone()) || !FlashHoldsImage(world)) {
             std::fprintf(stderr, "the run did not program the module (last line: %s)\n",
                          view.LastLine.c_str());
             std::exit(1);

@@ -59,7 +59,7 @@ void ApplyEvent(TBenchRow& row, const TChildEvent& event,
             row.Board = board;
             (row.QueryAfter ? row.After : row.Before) = version;
         }
-        if (event.Text == texts::VersionNotSupported) row.Unsupported = true;
+        if (event.Text == texts::VersionNotSupported()) row.Unsupported = true;
     } else if (event.Event == "message" || event.Event == "question") {
         if (std::find(ignoredMessages.begin(), ignoredMessages.end(), event.Text) ==
             ignoredMessages.end())

@@ -50,10 +50,10 @@ bool TFirmwareUpdate::IdentifyModule() {
 
     const auto identity = ask(
         Identify, [](const TAnswer& a) { return IsSupportedBoard(a[3]) && a[1] == SupportedMajor; },
-        texts::UnsupportedVersion);
+        texts::UnsupportedVersion());
     if (!identity) return false;
     if ((*identity)[2] < MinorFrom || (*identity)[2] > MinorTo) {
-        View.AskOkCancel(texts::UnsupportedVersion);
+        View.AskOkCancel(texts::UnsupportedVersion());
         return Ends(TRunOutcome::Refused);
     }
     int board = (*identity)[3];
@@ -61,20 +61,20 @@ bool TFirmwareUpdate::IdentifyModule() {
     if (board == BoardV14) {
         const auto check = ask(
             BoardCheck, [](const TAnswer& a) { return a[1] == 1 || a[1] == 2; },
-            texts::CannotReadVersion);
+            texts::CannotReadVersion());
         if (!check) return false;
         if ((*check)[1] == 1) board = 0;
     }
 
     if (board == 0) {
-        View.AskOkCancel(texts::CannotReadVersion);
+        View.AskOkCancel(texts::CannotReadVersion());
         return Ends(TRunOutcome::Refused);
     }
     if (HeldBoard != 0 && board != HeldBoard) {
         // Another unit answers than the one this run began with: its image is not the one
         // written, and nothing of this run may be committed to it.
         char text[320];
-        std::snprintf(text, sizeof text, texts::BoardChangedFormat, static_cast<unsigned>(board),
+        std::snprintf(text, sizeof text, texts::BoardChangedFormat(), static_cast<unsigned>(board),
                       static_cast<unsigned>(HeldBoard));
         View.ShowError(text);
         return Ends(TRunOutcome::Failed);

@@ -65,7 +65,7 @@ TEST(BenchRow, EventsFillTheRow) {
     EXPECT_EQ(row.Before, "05.23");
     EXPECT_EQ(row.After, "05.31");
     EXPECT_FALSE(row.Unsupported);
-    apply(TextEvent("log", texts::VersionNotSupported));
+    apply(TextEvent("log", texts::VersionNotSupported()));
     EXPECT_TRUE(row.Unsupported);
 
     row.State = TRowState::Running;
@@ -116,12 +116,15 @@ TEST(BenchRow, TheTableSpeaksRussianInARussianLocale) {
 
 TEST(BenchRow, VersionLineOnlyWhenItIsOne) {
     std::string board, version;
-    EXPECT_TRUE(
-        ParseVersionLine("PCB: V17; Текущая версия: 05.30  от 23.09.2020;", board, version));
-    EXPECT_EQ(board, "V17");
-    EXPECT_EQ(version, "05.30");
-    for (const char* other :
-         {"Разрешено обновление ПО", "PCB: V17", "PCB: V17; Текущая версия: 05"})
+    for (const char* line : {"PCB: V17; Текущая версия: 05.30  от 23.09.2020;",
+                             "PCB: V17; Current version: 05.30  of 23.09.2020;"}) {
+        board = version = "";
+        EXPECT_TRUE(ParseVersionLine(line, board, version)) << line;
+        EXPECT_EQ(board, "V17");
+        EXPECT_EQ(version, "05.30");
+    }
+    for (const char* other : {"Разрешено обновление ПО", "PCB: V17", "PCB: V17; Текущая версия: 05",
+                              "PCB: V17: 05.30; version"})
         EXPECT_FALSE(ParseVersionLine(other, board, version)) << other;
 }
 
@@ -131,7 +134,7 @@ TEST(BenchRow, ARefusalKeepsItsWholeReasonWithinTheWidth) {
     row.Board = "V14";
     row.Before = "04.30";
     row.State = TRowState::Refused;
-    row.Reason = texts::VersionNotSupported;
+    row.Reason = texts::VersionNotSupported();
     const std::vector<std::string> lines = RowLines(row, 79);
     ASSERT_GT(lines.size(), 1u);
     // The state column starts after the adapter, board, before and after columns.

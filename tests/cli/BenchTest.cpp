@@ -225,7 +225,7 @@ TEST(Bench, ProgramsSeveralModulesAtOnceAndSaysWhichWereNot) {
         {pulled.Port, R"("before":"05.30","after":"-","outcome":"failed")",
          "the adapter stopped answering or was lost"},
         {old.Port, R"("before":"04.30","after":"-","outcome":"refused")",
-         texts::VersionNotSupported},
+         texts::VersionNotSupported()},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Port);
@@ -237,7 +237,7 @@ TEST(Bench, ProgramsSeveralModulesAtOnceAndSaysWhichWereNot) {
 
     // Every module's flash as the soak judges one run.
     const auto reportedDone = [&](const TSimModule& sim) {
-        return Has(bench.Out, sim.Port + ": " + texts::ProgrammingDone);
+        return Has(bench.Out, sim.Port + ": " + texts::ProgrammingDone());
     };
     const struct {
         TSimModule* Sim;
@@ -288,8 +288,8 @@ TEST(Bench, QueryAndVerifyRunOnEveryAdapterWithALinePerEvent) {
     } cases[] = {
         {"query",
          0,
-         {first.Port + ": done: В модуле уже версия 05.30, которую записывает эта программа: "
-                       "обновлять его не нужно",
+         {first.Port + ": done: The module already holds version 05.30, which this program "
+                       "writes: it needs no update",
           "completed on 2 of 2 modules"}},
         {"verify",
          1,
@@ -363,10 +363,10 @@ TEST(Bench, AllTakesEveryAdapterTheSearchFindsAndSerialAndPortMix) {
         EXPECT_TRUE(Has(modules.at(serial), R"("after":"05.30","outcome":"done")"))
             << modules.at(serial);
         std::string problem;
-        EXPECT_EQ(
-            sim->Judge(sim->Stop(),
-                       Has(all->Out, std::string(serial) + ": " + texts::ProgrammingDone), problem),
-            soak::TOutcome::Programmed)
+        EXPECT_EQ(sim->Judge(sim->Stop(),
+                             Has(all->Out, std::string(serial) + ": " + texts::ProgrammingDone()),
+                             problem),
+                  soak::TOutcome::Programmed)
             << problem;
     }
 

@@ -12,6 +12,7 @@
 #include "platform/Processor.h"
 #include "platform/StandardStreams.h"
 #include "records/DataFolder.h"
+#include "texts/Translation.h"
 #include "ui/qt/ApplicationSetup.h"
 #include "ui/qt/ErrorBox.h"
 #include "ui/qt/MainWindow.h"
@@ -54,6 +55,7 @@ int RunWindows(QApplication& application, const TProgramOptions& options) {
 int main(int argc, char** argv) {
     SecureStandardStreams();  // before anything opens a file, the toolkit's own included
     KeepToOneProcessor();     // before any thread exists, the toolkit's included
+    ChooseTranslation();      // the user's language, before any text is shown
 
     // Parsed before the application object exists, so that --help works without a display.
     const TParsedOptions parsed = ParseProgramOptions(argc, argv);

@@ -19,6 +19,7 @@
 #include "platform/StandardStreams.h"
 #include "platform/windows/WideText.h"
 #include "records/DataFolder.h"
+#include "texts/Translation.h"
 #include "ui/win32/ErrorBox.h"
 #include "ui/win32/MessageLoop.h"
 #include "ui/win32/Win32JournalSkin.h"
@@ -71,6 +72,7 @@ int RunWindows(const front::TProgramOptions& options) {
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     SecureStandardStreams();  // before anything opens a file
     KeepToOneProcessor();     // before any thread exists
+    ChooseTranslation();      // the user's language, before any text is shown
 
     const std::vector<std::string> arguments = Arguments();
     std::vector<const char*> argv;
