@@ -21,7 +21,7 @@ struct TBlockWrite {
     explicit TBlockWrite(std::uint32_t address) {
         Data[0] = static_cast<std::uint8_t>(address & 0xFF);
         Data[1] = static_cast<std::uint8_t>(address >> 8);
-        for (int i = 0; i < 8; ++i) Data[2 + i] = ImageByte(module::BoardV17, address + i);
+        for (int i = 0; i < 8; ++i) Data[2 + i] = ImageByte(0x17, address + i);
     }
 };
 

@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <map>
 
-#include "cli/ChildRuns.h"
 #include "cli/Commands.h"
 #include "cli/Interrupt.h"
+#include "front/AdaptersInReach.h"
 #include "front/WindowTexts.h"
-#include "link/AdapterDescription.h"
+#include "runs/ChildRuns.h"
 #include "texts/Translation.h"
 
 namespace nalvik::cli {
@@ -20,21 +20,9 @@ using namespace std::chrono_literals;
 using TClock = std::chrono::steady_clock;
 
 void AddAdaptersInReach(const std::vector<TListedDevice>& devices, TBenchPlan& plan) {
-    std::map<std::string, std::vector<const TDeviceInfo*>> perBackend;
-    std::vector<std::string> order;
-    for (const TListedDevice& device : devices) {
-        if (device.Device.Description != AdapterDescription) continue;
-        auto& seen = perBackend[device.Backend];
-        if (seen.empty()) order.push_back(device.Backend);
-        seen.push_back(&device.Device);
-    }
-    const std::vector<const TDeviceInfo*>* most = nullptr;
-    for (const std::string& backend : order)
-        if (!most || perBackend[backend].size() > most->size()) most = &perBackend[backend];
-    if (!most) return;
-    for (const TDeviceInfo* device : *most)
-        (device->Serial.empty() ? plan.Ports : plan.Serials)
-            .push_back(device->Serial.empty() ? device->Path : device->Serial);
+    for (const TDeviceInfo& device : front::AdaptersInReach(devices))
+        (device.Serial.empty() ? plan.Ports : plan.Serials)
+            .push_back(device.Serial.empty() ? device.Path : device.Serial);
 }
 
 namespace {
@@ -136,14 +124,7 @@ private:
     void StartRun(std::size_t index, const std::string& command) {
         TBenchRow& row = Rows[index];
         if (row.State == TRowState::Waiting) row.Started = TClock::now();
-        row.Run = command;
-        row.Percent = -1;
-        row.Outcome.clear();
-        row.LastLog.clear();
-        row.LastMessage.clear();
-        std::vector<std::string> arguments = {command};
-        arguments.insert(arguments.end(), row.Address.begin(), row.Address.end());
-        arguments.insert(arguments.end(), {"--progress", "json"});
+        std::vector<std::string> arguments = BeginRun(row, command);
         if (command == Plan.Command)
             arguments.insert(arguments.end(), Plan.RunOptions.begin(), Plan.RunOptions.end());
         std::string whyNot;

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "cli/BenchScreen.h"
-#include "cli/ChildRuns.h"
 #include "cli/ConsoleView.h"
 #include "cli/LogFile.h"
 #include "link/driver/DeviceChoice.h"
+#include "runs/ChildRuns.h"
 
 namespace nalvik::cli {
 

@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "texts/Translation.h"
-#include "update/UpdateTexts.h"
 
 namespace nalvik::cli {
 
@@ -40,38 +39,7 @@ namespace {
 
 constexpr std::size_t AdapterWidth = 16, BoardWidth = 6, VersionWidth = 8;
 
-std::string WithoutProgramName(const std::string& text) {
-    static const std::string Prefix = "nalvik-flash: ";
-    return text.starts_with(Prefix) ? text.substr(Prefix.size()) : text;
-}
-
 }  // namespace
-
-void ApplyEvent(TBenchRow& row, const TChildEvent& event,
-                const std::vector<std::string>& ignoredMessages) {
-    if (event.Event == "progress") {
-        row.Pass = event.Pass;
-        row.Percent = event.Percent;
-    } else if (event.Event == "log") {
-        row.LastLog = event.Text;
-        std::string board, version;
-        if (ParseVersionLine(event.Text, board, version)) {
-            row.Board = board;
-            (row.QueryAfter ? row.After : row.Before) = version;
-        }
-        if (event.Text == texts::VersionNotSupported()) row.Unsupported = true;
-    } else if (event.Event == "message" || event.Event == "question") {
-        if (std::find(ignoredMessages.begin(), ignoredMessages.end(), event.Text) ==
-            ignoredMessages.end())
-            row.LastMessage = WithoutProgramName(event.Text);
-    } else if (event.Event == "outcome") {
-        row.Outcome = event.Outcome;
-    }
-}
-
-std::string ReasonOf(const TBenchRow& row) {
-    return row.LastMessage.empty() ? row.LastLog : row.LastMessage;
-}
 
 std::string StateText(const TBenchRow& row) {
     const auto withReason = [&](const char* word) {

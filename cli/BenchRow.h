@@ -1,44 +1,21 @@
-// One adapter's row of the bench: what its runs told so far, and how it ended. Filled from the
-// child runs' events; pure, so that the table's texts are tested without processes.
+// The bench's table on the console: one adapter's row (front/BenchRowState.h) in the table's
+// columns and words; pure, so that the table's texts are tested without processes.
 #pragma once
 
-#include <chrono>
 #include <string>
 #include <vector>
 
-#include "cli/ChildEvent.h"
+#include "front/BenchRowState.h"
 #include "front/VersionLine.h"
 
 namespace nalvik::cli {
 
-enum class TRowState { Waiting, Running, Done, Stopped, Failed, Refused };
-
-struct TBenchRow {
-    std::string Adapter;               // the serial number or the port, as the table names it
-    std::vector<std::string> Address;  // what names it to a run: --serial SN or --port PATH
-    std::string Board = "-", Before = "-", After = "-";
-    std::string Run;          // the child's command now ("query", "program", ...)
-    bool QueryAfter = false;  // the query after a programming run
-    std::string Pass;         // of the last progress event
-    double Percent = -1;      // -1: no progress yet
-    TRowState State = TRowState::Waiting;
-    std::string Reason;  // why it ended so (failed, refused), or what it found
-    std::chrono::steady_clock::time_point Started, Ended;
-
-    // What the running child said last: its run's outcome, and the texts a reason is taken from.
-    std::string Outcome, LastLog, LastMessage;
-    bool Unsupported = false;  // the query found a version this program does not update
-};
-
-// The row after one event of its running child. ignoredMessages: notes every run gives (the
-// stand-in images, the warning confirmed once for all), which are no reason for an ending.
-void ApplyEvent(TBenchRow& row, const TChildEvent& event,
-                const std::vector<std::string>& ignoredMessages);
-
+using front::ApplyEvent;
+using front::BeginRun;
 using front::ParseVersionLine;
-
-// What the child said that explains its ending: its last note, else its last log line.
-std::string ReasonOf(const TBenchRow& row);
+using front::ReasonOf;
+using front::TBenchRow;
+using front::TRowState;
 
 // The table: a header, then one line per row.
 std::string TableHeader();

@@ -1,6 +1,6 @@
 #include "cli/BenchScreen.h"
 
-#include "cli/JsonEvents.h"
+#include "runs/JsonEvents.h"
 
 namespace nalvik::cli {
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "cli/ChildRuns.h"
 #include "cli/Interrupt.h"
 #include "cli/JobRecording.h"
 #include "cli/LossWatch.h"
@@ -16,6 +15,7 @@
 #include "front/WindowTexts.h"
 #include "link/Adapter.h"
 #include "link/AdapterDescription.h"
+#include "runs/ChildRuns.h"
 #include "texts/Translation.h"
 #include "update/FirmwareImages.h"
 #include "update/FirmwareUpdate.h"
@@ -103,10 +103,6 @@ bool Confirmed(const TProgramArgs& args, TConsoleView& view) {
 
 int RunBenchCommand(const TBenchPlan& plan, const TProgramArgs* programArgs, TBenchScreen& screen,
                     TConsoleView& view, TLogFile* logFile) {
-    if (std::string whyNot; !ChildRunsAvailable(whyNot)) {
-        view.Note("nalvik-flash: " + whyNot);
-        return ExitUsage;
-    }
     if (plan.Serials.empty() && plan.Ports.empty()) {
         view.Note("nalvik-flash: " + Tr("no adapter found; is it plugged in?"));
         return ExitNoAdapter;
@@ -124,11 +120,11 @@ int RunBenchCommand(const TBenchPlan& plan, const TProgramArgs* programArgs, TBe
 int RunQuery(const TBackendChoice& backend, TConsoleView& view) {
     front::TAdapterSession session(AdapterChoice(backend));
     if (const int status = OpenAdapter(session, backend, view)) return status;
-    TRecordedJob job("query", backend, false, false, view);
+    TRecordedJob job("query", backend, false, view);
     TFirmwareUpdate update(session.Adapter(), view);
     const TRunOutcome outcome = update.QueryMode();
     view.ReportOutcome(outcome);
-    job.End(outcome, update.BoardCode, records::TModuleState::Untouched);
+    job.End(front::QueryJobEnd(outcome, update.BoardCode));
     return outcome == TRunOutcome::Completed ? ExitCompleted : ExitNotCompleted;
 }
 
@@ -139,14 +135,14 @@ int RunProgram(const TBackendChoice& backend, const TProgramArgs& args, TConsole
     if (const int status = OpenAdapter(session, backend, view)) return status;
 
     if (!Confirmed(args, view)) return ExitNotCompleted;
-    TRecordedJob job("program", backend, args.FactoryOutputs, true, view);
+    TRecordedJob job("program", backend, args.FactoryOutputs, view);
     TFirmwareUpdate update(session.Adapter(), view);
     const TProgramResult result =
         update.ProgramModule({.FactoryOutputs = args.FactoryOutputs}, view.StopToken());
     view.FinishProgress();
     if (result.Outcome != TRunOutcome::Completed) view.AddLogLine(front::HowTheRunEnded(result));
     view.ReportOutcome(result.Outcome);
-    job.End(result.Outcome, update.BoardCode, ModuleStateAfter(result));
+    job.End(front::ProgramJobEnd(result, update.BoardCode));
     return result.Outcome == TRunOutcome::Completed ? ExitCompleted : ExitNotCompleted;
 }
 
@@ -154,7 +150,7 @@ int RunVerify(const TBackendChoice& backend, bool factoryOutputs, TConsoleView& 
     front::TAdapterSession session(AdapterChoice(backend));
     WatchForLoss(session.Adapter(), [&view] { view.PostNote(AdapterLostNote()); });
     if (const int status = OpenAdapter(session, backend, view)) return status;
-    TRecordedJob job("verify", backend, factoryOutputs, true, view);
+    TRecordedJob job("verify", backend, factoryOutputs, view);
     TFirmwareUpdate update(session.Adapter(), view);
     view.SetProgressPlace(VerifyPlace);
     const TVerifyResult result =
@@ -175,7 +171,7 @@ int RunVerify(const TBackendChoice& backend, bool factoryOutputs, TConsoleView& 
         view.AddLogLine(Tr("ranges that differ from the image for V{1}: {2}",
                            {board, std::to_string(differences.size())}));
     }
-    job.End(result.Outcome, result.Board, records::TModuleState::Untouched, differences.empty());
+    job.End(front::VerifyJobEnd(result));
     return completed && differences.empty() ? ExitCompleted : ExitNotCompleted;
 }
 
@@ -192,7 +188,7 @@ int RunRead(const TBackendChoice& backend, const TReadArgs& args, TConsoleView& 
     front::TAdapterSession session(AdapterChoice(backend));
     WatchForLoss(session.Adapter(), [&view] { view.PostNote(AdapterLostNote()); });
     if (const int status = OpenAdapter(session, backend, view)) return status;
-    TRecordedJob job("read", backend, false, false, view);
+    TRecordedJob job("read", backend, false, view);
     TFirmwareUpdate update(session.Adapter(), view);
     view.SetProgressPlace([from = args.From](int position, int) {
         return TProgressPlace{"read", from + static_cast<std::uint32_t>(position)};
@@ -203,7 +199,7 @@ int RunRead(const TBackendChoice& backend, const TReadArgs& args, TConsoleView& 
     if (result.Outcome != TRunOutcome::Completed) {
         view.AddLogLine(Tr("read ended before the end ({1}); no file written",
                            {RunOutcomeName(result.Outcome)}));
-        job.End(result.Outcome, result.Board, records::TModuleState::Untouched);
+        job.End(front::ReadJobEnd(result, false));
         return ExitNotCompleted;
     }
     std::string whyNot;
@@ -215,7 +211,7 @@ int RunRead(const TBackendChoice& backend, const TReadArgs& args, TConsoleView& 
                {Hex(args.From, 4), Hex(args.To, 4), Hex(result.Board, 2), args.Output}));
     else
         view.Note("nalvik-flash: " + whyNot);
-    job.End(result.Outcome, result.Board, records::TModuleState::Untouched, written);
+    job.End(front::ReadJobEnd(result, written));
     return written ? ExitCompleted : ExitNotCompleted;
 }
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/JsonEvents.h"
 #include "cli/LogFile.h"
 #include "cli/ProgressLine.h"
+#include "runs/JsonEvents.h"
 #include "update/RunOutcome.h"
 #include "update/UpdateView.h"
 

@@ -31,21 +31,18 @@ void UseRecordsServer(const std::string& server) {
 }
 
 TRecordedJob::TRecordedJob(const std::string& command, const TBackendChoice& backend,
-                           bool factoryOutputs, bool imageUsed, TConsoleView& view)
+                           bool factoryOutputs, TConsoleView& view)
     : Job(front::NewJob("nalvik-flash", command, front::JobAdapterOf(AdapterChoice(backend)),
                         factoryOutputs)),
-      ImageUsed(imageUsed),
       View(view),
       Started(std::chrono::steady_clock::now()) {
     Recorder(View).Begin(Job);
 }
 
-void TRecordedJob::End(TRunOutcome outcome, int board, records::TModuleState state, bool matched) {
-    front::EndJob(Job,
-                  {outcome, board, state, matched, ImageUsed,
-                   std::chrono::duration_cast<std::chrono::milliseconds>(
-                       std::chrono::steady_clock::now() - Started)},
-                  View.LogLines(), View.LastQuestionOrError());
+void TRecordedJob::End(front::TJobEnd end) {
+    end.Duration = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - Started);
+    front::EndJob(Job, end, View.LogLines(), View.LastQuestionOrError());
     Recorder(View).End(Job);
     if (RecordsServer().empty()) return;
     if (!records::ServerClientBuilt()) {

@@ -16,18 +16,15 @@ namespace nalvik::cli {
 
 class TRecordedJob {
 public:
-    // command: "query", "program", "verify", "read"; imageUsed: the run writes or compares an
-    // image (program, verify).
+    // command: "query", "program", "verify", "read".
     TRecordedJob(const std::string& command, const TBackendChoice& backend, bool factoryOutputs,
-                 bool imageUsed, TConsoleView& view);
+                 TConsoleView& view);
 
-    // The job's end. board: the board code the run identified (0: none); matched: false where
-    // the run completed but its answer is no (verify found differences).
-    void End(TRunOutcome outcome, int board, records::TModuleState state, bool matched = true);
+    // The job's end, as front::QueryJobEnd and the others make it from what the run returned.
+    void End(front::TJobEnd end);
 
 private:
     records::TJob Job;
-    bool ImageUsed;
     TConsoleView& View;
     std::chrono::steady_clock::time_point Started;
 };
@@ -35,7 +32,5 @@ private:
 // The shared server the jobs go to after each job (a libpq connection string or a service
 // name); empty: the settings file's, if it names one.
 void UseRecordsServer(const std::string& server);
-
-using front::ModuleStateAfter;
 
 }  // namespace nalvik::cli

@@ -5,9 +5,9 @@
 #include <ctime>
 
 #include "cli/BenchRow.h"
-#include "cli/JsonEvents.h"
 #include "records/JobCsv.h"
 #include "records/System.h"
+#include "runs/JsonEvents.h"
 #include "texts/Translation.h"
 
 namespace nalvik::cli {

@@ -1,5 +1,8 @@
 #include "cli/JobsCommand.h"
 
+#include "texts/Translation.h"
+#include "update/Boards.h"
+
 namespace nalvik::cli {
 
 void AddRecordsServerOption(CLI::App& command, std::string& server) {
@@ -11,14 +14,17 @@ void AddRecordsServerOption(CLI::App& command, std::string& server) {
 
 CLI::App* AddJobsCommand(CLI::App& app, TJobsArgs& args) {
     auto* jobs = app.add_subcommand("jobs", "List the jobs recorded on this station");
-    const auto option = [jobs](const char* name, std::string& value, const char* help) {
+    const auto option = [jobs](const char* name, std::string& value, const std::string& help) {
         return jobs->add_option(name, value, help);
     };
     option("--since", args.Since,
            "Jobs started on or after this local date or time: 2026-12-17, "
            "\"2026-12-17 08:30\" or today");
     option("--until", args.Until, "Jobs started before this time, or on or before this date");
-    option("--board", args.Board, "Only this board: V14, V17");
+    std::string boards;
+    for (const TBoard& board : Boards)
+        boards += (boards.empty() ? "" : ", ") + BoardName(board.Code);
+    option("--board", args.Board, Tr("Only this board: {1}", {boards}));
     option("--version", args.Version, "Only modules with this firmware version before or after");
     option("--outcome", args.Outcome, "Only jobs that ended so")
         ->check(CLI::IsMember({"done", "stopped", "failed", "refused", "interrupted", "running"}));

@@ -8,6 +8,7 @@
 
 #include "sim/SimWorld.h"
 #include "texts/Translation.h"
+#include "update/Boards.h"
 #include "update/FirmwareImages.h"
 
 namespace nalvik::cli {
@@ -94,13 +95,38 @@ CLI::Validator WholeNumber(unsigned first, unsigned last) {
         from + ".." + to);
 }
 
+// The codes of the boards as --board takes them: "14 or 17".
+std::string BoardCodes() {
+    std::string codes;
+    for (std::size_t i = 0; i < std::size(Boards); ++i) {
+        const std::string code = BoardName(Boards[i].Code).substr(1);
+        if (i == 0)
+            codes = code;
+        else if (i + 1 < std::size(Boards))
+            codes += ", " + code;
+        else
+            codes = Tr("{1} or {2}", {codes, code});
+    }
+    return codes;
+}
+
+// The boards that identification confirms with the board check: "V14".
+std::string CheckedBoards() {
+    std::string names;
+    for (const TBoard& board : Boards)
+        if (board.AsksBoardCheck) names += (names.empty() ? "" : ", ") + BoardName(board.Code);
+    return names;
+}
+
 }  // namespace
 
 std::vector<CLI::Option*> AddSimulatorOptions(CLI::App& app, TSimArgs& args) {
     auto* group = app.add_option_group("Simulated module", "The simulated world (with --simulate)");
     const auto hexByte = DottedHex(1, "HH");
     std::vector<CLI::Option*> options{
-        group->add_option("--board", args.Board, "Board code the module reports, hex (14 or 17)")
+        group
+            ->add_option("--board", args.Board,
+                         Tr("Board code the module reports, hex ({1})", {BoardCodes()}))
             ->check(hexByte)
             ->capture_default_str(),
         group->add_option("--version", args.Version, "Firmware version MAJOR.MINOR, hex")
@@ -115,8 +141,9 @@ std::vector<CLI::Option*> AddSimulatorOptions(CLI::App& app, TSimArgs& args) {
             ->check(hexByte)
             ->capture_default_str(),
         group
-            ->add_option("--board-check", args.BoardCheck,
-                         "Answer to the V14 board check, hex: 02 accepts, 01 refuses")
+            ->add_option(
+                "--board-check", args.BoardCheck,
+                Tr("Answer to the {1} board check, hex: 02 accepts, 01 refuses", {CheckedBoards()}))
             ->check(hexByte)
             ->capture_default_str(),
         group->add_flag("--line-model", args.LineModel,
@@ -219,8 +246,7 @@ sim::TSimOptions MakeSimOptions(const TSimArgs& args) {
     options.SwapRate = args.SwapRate;
     options.Seed = args.Seed;
     options.NodeInterval = std::chrono::milliseconds(args.TrafficMs);
-    if (args.Programmed && (options.Module.Board == 0x14 || options.Module.Board == 0x17))
-        options.Firmware = options.Module.Board == 0x14 ? &ImageV14 : &ImageV17;
+    if (args.Programmed) options.Firmware = BoardImage(options.Module.Board);
     if (!args.ChangeBlock.empty()) options.ChangedBlock = BlockAddress(args.ChangeBlock);
     return options;
 }

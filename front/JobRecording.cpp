@@ -1,24 +1,21 @@
 #include "front/JobRecording.h"
 
-#include <cstdio>
-
 #include "front/VersionLine.h"
 #include "records/JobRecorder.h"
 #include "records/Sha256.h"
+#include "update/Boards.h"
 #include "update/FirmwareImages.h"
+#include "update/WrittenBytes.h"
 
 namespace nalvik::front {
 
 namespace {
 
-std::string BoardName(int board) {
-    char name[8];
-    std::snprintf(name, sizeof name, "V%02X", static_cast<unsigned>(board) & 0xFF);
-    return name;
-}
-
-const TFlashImage* ImageOf(int board) {
-    return board == 0x14 ? &ImageV14 : board == 0x17 ? &ImageV17 : nullptr;
+// "05.30": the two bytes in hex, as the module's version line shows them.
+std::string VersionText(const TFirmwareVersion& version) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02X.%02X", version.Major, version.Minor);
+    return text;
 }
 
 }  // namespace
@@ -41,20 +38,56 @@ records::TJob NewJob(const std::string& frontEnd, const std::string& command,
     return job;
 }
 
+TJobEnd QueryJobEnd(TRunOutcome outcome, int board) {
+    TJobEnd end;
+    end.Outcome = outcome;
+    end.Board = board;
+    return end;
+}
+
+TJobEnd ProgramJobEnd(const TProgramResult& result, int board) {
+    TJobEnd end = QueryJobEnd(result.Outcome, board);
+    end.State = ModuleStateAfter(result);
+    end.ImageUsed = true;
+    end.VersionBefore = result.VersionBefore;
+    end.VersionAfter = result.VersionAfter;
+    end.BlocksMended = result.BlocksMended;
+    return end;
+}
+
+TJobEnd VerifyJobEnd(const TVerifyResult& result) {
+    TJobEnd end = QueryJobEnd(result.Outcome, result.Board);
+    end.Matched = result.Differences.empty();
+    end.ImageUsed = true;
+    end.VersionBefore = result.VersionBefore;
+    return end;
+}
+
+TJobEnd ReadJobEnd(const TReadResult& result, bool written) {
+    TJobEnd end = QueryJobEnd(result.Outcome, result.Board);
+    end.Matched = written;
+    end.VersionBefore = result.VersionBefore;
+    return end;
+}
+
 void EndJob(records::TJob& job, const TJobEnd& end, const std::vector<std::string>& logLines,
             const std::string& lastQuestionOrError) {
     job.DurationMs = end.Duration.count();
     if (end.Board != 0) job.Board = BoardName(end.Board);
-    // The version line of the identification, where the run wrote one.
+    if (end.VersionBefore) job.VersionBefore = VersionText(*end.VersionBefore);
+    if (end.VersionAfter) job.VersionAfter = VersionText(*end.VersionAfter);
+    job.BlocksMended = end.BlocksMended;
+    // The mode query identifies nothing: its version is the one of the line it wrote.
     for (const std::string& line : logLines) {
         std::string lineBoard, version;
         if (!ParseVersionLine(line, lineBoard, version)) continue;
-        job.VersionBefore = version;
+        if (job.VersionBefore.empty()) job.VersionBefore = version;
         if (job.Board.empty()) job.Board = lineBoard;
     }
-    if (const TFlashImage* image = end.ImageUsed ? ImageOf(end.Board) : nullptr) {
+    if (const TFlashImage* image = end.ImageUsed ? BoardImage(end.Board) : nullptr) {
+        const std::vector<std::uint8_t> written = BytesARunWrites(end.Board, job.FactoryOutputs);
         job.ImageBoard = job.Board;
-        job.ImageSha256 = records::Sha256Hex(image->data(), image->size());
+        job.ImageSha256 = records::Sha256Hex(written.data(), written.size());
         job.ImageStandIn = IsStandInImage(*image);
     }
     job.Outcome = JobOutcome(end.Outcome, end.Matched);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,19 +29,31 @@ TJobAdapter JobAdapterOf(const TAdapterChoice& choice);
 records::TJob NewJob(const std::string& frontEnd, const std::string& command,
                      const TJobAdapter& adapter, bool factoryOutputs);
 
-// What a run ended with and what it showed the person, for its job's end.
+// What a run ended with, for its job's end.
 struct TJobEnd {
     TRunOutcome Outcome = TRunOutcome::None;
     int Board = 0;  // the board code that the run identified; 0: none
     records::TModuleState State = records::TModuleState::Untouched;
     bool Matched = true;     // false where the run completed but its answer is no (differences)
     bool ImageUsed = false;  // the run wrote or compared an image (program, verify)
+    std::optional<TFirmwareVersion> VersionBefore;  // from the run's first identification
+    std::optional<TFirmwareVersion> VersionAfter;   // from the commit's read-back
+    std::optional<int> BlocksMended;                // a programming run's count
     std::chrono::milliseconds Duration{0};
 };
 
-// Fills in the job's end: outcome, duration, board and version before (from the log's version
-// line), the image, the reason as shown (the question or error that ended a run that did not
-// complete, else the log's last line) and the module's state.
+// What each procedure returned, as its job's end (the duration left to the caller). board: the
+// board code that the run identified (the mode query's and a programming run's results carry none).
+TJobEnd QueryJobEnd(TRunOutcome outcome, int board);
+TJobEnd ProgramJobEnd(const TProgramResult& result, int board);
+TJobEnd VerifyJobEnd(const TVerifyResult& result);
+// written: the bytes read reached their file.
+TJobEnd ReadJobEnd(const TReadResult& result, bool written);
+
+// Fills in the job's end: outcome, duration, board, the versions (before: the identification's,
+// else the query's version line in the log), the blocks mended, the image with the SHA-256 of
+// the bytes a run writes with the job's factory outputs, the reason as shown (the question or
+// error that ended a run that did not complete, else the log's last line) and the module's state.
 void EndJob(records::TJob& job, const TJobEnd& end, const std::vector<std::string>& logLines,
             const std::string& lastQuestionOrError);
 

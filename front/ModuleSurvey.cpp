@@ -6,6 +6,7 @@
 #include "link/ModuleLink.h"
 #include "messages/BusNodes.h"
 #include "platform/Sleep.h"
+#include "update/Boards.h"
 #include "update/FirmwareImages.h"
 #include "update/ModuleCommands.h"
 
@@ -32,12 +33,6 @@ std::string Version(std::uint8_t major, std::uint8_t minor) {
     return text;
 }
 
-std::string Board(int board) {
-    char text[16];
-    std::snprintf(text, sizeof text, "V%02X", static_cast<unsigned>(board));
-    return text;
-}
-
 }  // namespace
 
 TModuleFacts SurveyModule(TModuleLink& link) {
@@ -52,16 +47,14 @@ TModuleFacts SurveyModule(TModuleLink& link) {
     facts.Major = answer[1];
     facts.Minor = answer[2];
     facts.Board = answer[3];
-    const bool updated = (facts.Board == BoardV14 || facts.Board == BoardV17) &&
-                         facts.Major == SupportedMajor && facts.Minor >= MinorFrom &&
-                         facts.Minor <= MinorTo;
-    if (!updated) {
+    const TBoard* board = UpdatableBoard(facts.Board, facts.Major, facts.Minor);
+    if (!board) {
         facts.Kind = TKind::Unsupported;
         return facts;
     }
     facts.Kind = TKind::Identified;
-    if (facts.Board == BoardV14) {
-        // As a run does: a V14 answer counts only when the board check confirms it.
+    if (board->AsksBoardCheck) {
+        // As a run does: the answer counts only when the board check confirms it.
         SleepMs(100);
         if (!Ask(link, QueryBoardCheck, 1, answer))
             facts.Kind = TKind::NoAnswer;
@@ -79,14 +72,14 @@ std::string PlanText(const TModuleFacts& facts) {
             const std::string gets = Version(ImageByte(facts.Board, InfoBlockAddress + 2),
                                              ImageByte(facts.Board, InfoBlockAddress + 3));
             if (has == gets)
-                return "Модуль " + Board(facts.Board) + ": " + has +
+                return "Модуль " + BoardName(facts.Board) + ": " + has +
                        ", эта версия будет записана заново";
-            return "Модуль " + Board(facts.Board) + ": " + has + " → " + gets;
+            return "Модуль " + BoardName(facts.Board) + ": " + has + " → " + gets;
         }
         case TKind::Unsupported:
-            if (facts.Board != BoardV14 && facts.Board != BoardV17)
-                return "Модуль с платой " + Board(facts.Board) + " эта программа не обновляет";
-            return "Модуль " + Board(facts.Board) + ": " + Version(facts.Major, facts.Minor) +
+            if (!FindBoard(facts.Board))
+                return "Модуль с платой " + BoardName(facts.Board) + " эта программа не обновляет";
+            return "Модуль " + BoardName(facts.Board) + ": " + Version(facts.Major, facts.Minor) +
                    ", эту версию программа не обновляет";
         case TKind::Unidentified:
             return "Версию модуля прочесть не удалось";

@@ -26,6 +26,11 @@ TParsedOptions ParseProgramOptions(int argc, const char* const* argv) {
                        ->check(SerialNumber())
                        ->option_text("SN");
     port->excludes(serial);
+    app.add_option("--bench-port", options.BenchPorts,
+                   "For \"Несколько модулей\": an adapter's serial device at PATH besides those "
+                   "found; repeat for each")
+        ->check(DevicePath())
+        ->option_text("PATH");
     app.add_flag("--allow-test-images", options.AllowTestImages,
                  "Program a real module although this build carries stand-in images (they "
                  "ruin a real module)");
@@ -61,6 +66,14 @@ TAdapterChoice AdapterChoice(const TProgramOptions& options) {
         choice.Simulate = world;
     }
     return choice;
+}
+
+TBenchSetup BenchSetup(const TProgramOptions& options, const std::string& windowProgram) {
+    TBenchSetup setup;
+    setup.Program = FlashProgramBeside(windowProgram);
+    if (options.Simulate) setup.RunOptions = {"--simulate"};
+    if (options.AllowTestImages) setup.ProgramOptions = {"--allow-test-images"};
+    return setup;
 }
 
 }  // namespace nalvik::front

@@ -35,13 +35,11 @@ void TWindowJobs::Shown(const std::string& questionOrError) {
     LastShown = questionOrError;
 }
 
-void TWindowJobs::End(TRunOutcome outcome, int board, records::TModuleState state, bool imageUsed) {
+void TWindowJobs::End(TJobEnd end) {
     if (!Job) return;
-    EndJob(*Job,
-           {outcome, board, state, true, imageUsed,
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                                  Started)},
-           Log, LastShown);
+    end.Duration = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - Started);
+    EndJob(*Job, end, Log, LastShown);
     Recorder.End(*Job);
     Job.reset();
     if (!Problem.empty() && Tell) Tell(std::exchange(Problem, {}));

@@ -35,8 +35,8 @@ public:
     void LogCleared();
     void LogLine(const std::string& text);
     void Shown(const std::string& questionOrError);
-    // The run ended.
-    void End(TRunOutcome outcome, int board, records::TModuleState state, bool imageUsed);
+    // The run ended with what its job keeps (the duration measured here).
+    void End(TJobEnd end);
 
 private:
     records::TJobRecorder Recorder;

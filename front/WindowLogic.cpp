@@ -105,19 +105,18 @@ void TWindowLogic::WarningAccepted(bool factoryOutputs) {
     FactoryOutputs = factoryOutputs;
     Stop = std::stop_source();
     TProgramResult result;
-    Run("program", [&](records::TModuleState& state) {
+    Run("program", [&] {
         Programming = true;
         Pace.Start(Now());
         RunTimeShown.clear();
         result = Procedures->ProgramModule({.FactoryOutputs = factoryOutputs}, Stop.get_token());
         Programming = false;
-        state = ModuleStateAfter(result);
         // The time it took stays until the next run; the time left has no meaning now.
         Skin.SetText(TTextField::RunTime, RunTimeText(Pace.Elapsed(Now()), std::nullopt));
         // Said within the run, so that the job's reason is what the log ends with.
         if (result.Outcome != TRunOutcome::Completed && result.Outcome != TRunOutcome::None)
             SayHowTheRunEnded(result);
-        return result.Outcome;
+        return ProgramJobEnd(result, Procedures->BoardCode);
     });
 }
 
@@ -148,7 +147,8 @@ bool TWindowLogic::AskToStop() {
 
 void TWindowLogic::ModeQueryClicked() {
     if (!IsRunning())
-        Run("query", [this](records::TModuleState&) { return Procedures->QueryMode(); });
+        Run("query",
+            [this] { return QueryJobEnd(Procedures->QueryMode(), Procedures->BoardCode); });
 }
 
 void TWindowLogic::ChangeLogClicked() {
@@ -162,6 +162,16 @@ void TWindowLogic::SaveLogClicked() {
     if (!path) return;
     if (const std::optional<std::string> failure = SaveLog(*path, LogLines))
         Skin.ShowError(*failure);
+}
+
+void TWindowLogic::BenchClicked() {
+    if (!Bench || IsRunning() || Busy) return;
+    Busy = true;  // the idle look must not open the adapter under the bench's runs
+    AdapterSession.Adapter().Disconnect();
+    Bench->Open();
+    Busy = false;
+    SayAdapter(AdapterSession.Open());
+    AdapterInReach = AdapterSession.AdapterInReach();
 }
 
 void TWindowLogic::IdleTick() {
@@ -194,8 +204,7 @@ bool TWindowLogic::OpenAdapter() {
     return false;
 }
 
-TRunOutcome TWindowLogic::Run(const char* command,
-                              const std::function<TRunOutcome(records::TModuleState&)>& procedure) {
+TRunOutcome TWindowLogic::Run(const char* command, const std::function<TJobEnd()>& procedure) {
     Busy = true;
     if (!OpenAdapter()) {
         Busy = false;
@@ -206,11 +215,13 @@ TRunOutcome TWindowLogic::Run(const char* command,
     // A modal window opened inside a run would hold the run until it closed.
     Skin.SetEnabled(TControl::ChangeLogButton, false);
     Skin.SetEnabled(TControl::SaveLogButton, false);
-    records::TModuleState state = records::TModuleState::Untouched;
+    Skin.SetEnabled(TControl::BenchButton, false);
     Procedures->BoardCode = 0;  // the job's board is the one this run identifies, or none
-    const TRunOutcome outcome = procedure(state);
+    const TJobEnd end = procedure();
+    const TRunOutcome outcome = end.Outcome;
     Skin.SetEnabled(TControl::ChangeLogButton, true);
-    if (Jobs) Jobs->End(outcome, Procedures->BoardCode, state, programs);
+    Skin.SetEnabled(TControl::BenchButton, true);
+    if (Jobs) Jobs->End(end);
     if (outcome == TRunOutcome::NoAdapter)
         Skin.ShowError(OpenFailureText(AdapterSession.LastFailure()));
     Skin.SetEnabled(TControl::SaveLogButton, !LogLines.empty());

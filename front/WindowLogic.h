@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "front/AdapterSession.h"
+#include "front/BenchLogic.h"
 #include "front/RunPace.h"
 #include "front/WindowJobs.h"
 #include "front/WindowSkin.h"
@@ -51,6 +52,10 @@ public:
     void ModeQueryClicked();
     void ChangeLogClicked();
     void SaveLogClicked();
+    // The "Несколько модулей" button: the window of several modules, whose runs open every
+    // adapter themselves; this window lets its adapter go meanwhile and opens it again after.
+    void BenchClicked();
+    void AttachBench(TBenchLogic& bench) { Bench = &bench; }
     // The skin's timer, every IdlePeriod: while nothing runs, a look at the device list, and the
     // log says when the adapter has been pulled or plugged in (and it is opened then).
     void IdleTick();
@@ -84,10 +89,9 @@ private:
     // Opens the adapter before a procedure; false, having said why, when it cannot.
     bool OpenAdapter();
     // Runs a procedure (the job's command) with the change-log button off; the adapter's
-    // failure to open said. Its outcome; None when it did not run. The procedure sets the
-    // state it left the module in.
-    TRunOutcome Run(const char* command,
-                    const std::function<TRunOutcome(records::TModuleState&)>& procedure);
+    // failure to open said. Its outcome; None when it did not run. The procedure returns what
+    // its job keeps.
+    TRunOutcome Run(const char* command, const std::function<TJobEnd()>& procedure);
     // The log's last line and a reset bar after a programming run that did not complete.
     void SayHowTheRunEnded(const TProgramResult& result);
     bool AskToStop();
@@ -119,6 +123,7 @@ private:
     bool Programming = false;
     std::string RunTimeShown;
     TWindowJobs* Jobs = nullptr;
+    TBenchLogic* Bench = nullptr;
 };
 
 }  // namespace nalvik::front

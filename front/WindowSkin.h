@@ -16,6 +16,7 @@ enum class TControl {
     ModeQueryButton,  // "Запрос режима работы"
     ChangeLogButton,  // "Изменения"
     SaveLogButton,    // "Сохранить журнал"
+    BenchButton,      // "Несколько модулей"
 };
 
 // The texts that the logic sets while the program runs; the captions that never change come

@@ -1,29 +1,30 @@
 #include "front/WindowTexts.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
-#include "update/ModuleCommands.h"
+#include "update/Boards.h"
 
 namespace nalvik::front::texts {
 
 namespace {
 
-std::string Board(std::uint8_t code) {
-    char text[8];
-    std::snprintf(text, sizeof text, "V%02X", static_cast<unsigned>(code));
-    return text;
-}
-
 // A firmware version as the module reports it: the major number, then the minor one in BCD.
-std::string Version(std::uint8_t minor) {
+std::string Version(std::uint8_t major, std::uint8_t minor) {
     char text[8];
-    std::snprintf(text, sizeof text, "%02u.%02X", static_cast<unsigned>(module::SupportedMajor),
+    std::snprintf(text, sizeof text, "%02u.%02X", static_cast<unsigned>(major),
                   static_cast<unsigned>(minor));
     return text;
 }
 
-std::string Boards() {
-    return Board(module::BoardV14) + "," + Board(module::BoardV17);
+// The names of the boards that update these versions, or of all boards: "V14,V17".
+std::string Boards(const TVersions* versions = nullptr) {
+    std::string names;
+    for (const TBoard& board : nalvik::Boards)
+        if (!versions || board.Updates == *versions)
+            names += (names.empty() ? "" : ",") + BoardName(board.Code);
+    return names;
 }
 
 }  // namespace
@@ -32,17 +33,57 @@ std::string ProgramTitle(bool standInImages) {
     return std::string(ApplicationTitle) + (standInImages ? StandInTitleSuffix : "");
 }
 
+// The newest version that any board updates to heads the text; a line for each set of versions
+// follows, with the boards that update them.
 std::string VersionsText() {
-    return "Обновление PCB: " + Boards() + " Ver: " + Version(module::MinorTo) +
-           "\r\n"
-           "        Обновление доступно для версий:\r\n"
-           "        - PCB: " +
-           Boards() + "; Ver: " + Version(module::MinorFrom) + " - " + Version(module::MinorTo) +
-           "\r\n";
+    std::vector<TVersions> sets;
+    TVersions newest = nalvik::Boards[0].Updates;
+    for (const TBoard& board : nalvik::Boards) {
+        if (std::find(sets.begin(), sets.end(), board.Updates) == sets.end())
+            sets.push_back(board.Updates);
+        if (board.Updates.Major > newest.Major ||
+            (board.Updates.Major == newest.Major && board.Updates.MinorTo > newest.MinorTo))
+            newest = board.Updates;
+    }
+    std::string text = "Обновление PCB: " + Boards() +
+                       " Ver: " + Version(newest.Major, newest.MinorTo) +
+                       "\r\n"
+                       "        Обновление доступно для версий:\r\n";
+    for (const TVersions& versions : sets)
+        text += "        - PCB: " + Boards(&versions) +
+                "; Ver: " + Version(versions.Major, versions.MinorFrom) + " - " +
+                Version(versions.Major, versions.MinorTo) + "\r\n";
+    return text;
 }
 
 std::string BoardsText() {
     return "  Поддерживаемые версии плат: " + Boards() + "   Программа " NALVIK_PROGRAM_VERSION;
+}
+
+const std::vector<std::string>& BenchColumns() {
+    static const std::vector<std::string> Columns = {"Адаптер",      "Плата", "Версия до",
+                                                     "Версия после", "Ход",   "Состояние"};
+    return Columns;
+}
+
+std::string BenchQuestion(const std::string& adapter, const std::string& question) {
+    return "Адаптер " + adapter + ": " + question;
+}
+
+std::string BenchSummary(std::size_t done, std::size_t rows) {
+    return "Выполнено: " + std::to_string(done) + " из " + std::to_string(rows) + ".";
+}
+
+std::string BenchCannotStart(const std::string& why) {
+    return "nalvik-flash не запустился: " + why;
+}
+
+std::string BenchRunCrashed(int signal) {
+    return "nalvik-flash завершился аварийно (сигнал " + std::to_string(signal) + ")";
+}
+
+std::string BenchRunSilent(long long seconds) {
+    return "nalvik-flash молчал " + std::to_string(seconds) + " с и был остановлен";
 }
 
 }  // namespace nalvik::front::texts

@@ -3,7 +3,9 @@
 // the window logic sets through the skin.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace nalvik::front::texts {
 
@@ -64,6 +66,46 @@ inline constexpr const char* StandInRefusalText =
     "записанный в настоящий модуль, выведет его из строя, поэтому такая сборка работает только "
     "с имитацией модуля.\n\n"
     "Запустите программу с ключом --simulate или соберите её с настоящими образами прошивки.";
+
+// The window of several modules and its button in the main window.
+inline constexpr const char* BenchButton = "Несколько модулей";
+inline constexpr const char* BenchCaption = "Несколько модулей";
+inline constexpr const char* BenchClose = "Закрыть";
+inline constexpr const char* BenchNoAdapters =
+    "Адаптеры не найдены: подключите их к компьютеру и нажмите кнопку снова.";
+// A row's state; the run's progress follows "программирование".
+inline constexpr const char* BenchWaiting = "ожидает";
+inline constexpr const char* BenchAsking = "опрос модуля";
+inline constexpr const char* BenchReady = "готов к программированию";
+inline constexpr const char* BenchNotStarted = "программирование не начато";
+inline constexpr const char* BenchProgramming = "программирование";
+inline constexpr const char* BenchCheckingVersion = "проверка версии";
+inline constexpr const char* BenchDone = "Программирование закончено";
+inline constexpr const char* BenchStopped = "Программирование остановлено";
+inline constexpr const char* BenchFailed = "Не выполнено";
+inline constexpr const char* BenchRefused = "Модуль не подходит";
+inline constexpr const char* BenchCancelledAt = "отменено: ";
+// The warning for every module: a line per module that will be programmed, then the modules
+// that will not be, then whether the configuration is kept.
+inline constexpr const char* BenchWillProgram = "Будут запрограммированы:";
+inline constexpr const char* BenchWillNotProgram = "Не будут программироваться:";
+inline constexpr const char* BenchNothingToProgram =
+    "Ни один из модулей не может быть запрограммирован: причины указаны в таблице.";
+inline constexpr const char* BenchStopQuestion = "Остановить программирование всех модулей";
+inline constexpr const char* BenchStopping =
+    "Программирование каждого модуля остановится в безопасной точке…";
+
+// The columns of the table: adapter, board, versions before and after, the bar, the state.
+const std::vector<std::string>& BenchColumns();
+// "Адаптер A1: <question>"
+std::string BenchQuestion(const std::string& adapter, const std::string& question);
+// "Выполнено: 2 из 3."
+std::string BenchSummary(std::size_t done, std::size_t rows);
+// The reasons a row ends that its run did not give.
+std::string BenchCannotStart(const std::string& why);
+std::string BenchRunCrashed(int signal);
+std::string BenchRunSilent(long long seconds);
+inline constexpr const char* BenchRunEnded = "nalvik-flash не завершился сам и был остановлен";
 
 // The program's title, which the main window bears: with the stand-in images it says so.
 std::string ProgramTitle(bool standInImages);

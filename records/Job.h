@@ -27,15 +27,15 @@ struct TJob {
     std::string Adapter;         // serial number or port; empty where none was named
     std::string Command;         // "query", "program", "verify", "read"
     std::string Board;           // "V14", from the identification; empty when not learnt
-    std::string VersionBefore;   // "01.0A" from the identification
-    std::string VersionAfter;    // where the run learns it
+    std::string VersionBefore;   // "05.2A" from the identification or the query's version line
+    std::string VersionAfter;    // a committed run's: its information block as read back
     std::string ImageBoard;      // the image the job wrote or compared with; empty: none
-    std::string ImageSha256;     // of the image's bytes, 64 hex digits
+    std::string ImageSha256;     // of the bytes a whole run writes (BytesARunWrites), 64 hex
     bool ImageStandIn = false;
     bool FactoryOutputs = false;
     TJobOutcome Outcome = TJobOutcome::Running;
     std::string Reason;               // as it was shown to the person
-    std::optional<int> BlocksMended;  // where the run counts them
+    std::optional<int> BlocksMended;  // a programming run's blocks written again after a read-back
     TModuleState ModuleState = TModuleState::Unknown;
 };
 

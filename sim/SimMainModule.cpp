@@ -26,7 +26,8 @@ TSimMainModule::TSimMainModule(TModuleIdentity identity)
 
 void TSimMainModule::HoldFirmware(const std::array<std::uint8_t, 65536>& image) {
     for (std::uint32_t a = FirstAddress; a < InfoBlockAddress + 8u; ++a)
-        Flash[a] = IsProtectedAddress(a) && a < InfoBlockAddress ? image[a] ^ 0xA5 : image[a];
+        Flash[a] = IsProtectedAddress(Identity.Board, a) && a < InfoBlockAddress ? image[a] ^ 0xA5
+                                                                                 : image[a];
     Flash[InfoBlockAddress] = 0x00;
     RunInfoBlocksFirmware();
 }

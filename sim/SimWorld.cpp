@@ -1,6 +1,7 @@
 #include "sim/SimWorld.h"
 
 #include "sim/SimPort.h"
+#include "update/Boards.h"
 
 namespace nalvik::sim {
 
@@ -255,7 +256,8 @@ TReaction TSimWorld::ModuleFault(const TLanMsg& request) {
         reaction.PowerUp = between(30, 70);
         if (chance(Random) < 0.5) reaction.What = TReaction::Silent;  // else answered, then cut
     } else if (chance(Random) < Options.SwapRate) {
-        reaction.SwapTo = chance(Random) < 0.5 ? BoardV14 : BoardV17;
+        // Any board of the table, each as likely.
+        reaction.SwapTo = Boards[static_cast<std::size_t>(chance(Random) * std::size(Boards))].Code;
         reaction.PowerUp = between(200, 1200);
     }
     return reaction;

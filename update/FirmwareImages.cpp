@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "update/Boards.h"
+
 namespace nalvik {
 
 namespace {
@@ -14,15 +16,8 @@ constexpr std::string_view StandInMarker = "NALVIK STAND-IN IMAGE: NOT FOR A REA
 }  // namespace
 
 std::uint8_t ImageByte(int boardCode, std::uint32_t address) {
-    if (address >= FlashSize) return 0;
-    switch (boardCode) {
-        case 0x14:
-            return ImageV14[address];
-        case 0x17:
-            return ImageV17[address];
-        default:
-            return 0;
-    }
+    const TFlashImage* image = BoardImage(boardCode);
+    return image && address < FlashSize ? (*image)[address] : 0;
 }
 
 bool IsStandInImage(const TFlashImage& image) {
@@ -33,7 +28,8 @@ bool IsStandInImage(const TFlashImage& image) {
 }
 
 bool UsesStandInImages() {
-    return IsStandInImage(ImageV14) || IsStandInImage(ImageV17);
+    return std::any_of(std::begin(Boards), std::end(Boards),
+                       [](const TBoard& board) { return IsStandInImage(*BoardImage(board.Code)); });
 }
 
 bool RefusesToProgram(bool simulated, bool allowTestImages, bool standInImages) {

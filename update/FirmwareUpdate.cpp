@@ -68,6 +68,9 @@ TRunOutcome TFirmwareUpdate::RunProcedure(const TRunOptions& options, std::stop_
     Stop = std::move(stop);
     LastOutcome = TRunOutcome::None;
     Marked = false;
+    VersionBefore.reset();
+    VersionAfter.reset();
+    Mended.clear();
     View.SetPercentText("");
     if (steps()) LastOutcome = TRunOutcome::Completed;
     HeldBoard = 0;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -66,7 +67,7 @@ public:
     // True while a procedure runs; a second start meanwhile is refused.
     bool IsRunning() const { return Running; }
 
-    // 0 until the first successful identification, then 0x14 or 0x17.
+    // 0 until the first successful identification, then the code of a board of update/Boards.h.
     int BoardCode = 0;
     PauseFn Pause;
     TimeTextFn TimeText;
@@ -134,7 +135,7 @@ private:
     bool SkipProtected(std::uint32_t& address, const ProgressFn& progress);
     // The block at address lies in a protected range that this run steps over.
     bool Skips(std::uint32_t address) const {
-        return IsProtectedAddress(address) && !Options.FactoryOutputs;
+        return IsProtectedAddress(BoardCode, address) && !Options.FactoryOutputs;
     }
     // What the commit writes at 0xFFC0: the update marker cleared, then the image's bytes.
     std::array<std::uint8_t, 8> CommittedInfoBlock() const;
@@ -227,7 +228,12 @@ private:
     std::uint32_t ReadStrays = 0;  // unclaimed read answers when the verify pass last looked
     std::map<std::uint32_t, std::uint32_t> Differing;  // first to last address of each block
     std::vector<std::uint8_t> MemoryBytes;             // of the read that runs
-    TProgressScale Progress;                           // of the programming run
+    // What the procedure that runs learnt for its result: the version its first identification
+    // reported, the version its commit read back, and the blocks its verify pass wrote again.
+    std::optional<TFirmwareVersion> VersionBefore;
+    std::optional<TFirmwareVersion> VersionAfter;
+    std::set<std::uint32_t> Mended;
+    TProgressScale Progress;  // of the programming run
 };
 
 // The percentage of a progress position, one decimal with the locale's separator: "50,0%".

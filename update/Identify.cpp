@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "link/ModuleLink.h"
+#include "update/Boards.h"
 #include "update/FirmwareUpdate.h"
 #include "update/ModuleCommands.h"
 #include "update/UpdateTexts.h"
@@ -10,14 +11,6 @@
 namespace nalvik {
 
 using namespace module;
-
-namespace {
-
-bool IsSupportedBoard(std::uint8_t board) {
-    return board == BoardV14 || board == BoardV17;
-}
-
-}  // namespace
 
 bool TFirmwareUpdate::IdentifyModule() {
     static constexpr std::uint8_t Identify[] = {QueryIdentify, 0, 0, 0};
@@ -49,16 +42,24 @@ bool TFirmwareUpdate::IdentifyModule() {
     };
 
     const auto identity = ask(
-        Identify, [](const TAnswer& a) { return IsSupportedBoard(a[3]) && a[1] == SupportedMajor; },
+        Identify,
+        [](const TAnswer& a) {
+            const TBoard* row = FindBoard(a[3]);
+            return row && a[1] == row->Updates.Major;
+        },
         texts::UnsupportedVersion());
     if (!identity) return false;
-    if ((*identity)[2] < MinorFrom || (*identity)[2] > MinorTo) {
+    // A refused version is worth knowing too; a later identification in the run may be another
+    // unit of the same board, so only the first counts.
+    if (!VersionBefore) VersionBefore = TFirmwareVersion{(*identity)[1], (*identity)[2]};
+    const TBoard& row = *FindBoard((*identity)[3]);
+    if (!row.Updates.HoldsMinor((*identity)[2])) {
         View.AskOkCancel(texts::UnsupportedVersion());
         return Ends(TRunOutcome::Refused);
     }
     int board = (*identity)[3];
 
-    if (board == BoardV14) {
+    if (row.AsksBoardCheck) {
         const auto check = ask(
             BoardCheck, [](const TAnswer& a) { return a[1] == 1 || a[1] == 2; },
             texts::CannotReadVersion());

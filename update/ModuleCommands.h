@@ -32,12 +32,6 @@ constexpr std::uint8_t QueryIdentify = 29;
 constexpr std::uint8_t QueryBoardCheck = 33;
 constexpr std::uint8_t VersionItem = 29;
 
-constexpr std::uint8_t BoardV14 = 0x14;
-constexpr std::uint8_t BoardV17 = 0x17;
-constexpr std::uint8_t SupportedMajor = 5;
-constexpr std::uint8_t MinorFrom = 0x23;
-constexpr std::uint8_t MinorTo = 0x30;
-
 constexpr std::uint32_t ShortTimeoutMs = 100;
 constexpr std::uint32_t LongTimeoutMs = 200;
 

@@ -35,6 +35,9 @@ TProgramResult TFirmwareUpdate::ProgramModule(const TRunOptions& options, std::s
     TProgramResult result;
     result.Outcome = RunProcedure(options, std::move(stop), [this] { return RunSteps(); });
     result.Marked = Marked;
+    result.VersionBefore = VersionBefore;
+    result.VersionAfter = VersionAfter;
+    result.BlocksMended = static_cast<int>(Mended.size());
     return result;
 }
 
@@ -239,7 +242,10 @@ bool TFirmwareUpdate::Commit() {
         const TStored stored = !answer            ? TStored::Unanswered
                                : Written(*answer) ? InfoBlockReads(committed.data(), BlockSize)
                                                   : TStored::No;
-        if (stored == TStored::Yes) return true;
+        if (stored == TStored::Yes) {
+            VersionAfter = TFirmwareVersion{committed[2], committed[3]};
+            return true;
+        }
         if (stored == TStored::Unanswered) {
             View.AskOkCancel(texts::CommitUnanswered());
             return Ends(TRunOutcome::NoAnswer);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "link/ModuleLink.h"
+#include "update/Boards.h"
 #include "update/FirmwareImages.h"
 #include "update/FirmwareUpdate.h"
 #include "update/ModuleCommands.h"
@@ -48,8 +49,7 @@ TRunOutcome TFirmwareUpdate::AskMode() {
                   Translate("PCB: V%2.2X; Current version: %2.2X.%2.2X  of %2.2X.%2.2X.20%2.2X;"),
                   a[5], a[0], a[1], a[2], a[3], a[4]);
     View.AddLogLine(line);
-    const bool supported = a[0] == SupportedMajor && a[1] >= MinorFrom && a[1] <= MinorTo &&
-                           (a[5] == BoardV14 || a[5] == BoardV17);
+    const bool supported = UpdatableBoard(a[5], a[0], a[1]) != nullptr;
     View.AddLogLine(supported ? texts::UpdateAllowed() : texts::VersionNotSupported());
     // A module whose update was completed and that already holds the image's version gains
     // nothing from a run; one whose update was begun must be programmed whatever it reports.

@@ -17,6 +17,7 @@ TReadResult TFirmwareUpdate::ReadMemory(std::uint32_t first, std::uint32_t last,
         result.Board = HeldBoard;
         return read;
     });
+    result.VersionBefore = VersionBefore;
     // No part of a read that did not come through.
     if (result.Outcome == TRunOutcome::Completed) result.Bytes = std::move(MemoryBytes);
     MemoryBytes.clear();

@@ -24,6 +24,7 @@ TVerifyResult TFirmwareUpdate::VerifyModule(const TRunOptions& options, std::sto
         return checked;
     });
     result.Differences = DifferingRanges();
+    result.VersionBefore = VersionBefore;
     Differing.clear();
     return result;
 }

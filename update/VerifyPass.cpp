@@ -154,6 +154,7 @@ bool TFirmwareUpdate::VerifyPass() {
             }
         }
         ++rewrites;
+        Mended.insert(address);
         const auto written = WriteBlock(address, ShortTimeoutMs);
         Pause(50);
         if (!written) return resume();

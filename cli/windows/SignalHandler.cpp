@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "cli/SignalHandler.h"
+#include "runs/ChildRuns.h"
 
 namespace nalvik::cli {
 
@@ -36,10 +37,12 @@ std::timed_mutex& OutputLineLock() {
     return lock;
 }
 
-// Ctrl-C, Ctrl-Break and the closing of the console window.
+// Ctrl-C, Ctrl-Break and the closing of the console window; in a bench's run, which has no
+// console, its supervisor's requests, each as a Ctrl-C.
 void InstallStopHandler(void (*handler)(int)) {
     Handler = handler;
     SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+    WatchSupervisorRequests([] { OnConsoleEvent(CTRL_C_EVENT); });
 }
 
 }  // namespace nalvik::cli

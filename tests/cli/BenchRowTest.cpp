@@ -7,9 +7,9 @@
 
 #include "cli/Bench.h"
 #include "cli/BenchRow.h"
-#include "cli/ChildEvent.h"
-#include "cli/JsonEvents.h"
 #include "link/AdapterDescription.h"
+#include "runs/ChildEvent.h"
+#include "runs/JsonEvents.h"
 #include "texts/Translation.h"
 #include "update/UpdateTexts.h"
 

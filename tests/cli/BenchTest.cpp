@@ -1,11 +1,14 @@
 // The bench end to end: nalvik-flash on several nalvik-sim processes at once, each behind its own
-// pseudo-terminal, and every module's flash judged as the soak judges one run.
+// pseudo-terminal, and every module's flash judged as the soak judges one run. The tests of a
+// whole bench run also with the Windows nalvik-flash.exe under Wine when NALVIK_WINE_FLASH names
+// it (scripts/test-windows), each pseudo-terminal mapped as a COM port.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -28,13 +31,16 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr auto RunLimit = 240s;
+constexpr auto RunLimit = 600s;
 using TFlash = std::array<std::uint8_t, 0x10000>;
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     std::stringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (std::string line; std::getline(in, line);) {
+        if (line.ends_with('\r')) line.pop_back();  // a Windows program's line end
+        lines.push_back(line);
+    }
     return lines;
 }
 
@@ -58,6 +64,7 @@ public:
         Process = std::make_unique<TChildProcess>(NALVIK_SIM, arguments);
         EXPECT_TRUE(Process->WaitForOutput("\n", 10s)) << Process->Err;
         Port = Lines(Process->Out).at(0);
+        Adapter = Port;
     }
 
     // The flash as the module had it before any run: a twin with the same options, stopped.
@@ -97,12 +104,95 @@ public:
     }
 
     std::string Port;
+    std::string Adapter;  // as the bench names it: the port, or the COM port leading to it
 
 private:
     std::filesystem::path Flash;
     std::vector<std::string> Options;
     std::unique_ptr<TChildProcess> Process;
 };
+
+// The nalvik-flash that a bench test runs: this build's, or the Windows build's under Wine.
+class TBenchProgram {
+public:
+    virtual ~TBenchProgram() = default;
+    virtual std::string Title() const { return "Here"; }
+    virtual std::unique_ptr<TChildProcess> Run(std::vector<std::string> arguments) const {
+        return std::make_unique<TChildProcess>(NALVIK_FLASH, arguments);
+    }
+    // sim's Adapter set to the name the program opens it by; that name.
+    virtual std::string Name(TSimModule& sim) const { return sim.Adapter = sim.Port; }
+    // A file's path as the program takes it.
+    virtual std::string PathOf(const std::filesystem::path& file) const { return file.string(); }
+};
+
+// nalvik-flash.exe in the Wine prefix of the environment (scripts/wine-env): each simulator's
+// pseudo-terminal is a COM port of the prefix, from COM31 onwards, and a Linux file is on Z:.
+class TWineProgram : public TBenchProgram {
+public:
+    explicit TWineProgram(std::string exe) : Exe(std::move(exe)) {}
+    std::string Title() const override { return "UnderWine"; }
+    std::unique_ptr<TChildProcess> Run(std::vector<std::string> arguments) const override {
+        arguments.insert(arguments.begin(), Exe);
+        return std::make_unique<TChildProcess>("/usr/bin/wine", arguments);
+    }
+    std::string Name(TSimModule& sim) const override {
+        const char* prefix = std::getenv("WINEPREFIX");
+        EXPECT_NE(prefix, nullptr) << "no WINEPREFIX";
+        const int number = NextCom++;
+        const auto link = std::filesystem::path(prefix ? prefix : "") / "dosdevices" /
+                          ("com" + std::to_string(number));
+        std::filesystem::remove(link);
+        std::filesystem::create_symlink(sim.Port, link);
+        return sim.Adapter = "COM" + std::to_string(number);
+    }
+    std::string PathOf(const std::filesystem::path& file) const override {
+        return "Z:" + file.string();
+    }
+
+private:
+    std::string Exe;
+    mutable int NextCom = 31;
+};
+
+// The programs to run the bench tests with: this build's, and under Wine the one given.
+std::vector<std::shared_ptr<TBenchProgram>> BenchPrograms() {
+    std::vector<std::shared_ptr<TBenchProgram>> programs = {std::make_shared<TBenchProgram>()};
+    if (const char* exe = std::getenv("NALVIK_WINE_FLASH"))
+        programs.push_back(std::make_shared<TWineProgram>(exe));
+    return programs;
+}
+
+class WholeBench : public testing::TestWithParam<std::shared_ptr<TBenchProgram>> {
+protected:
+    const TBenchProgram& Program() const { return *GetParam(); }
+};
+
+void PrintTo(const std::shared_ptr<TBenchProgram>& program, std::ostream* out) {
+    *out << program->Title();
+}
+
+INSTANTIATE_TEST_SUITE_P(Bench, WholeBench, testing::ValuesIn(BenchPrograms()),
+                         [](const auto& info) { return info.param->Title(); });
+
+// Ctrl-C at the terminal: SIGINT, taken by the program before this returns (so that a second
+// one right after it is a request of its own, never merged into the first); false when it was
+// not taken within the bound.
+bool Interrupt(TChildProcess& program) {
+    program.Signal(SIGINT);
+    const auto pending = [&] {  // the process's pending signals, as a mask in hex
+        std::ifstream status("/proc/" + std::to_string(program.Id()) + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.starts_with("ShdPnd:")) return std::stoull(line.substr(7), nullptr, 16);
+        return 0ull;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (pending() & (1ull << (SIGINT - 1))) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
 
 // The "module" events of a bench run with --progress json, by adapter.
 std::map<std::string, std::string> ModuleEvents(const std::string& err) {
@@ -194,22 +284,25 @@ int RunStandInBench(cli::TSupervision supervision, cli::TBenchScreen& screen, st
 
 }  // namespace
 
-TEST(Bench, ProgramsSeveralModulesAtOnceAndSaysWhichWereNot) {
+TEST_P(WholeBench, ProgramsSeveralModulesAtOnceAndSaysWhichWereNot) {
     TSimModule clean("clean", {});
     TSimModule faulty("faulty", {"--drop-rate", "0.2", "--seed", "7"});
     TSimModule pulled("pulled", {"--line-model"});
     TSimModule old("old", {"--version", "04.30"});
     const THeldPort held(pulled.Port);
+    for (TSimModule* sim : {&clean, &faulty, &pulled, &old}) Program().Name(*sim);
     const auto logFile = std::filesystem::path(testing::TempDir()) / "bench.log";
     std::filesystem::remove(logFile);
 
-    TChildProcess bench(
-        NALVIK_FLASH,
-        {"program", "--yes", "--allow-test-images", "--progress", "json", "--log", logFile.string(),
-         "--port", clean.Port, "--port", faulty.Port, "--port", pulled.Port, "--port", old.Port});
+    const auto run =
+        Program().Run({"program", "--yes", "--allow-test-images", "--progress", "json", "--log",
+                       Program().PathOf(logFile), "--port", clean.Adapter, "--port", faulty.Adapter,
+                       "--port", pulled.Adapter, "--port", old.Adapter});
+    TChildProcess& bench = *run;
     // The cable of one is pulled once its programming run is under way.
     ASSERT_TRUE(bench.WaitForErrorOutput(
-        "{\"adapter\":\"" + pulled.Port + "\",\"run\":\"program\",\"event\":\"progress\"", 60s))
+        "{\"adapter\":\"" + pulled.Adapter + "\",\"run\":\"program\",\"event\":\"progress\"",
+        RunLimit))
         << bench.Err;
     const TFlash pulledFlash = pulled.Stop();
     EXPECT_EQ(bench.Wait(RunLimit), 1) << bench.Err;
@@ -218,26 +311,27 @@ TEST(Bench, ProgramsSeveralModulesAtOnceAndSaysWhichWereNot) {
     const auto modules = ModuleEvents(bench.Err);
     ASSERT_EQ(modules.size(), 4u) << bench.Err;
     const struct {
-        std::string Port, Outcome, Reason;
+        std::string Adapter, Outcome, Reason;
     } rows[] = {
-        {clean.Port, R"("before":"05.30","after":"05.30","outcome":"done")", ""},
-        {faulty.Port, R"("outcome":"failed")", ""},
-        {pulled.Port, R"("before":"05.30","after":"-","outcome":"failed")",
+        {clean.Adapter, R"("before":"05.30","after":"05.30","outcome":"done")", ""},
+        {faulty.Adapter, R"("outcome":"failed")", ""},
+        {pulled.Adapter, R"("before":"05.30","after":"-","outcome":"failed")",
          "the adapter stopped answering or was lost"},
-        {old.Port, R"("before":"04.30","after":"-","outcome":"refused")",
+        {old.Adapter, R"("before":"04.30","after":"-","outcome":"refused")",
          texts::VersionNotSupported()},
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.Port);
-        EXPECT_TRUE(Has(modules.at(row.Port), row.Outcome)) << modules.at(row.Port);
-        EXPECT_TRUE(Has(modules.at(row.Port), row.Reason)) << modules.at(row.Port);
+        SCOPED_TRACE(row.Adapter);
+        ASSERT_TRUE(modules.count(row.Adapter)) << bench.Err;
+        EXPECT_TRUE(Has(modules.at(row.Adapter), row.Outcome)) << modules.at(row.Adapter);
+        EXPECT_TRUE(Has(modules.at(row.Adapter), row.Reason)) << modules.at(row.Adapter);
     }
-    EXPECT_TRUE(Has(bench.Err, "completed on 1 of 4 modules: " + clean.Port)) << bench.Err;
+    EXPECT_TRUE(Has(bench.Err, "completed on 1 of 4 modules: " + clean.Adapter)) << bench.Err;
     EXPECT_EQ(Lines(bench.Err).back(), R"({"event":"end","exit":1})");
 
     // Every module's flash as the soak judges one run.
     const auto reportedDone = [&](const TSimModule& sim) {
-        return Has(bench.Out, sim.Port + ": " + texts::ProgrammingDone());
+        return Has(bench.Out, sim.Adapter + ": " + texts::ProgrammingDone());
     };
     const struct {
         TSimModule* Sim;
@@ -250,7 +344,7 @@ TEST(Bench, ProgramsSeveralModulesAtOnceAndSaysWhichWereNot) {
         {&old, old.Stop(), {soak::TOutcome::WroteNothing}},
     };
     for (const auto& j : judged) {
-        SCOPED_TRACE(j.Sim->Port);
+        SCOPED_TRACE(j.Sim->Adapter);
         std::string problem;
         const soak::TOutcome outcome = j.Sim->Judge(j.After, reportedDone(*j.Sim), problem);
         EXPECT_EQ(problem, "");
@@ -262,6 +356,7 @@ TEST(Bench, ProgramsSeveralModulesAtOnceAndSaysWhichWereNot) {
     std::ifstream in(logFile);
     std::vector<std::string> records;
     for (std::string line; std::getline(in, line);) {
+        if (line.ends_with('\r')) line.pop_back();
         EXPECT_EQ(line.substr(19, 10), " program: ") << line;
         if (Has(line, ": board ")) records.push_back(line.substr(29));
     }
@@ -272,10 +367,11 @@ TEST(Bench, ProgramsSeveralModulesAtOnceAndSaysWhichWereNot) {
             if (record.starts_with(port + ": ")) return record;
         return std::string();
     };
-    EXPECT_TRUE(recordOf(clean.Port)
-                    .starts_with(clean.Port + ": board V17, version 05.30 -> 05.30, done, "))
-        << recordOf(clean.Port);
-    EXPECT_TRUE(Has(recordOf(old.Port), "version 04.30 -> -, refused: ")) << recordOf(old.Port);
+    EXPECT_TRUE(recordOf(clean.Adapter)
+                    .starts_with(clean.Adapter + ": board V17, version 05.30 -> 05.30, done, "))
+        << recordOf(clean.Adapter);
+    EXPECT_TRUE(Has(recordOf(old.Adapter), "version 04.30 -> -, refused: "))
+        << recordOf(old.Adapter);
 }
 
 TEST(Bench, QueryAndVerifyRunOnEveryAdapterWithALinePerEvent) {
@@ -308,34 +404,37 @@ TEST(Bench, QueryAndVerifyRunOnEveryAdapterWithALinePerEvent) {
     }
 }
 
-TEST(Bench, InterruptsReachEveryRun) {
+TEST_P(WholeBench, InterruptsReachEveryRun) {
     // The line model makes each run last minutes: time enough to interrupt both in their write
-    // pass. The first request stops each at its next safe point; a second quits them at once.
+    // pass. The first Ctrl-C stops each at its next safe point; a second, pressed right after
+    // it, quits them at once.
     const struct {
         const char* Name;
-        std::vector<int> Signals;
+        int Interrupts;
         std::string Row;
     } cases[] = {
-        {"interrupt", {SIGINT}, R"("outcome":"stopped","reason":"")"},
-        {"second request", {SIGINT, SIGTERM}, R"("outcome":"stopped","reason":"quit at once")"},
+        {"interrupt", 1, R"("outcome":"stopped","reason":"")"},
+        {"second request", 2, R"("outcome":"stopped","reason":"quit at once")"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         TSimModule first("stop-first", {"--line-model"});
         TSimModule second("stop-second", {"--line-model"});
-        TChildProcess bench(NALVIK_FLASH, {"program", "--yes", "--allow-test-images", "--progress",
-                                           "json", "--port", first.Port, "--port", second.Port});
+        for (TSimModule* sim : {&first, &second}) Program().Name(*sim);
+        const auto run = Program().Run({"program", "--yes", "--allow-test-images", "--progress",
+                                        "json", "--port", first.Adapter, "--port", second.Adapter});
+        TChildProcess& bench = *run;
         for (const TSimModule* sim : {&first, &second})
             ASSERT_TRUE(bench.WaitForErrorOutput(
-                "{\"adapter\":\"" + sim->Port + "\",\"run\":\"program\",\"event\":\"progress\"",
-                60s))
+                "{\"adapter\":\"" + sim->Adapter + "\",\"run\":\"program\",\"event\":\"progress\"",
+                RunLimit))
                 << bench.Err;
-        for (const int signal : c.Signals) bench.Signal(signal);
+        for (int i = 0; i < c.Interrupts; ++i) ASSERT_TRUE(Interrupt(bench)) << bench.Err;
         EXPECT_EQ(bench.Wait(RunLimit), 1) << bench.Err;
         const auto modules = ModuleEvents(bench.Err);
         for (const TSimModule* sim : {&first, &second}) {
-            ASSERT_TRUE(modules.count(sim->Port)) << bench.Err;
-            EXPECT_TRUE(Has(modules.at(sim->Port), c.Row)) << modules.at(sim->Port);
+            ASSERT_TRUE(modules.count(sim->Adapter)) << bench.Err;
+            EXPECT_TRUE(Has(modules.at(sim->Adapter), c.Row)) << modules.at(sim->Adapter);
         }
         EXPECT_EQ(Lines(bench.Err).back(), R"({"event":"end","exit":1})");
     }

@@ -2,8 +2,8 @@
 
 #include <clocale>
 
-#include "cli/JsonEvents.h"
 #include "front/DeviceList.h"
+#include "runs/JsonEvents.h"
 
 using namespace nalvik;
 using namespace nalvik::cli;

@@ -91,7 +91,7 @@ TEST(NalvikFlash, ProgramsNalvikSimThroughASerialDevice) {
     ASSERT_EQ(flash.size(), 0x10000u);
     std::size_t differences = 0;
     for (std::uint32_t a = module::FirstAddress; a < module::EndAddress; ++a)
-        if (!IsProtectedAddress(a)) differences += flash[a] != ImageByte(0x14, a);
+        if (!IsProtectedAddress(0x14, a)) differences += flash[a] != ImageByte(0x14, a);
     EXPECT_EQ(differences, 0u);
     EXPECT_EQ(flash[0xFFC0], 0x00) << "committed";
     EXPECT_EQ(flash[0xFFC1], 0x14);

@@ -101,7 +101,7 @@ TEST(D2xxBackend, WholeProgrammingRunThroughTheLibrary) {
     const auto flash = library.Flash();
     std::size_t differences = 0;
     for (std::uint32_t a = module::FirstAddress; a < module::EndAddress; ++a) {
-        if (!IsProtectedAddress(a) && flash[a] != ImageByte(module::BoardV17, a)) ++differences;
+        if (!IsProtectedAddress(0x17, a) && flash[a] != ImageByte(0x17, a)) ++differences;
     }
     EXPECT_EQ(differences, 0u);
     EXPECT_EQ(flash[module::InfoBlockAddress], 0x00) << "the update marker, cleared by the commit";

@@ -16,6 +16,7 @@
 #include "tests/front/RecordingSkin.h"
 #include "update/FirmwareImages.h"
 #include "update/FirmwareUpdate.h"
+#include "update/WrittenBytes.h"
 
 using namespace nalvik;
 using namespace nalvik::front;
@@ -78,6 +79,7 @@ protected:
 TEST_F(TWindowJobsTest, EachRunIsOneJobWithWhatItDidAndShowed) {
     TWindows w(Simulated(), Database);
     EXPECT_EQ(w.Journal.TodayCounts, "Сегодня: выполнено 0, не выполнено 0") << "at start";
+    w.Session.World()->Locked([](auto& world) { world.MainModule.Identity.Minor = 0x23; });
 
     w.Logic.ModeQueryClicked();
 
@@ -94,6 +96,12 @@ TEST_F(TWindowJobsTest, EachRunIsOneJobWithWhatItDidAndShowed) {
     ASSERT_EQ(w.Skin.Log.back(), StoppedAwaiting);
     EXPECT_EQ(w.Journal.TodayCounts, "Сегодня: выполнено 1, не выполнено 1");
 
+    // One block comes out wrong at its first write, and is mended.
+    w.Session.World()->Locked([](auto& world) {
+        world.MainModule.CorruptWrite = [](std::uint16_t address, bool first) {
+            return address == 0x4000 && first ? 2 : sim::TSimMainModule::NoCorruption;
+        };
+    });
     w.Program();
     EXPECT_EQ(w.Journal.TodayCounts, "Сегодня: выполнено 2, не выполнено 1");
 
@@ -109,7 +117,9 @@ TEST_F(TWindowJobsTest, EachRunIsOneJobWithWhatItDidAndShowed) {
         EXPECT_TRUE(job->DurationMs.has_value());
     }
     EXPECT_EQ(query.Command, "query");
-    EXPECT_EQ(query.VersionBefore.size(), 5u) << "from the query's version line";
+    EXPECT_EQ(query.VersionBefore, "05.23") << "from the query's version line";
+    EXPECT_EQ(query.VersionAfter, "");
+    EXPECT_FALSE(query.BlocksMended) << "a query writes nothing";
     EXPECT_EQ(query.Outcome, TJobOutcome::Done);
     EXPECT_EQ(query.ModuleState, TModuleState::Untouched);
     EXPECT_FALSE(query.FactoryOutputs);
@@ -120,11 +130,19 @@ TEST_F(TWindowJobsTest, EachRunIsOneJobWithWhatItDidAndShowed) {
     EXPECT_EQ(stopped.Reason, StoppedAwaiting) << "the window's last word on the run";
     EXPECT_EQ(stopped.ModuleState, TModuleState::UpdateBegun);
     EXPECT_TRUE(stopped.FactoryOutputs);
+    EXPECT_EQ(stopped.VersionBefore, "05.23") << "from the identification";
+    EXPECT_EQ(stopped.VersionAfter, "") << "nothing committed";
+    EXPECT_EQ(stopped.BlocksMended, 0);
 
     EXPECT_EQ(done.Outcome, TJobOutcome::Done);
     EXPECT_EQ(done.ModuleState, TModuleState::Committed);
     EXPECT_EQ(done.ImageBoard, "V17");
-    EXPECT_EQ(done.ImageSha256, Sha256Hex(ImageV17.data(), ImageV17.size()));
+    const std::vector<std::uint8_t> written = BytesARunWrites(0x17, true);
+    EXPECT_EQ(done.ImageSha256, Sha256Hex(written.data(), written.size()))
+        << "the bytes written with factory outputs";
+    EXPECT_EQ(done.VersionBefore, "05.23");
+    EXPECT_EQ(done.VersionAfter, "05.30") << "the image's, read back after the commit";
+    EXPECT_EQ(done.BlocksMended, 1);
     EXPECT_EQ(done.ImageStandIn, IsStandInImage(ImageV17));
     EXPECT_EQ(done.Reason, w.Skin.Log.back());
 }

@@ -2,13 +2,17 @@
 // an image and refuses a malformed one or one for the other board.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 
 #include "tests/images/HexRecords.h"
+#include "update/Boards.h"
 #include "update/FirmwareImages.h"
 #include "update/IntelHex.h"
 #include "update/ModuleCommands.h"
@@ -50,25 +54,44 @@ std::filesystem::path FreshDir(const char* name) {
 
 }  // namespace
 
-TEST(FirmwareImages, CompiledImagesAreTheFilesTheBuildWasGiven) {
-    const struct {
-        int Board;
-        const char* File;
-        const TFlashImage& Image;
-    } boards[] = {{0x14, NALVIK_BUILD_IMAGE_V14, ImageV14},
-                  {0x17, NALVIK_BUILD_IMAGE_V17, ImageV17}};
-    for (const auto& b : boards) {
-        SCOPED_TRACE(b.File);
-        const THexReadResult hex = ReadIntelHex(ReadText(b.File));
-        ASSERT_TRUE(hex.Ok()) << hex.Error;
-        EXPECT_TRUE(hex.Image == b.Image);
-        EXPECT_EQ(ImageByte(b.Board, 0xFFC1), b.Board);
-        for (std::uint32_t a : {0x1100u, 0x8001u, 0xFFFFu})
-            EXPECT_EQ(ImageByte(b.Board, a), b.Image[a]);
-        EXPECT_EQ(ImageByte(b.Board, 0x10000), 0) << "beyond the flash";
+// The image file of each board that the build embedded, by the board's name.
+std::map<std::string, std::string> BuildImages() {
+    std::map<std::string, std::string> files;
+    std::stringstream list(NALVIK_BUILD_IMAGES);
+    for (std::string entry; std::getline(list, entry, '|');) {
+        const auto equals = entry.find('=');
+        files[entry.substr(0, equals)] = entry.substr(equals + 1);
     }
+    return files;
+}
+
+TEST(FirmwareImages, EveryBoardHasTheImageFileTheBuildWasGiven) {
+    const auto files = BuildImages();
+    EXPECT_EQ(files.size(), std::size(Boards));
+    bool standIn = false;
+    for (const TBoard& board : Boards) {
+        const std::string name = BoardName(board.Code);
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(files.contains(name));
+        const TFlashImage* image = BoardImage(board.Code);
+        ASSERT_NE(image, nullptr);
+        const THexReadResult hex = ReadIntelHex(ReadText(files.at(name)));
+        ASSERT_TRUE(hex.Ok()) << hex.Error;
+        EXPECT_TRUE(hex.Image == *image);
+        EXPECT_EQ(ImageByte(board.Code, 0xFFC1), board.Code);
+        EXPECT_TRUE(
+            board.Updates.Holds(ImageByte(board.Code, 0xFFC2), ImageByte(board.Code, 0xFFC3)))
+            << "the image's own version is one that its board updates";
+        for (std::uint32_t a : {0x1100u, 0x8001u, 0xFFFFu})
+            EXPECT_EQ(ImageByte(board.Code, a), (*image)[a]);
+        EXPECT_EQ(ImageByte(board.Code, 0x10000), 0) << "beyond the flash";
+        standIn = standIn || IsStandInImage(*image);
+    }
+    EXPECT_EQ(&ImageV14, BoardImage(0x14));
+    EXPECT_EQ(&ImageV17, BoardImage(0x17));
+    EXPECT_EQ(BoardImage(0x10), nullptr) << "a board without a row";
     EXPECT_EQ(ImageByte(0, 0x1100), 0) << "no board identified yet";
-    EXPECT_EQ(UsesStandInImages(), IsStandInImage(ImageV14) || IsStandInImage(ImageV17));
+    EXPECT_EQ(UsesStandInImages(), standIn);
 }
 
 TEST(FirmwareImages, StandInsAreReproducibleAndCarryWhatTheProgrammerReliesOn) {
@@ -76,7 +99,11 @@ TEST(FirmwareImages, StandInsAreReproducibleAndCarryWhatTheProgrammerReliesOn) {
     const TRun run = RunCommand(std::string(NALVIK_SOURCE_DIR) + "/scripts/make-stand-in-images " +
                                 dir.string());
     ASSERT_EQ(run.ExitCode, 0) << run.Output;
-    for (const auto& [name, board] : {std::pair{"v14.hex", 0x14}, std::pair{"v17.hex", 0x17}}) {
+    for (const TBoard& row : Boards) {
+        const int board = row.Code;
+        std::string name = BoardName(board) + ".hex";
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
         SCOPED_TRACE(name);
         const std::string generated = ReadText(dir / name);
         EXPECT_EQ(generated, ReadText(std::filesystem::path(NALVIK_SOURCE_DIR) / "firmware" / name))
@@ -104,6 +131,8 @@ TEST(FirmwareImages, EmbedToolAcceptsOnlyAWholeWellFormedImageOfItsBoard) {
     oldVersion[0xFFC2] = 0x04;
     TFlashImage unmarked = image;
     unmarked[module::InfoBlockAddress] = 0xFF;
+    TFlashImage unknownBoard = image;
+    unknownBoard[0xFFC1] = 0x19;
 
     const std::string configured =
         write("configured.hex", DataRecords(image, all) + Record(0x04, 0x0000, {0x00, 0x30}) +
@@ -120,6 +149,7 @@ TEST(FirmwareImages, EmbedToolAcceptsOnlyAWholeWellFormedImageOfItsBoard) {
               DataRecords(image, [](std::uint32_t a) { return a != 0xFFC0; }) + EndOfFile);
     const std::string old = write("old.hex", DataRecords(oldVersion, all) + EndOfFile);
     const std::string unmarkedFile = write("unmarked.hex", DataRecords(unmarked, all) + EndOfFile);
+    const std::string v19 = write("v19.hex", DataRecords(unknownBoard, all) + EndOfFile);
     const std::string broken = write("broken.hex", ":0100000012ED\n:0100010012EE\n:00000001FF\n");
     const std::string out = (dir / "x.cpp").string();
 
@@ -150,6 +180,8 @@ TEST(FirmwareImages, EmbedToolAcceptsOnlyAWholeWellFormedImageOfItsBoard) {
         {"update marker set", "0x14 " + unmarkedFile + " " + out, 1,
          "information block at 0xFFC0 reads FF 14 05 30"},
         {"other board", "0x17 " + v14 + " " + out, 1, "board code at 0xFFC1 is 0x14, not 0x17"},
+        {"a board without a row", "0x19 " + v19 + " " + out, 1,
+         "board V19 has no row in update/Boards.h"},
         {"malformed", "0x14 " + broken + " " + out, 1, "line 2: checksum mismatch"},
         {"missing", "0x14 " + (dir / "none.hex").string() + " " + out, 1, "cannot read"},
         {"a folder", "0x14 " + dir.string() + " " + out, 1,
@@ -163,7 +195,9 @@ TEST(FirmwareImages, EmbedToolAcceptsOnlyAWholeWellFormedImageOfItsBoard) {
         EXPECT_NE(run.Output.find(c.Says), std::string::npos) << run.Output;
     }
     EXPECT_FALSE(std::filesystem::exists(out)) << "no output for a refused image";
-    EXPECT_NE(ReadText(dir / "ok.cpp").find("const TFlashImage ImageV14"), std::string::npos);
+    const std::string declared = "extern const TFlashImage ImageV14;\nconst TFlashImage ImageV14";
+    EXPECT_NE(ReadText(dir / "ok.cpp").find(declared), std::string::npos)
+        << "declared extern, so that the array is seen from the file that finds it by board";
     const auto afterFirstLine = [](const std::string& text) {
         return text.substr(text.find('\n'));
     };

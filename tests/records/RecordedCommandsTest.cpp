@@ -7,10 +7,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <optional>
 
 #include "records/DataFolder.h"
+#include "records/Sha256.h"
 #include "tests/records/RecordsFixture.h"
 #include "tests/support/ChildProcess.h"
+#include "update/WrittenBytes.h"
 
 using namespace nalvik::records;
 using namespace nalvik::records::test;
@@ -38,6 +41,9 @@ protected:
     }
 };
 
+// What a job keeps of its run, per command and outcome. The versions: before from the
+// identification (or the query's version line), after only from a commit read back; the image as
+// the SHA-256 of the bytes a run with the job's factory outputs writes.
 TEST_F(TRecordedCommandsTest, RecordsOneJobPerCommandWithWhatTheRunReturned) {
     struct TCase {
         std::vector<std::string> Arguments;
@@ -45,55 +51,57 @@ TEST_F(TRecordedCommandsTest, RecordsOneJobPerCommandWithWhatTheRunReturned) {
         TJobOutcome Outcome;
         TModuleState State;
         const char* Board;
-        bool Image;
+        const char* Before;
+        const char* After;
+        std::optional<int> Mended;
+        int ImageBoard;  // 0: no image
+        bool FactoryOutputs;
     };
     const std::string hex = (Folder / "read.hex").string();
+    // clang-format off
     const std::vector<TCase> cases = {
-        {{"query", "--simulate"},
-         "query",
-         TJobOutcome::Done,
-         TModuleState::Untouched,
-         "V17",
+        {{"query", "--simulate", "--version", "05.2A"},
+         "query", TJobOutcome::Done, TModuleState::Untouched, "V17", "05.2A", "", {}, 0, false},
+        {{"program", "--simulate", "--yes", "--board", "14", "--version", "05.23"},
+         "program", TJobOutcome::Done, TModuleState::Committed, "V14", "05.23", "05.30", 0, 0x14,
          false},
-        {{"program", "--simulate", "--yes", "--board", "14"},
-         "program",
-         TJobOutcome::Done,
-         TModuleState::Committed,
-         "V14",
+        {{"program", "--simulate", "--yes", "--factory-outputs"},
+         "program", TJobOutcome::Done, TModuleState::Committed, "V17", "05.30", "05.30", 0, 0x17,
          true},
-        {{"program", "--simulate", "--yes", "--version", "01.00"},
-         "program",
-         TJobOutcome::Refused,
-         TModuleState::Untouched,
-         "",
+        {{"program", "--simulate", "--yes", "--version", "05.10"},
+         "program", TJobOutcome::Refused, TModuleState::Untouched, "", "05.10", "", 0, 0, false},
+        {{"verify", "--simulate", "--version", "05.2B"},
+         "verify", TJobOutcome::Failed, TModuleState::Untouched, "V17", "05.2B", "", {}, 0x17,
          false},
-        {{"verify", "--simulate"},
-         "verify",
-         TJobOutcome::Failed,
-         TModuleState::Untouched,
-         "V17",
-         true},
         {{"read", "--simulate", "-o", hex},
-         "read",
-         TJobOutcome::Done,
-         TModuleState::Untouched,
-         "V17",
-         false},
+         "read", TJobOutcome::Done, TModuleState::Untouched, "V17", "05.30", "", {}, 0, false},
     };
+    // clang-format on
     for (const TCase& c : cases) {
-        Run(c.Arguments);
+        SCOPED_TRACE(c.Arguments[0] + " " + c.Arguments.back());
+        std::string err;
+        Run(c.Arguments, &err);
         const std::vector<TJob> jobs = All();
-        ASSERT_FALSE(jobs.empty()) << c.Command;
+        ASSERT_FALSE(jobs.empty()) << err;
         const TJob& job = jobs.front();
         EXPECT_EQ(job.Command, c.Command);
-        EXPECT_EQ(job.Outcome, c.Outcome) << c.Command << " " << job.Reason;
-        EXPECT_EQ(job.ModuleState, c.State) << c.Command;
-        EXPECT_EQ(job.Board, c.Board) << c.Command;
-        EXPECT_EQ(job.ImageSha256.size(), c.Image ? 64u : 0u) << c.Command;
+        EXPECT_EQ(job.Outcome, c.Outcome) << job.Reason;
+        EXPECT_EQ(job.ModuleState, c.State);
+        EXPECT_EQ(job.Board, c.Board);
+        EXPECT_EQ(job.VersionBefore, c.Before);
+        EXPECT_EQ(job.VersionAfter, c.After);
+        EXPECT_EQ(job.BlocksMended, c.Mended);
+        EXPECT_EQ(job.FactoryOutputs, c.FactoryOutputs);
+        std::string sha;
+        if (c.ImageBoard != 0) {
+            const auto written = nalvik::BytesARunWrites(c.ImageBoard, c.FactoryOutputs);
+            sha = Sha256Hex(written.data(), written.size());
+        }
+        EXPECT_EQ(job.ImageSha256, sha);
         EXPECT_EQ(job.FrontEnd, "nalvik-flash");
         EXPECT_EQ(job.AdapterBackend, "sim");
         EXPECT_TRUE(job.DurationMs.has_value());
-        EXPECT_FALSE(job.Reason.empty()) << c.Command;
+        EXPECT_FALSE(job.Reason.empty());
     }
     EXPECT_EQ(All().size(), cases.size());
 

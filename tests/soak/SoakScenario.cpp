@@ -13,6 +13,7 @@
 #include "link/Adapter.h"
 #include "link/AdapterDescription.h"
 #include "sim/SimWorld.h"
+#include "tests/support/BoardCodes.h"
 #include "tests/support/MessageBuilder.h"
 #include "tests/support/RecordingView.h"
 #include "update/FirmwareImages.h"
@@ -57,16 +58,16 @@ bool IsCommit(const TLanMsg& m) {
     return IsMarkerWrite(m, 10, 0x00);
 }
 
-bool InPasses(std::uint32_t address, bool factoryOutputs) {
+bool InPasses(int board, std::uint32_t address, bool factoryOutputs) {
     return address >= FirstAddress && address < EndAddress &&
-           (factoryOutputs || !IsProtectedAddress(address));
+           (factoryOutputs || !IsProtectedAddress(board, address));
 }
 
 // The first address in the passes where flash differs from the board's image, or 0.
 std::uint32_t FirstDifference(const std::array<std::uint8_t, 0x10000>& flash, int board,
                               bool factoryOutputs) {
     for (std::uint32_t a = FirstAddress; a < EndAddress; ++a)
-        if (InPasses(a, factoryOutputs) && flash[a] != ImageByte(board, a)) return a;
+        if (InPasses(board, a, factoryOutputs) && flash[a] != ImageByte(board, a)) return a;
     return 0;
 }
 std::uint32_t FirstDifference(const sim::TSimMainModule& module, bool factoryOutputs) {
@@ -377,7 +378,7 @@ private:
         const int board = module.Identity.Board;
         for (std::uint32_t a = FirstAddress; a < InfoBlockAddress + BlockSize; ++a) {
             if (a >= EndAddress && a < InfoBlockAddress) continue;
-            if (a < EndAddress && !InPasses(a, Scenario.FactoryOutputs)) continue;
+            if (a < EndAddress && !InPasses(board, a, Scenario.FactoryOutputs)) continue;
             const std::uint8_t expected = a == InfoBlockAddress ? 0x00 : ImageByte(board, a);
             if (module.Flash[a] != expected) {
                 std::snprintf(text, sizeof text, "verify matched, but 0x%04X differs", a);
@@ -443,7 +444,7 @@ TOutcome JudgeProgramRun(const TProgramRunFacts& facts, std::string& problem) {
                facts.ErasedRows.end();
     };
     for (std::uint32_t a = FirstAddress; a < EndAddress && !touched; ++a)
-        if (!InPasses(a, facts.FactoryOutputs) && facts.After[a] != facts.Before[a] &&
+        if (!InPasses(facts.Board, a, facts.FactoryOutputs) && facts.After[a] != facts.Before[a] &&
             !erasedByARestart(a))
             touched = a;
 

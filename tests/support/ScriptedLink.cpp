@@ -59,7 +59,8 @@ void TScriptedLink::Arrive(const TLanMsg& message, TimePoint at) {
 
 bool TScriptedLink::HoldsImage() const {
     for (std::uint32_t a = module::FirstAddress; a < module::EndAddress; ++a)
-        if (!IsProtectedAddress(a) && Module.Flash[a] != ImageByte(Module.Identity.Board, a))
+        if (!IsProtectedAddress(Module.Identity.Board, a) &&
+            Module.Flash[a] != ImageByte(Module.Identity.Board, a))
             return false;
     return true;
 }

@@ -19,13 +19,15 @@ protected:
             return sim::TReaction{};
         });
     }
-    // At the user's question another unit takes the bus: a committed module of this board.
+    // At the user's question another unit takes the bus: a committed module of this board, with
+    // an older firmware than the first.
     void SwapUnitAtTheQuestion(std::uint8_t board) {
         View.OnAsk = [this, board](const std::string&) {
             World->Locked([board](auto& w) {
                 w.MainModule.Flash.fill(0xFF);
                 w.MainModule.Flash[InfoBlockAddress] = 0x00;
                 w.MainModule.Identity.Board = board;
+                w.MainModule.Identity.Minor = 0x23;
             });
             View.OnAsk = nullptr;
         };
@@ -88,6 +90,17 @@ TEST_F(HeldBoardTest, SameBoardAfterAVerifyQuestionIsMarkedAndReadFromTheStart) 
               4)
         << "read in the first verify pass, then read, rewritten and read again in the new unit, "
            "and once more in a whole walk without a rewrite";
+    // Every block of the erased unit that the image does not leave erased was written again.
+    int notErased = 0;
+    for (std::uint32_t a = FirstAddress; a < EndAddress; a += BlockSize) {
+        if (IsProtectedAddress(BoardV17, a)) continue;
+        bool erased = true;
+        for (std::uint32_t i = 0; i < BlockSize; ++i) erased &= ImageByte(BoardV17, a + i) == 0xFF;
+        notErased += !erased;
+    }
+    EXPECT_EQ(Programmed.BlocksMended, notErased);
+    EXPECT_EQ(Programmed.VersionBefore, (TFirmwareVersion{0x05, 0x30})) << "the first unit's";
+    EXPECT_EQ(Programmed.VersionAfter, (TFirmwareVersion{0x05, 0x30})) << "the image's";
 }
 
 TEST_F(HeldBoardTest, UnitThatNoLongerReadsUpdateBegunEndsTheVerifyPass) {

@@ -1,7 +1,9 @@
 #include <atomic>
+#include <map>
 
 #include "tests/update/UpdateFixture.h"
 #include "update/UpdateTexts.h"
+#include "update/WrittenBytes.h"
 
 using namespace nalvik;
 using namespace nalvik::test;
@@ -84,6 +86,9 @@ TEST_F(ProgramTest, BoardV14CommitsItsOwnImage) {
     EXPECT_EQ(
         std::vector<std::uint8_t>(commit.Data.begin(), commit.Data.begin() + 10),
         (std::vector<std::uint8_t>{0xC0, 0xFF, 0x00, 0x14, 0x05, 0x30, 0x02, 0x23, 0x09, 0x20}));
+    EXPECT_EQ(Programmed.VersionBefore, (TFirmwareVersion{0x05, 0x23})) << "as identified";
+    EXPECT_EQ(Programmed.VersionAfter, (TFirmwareVersion{0x05, 0x30})) << "as committed";
+    EXPECT_EQ(Programmed.BlocksMended, 0);
 
     // The module then reports the version it was given, as the mode query after a run shows.
     View.Log.clear();
@@ -108,6 +113,28 @@ TEST_F(ProgramTest, ProtectedRangesAreSkippedUnlessFactoryOutputs) {
     writes = WrittenBlocks();
     EXPECT_EQ(writes.size(), (EndAddress - FirstAddress) / BlockSize);
     EXPECT_TRUE(FlashDifferences(true).empty());
+}
+
+// What a job record hashes as the bytes written is what the module was sent, block by block.
+TEST_F(ProgramTest, BytesARunWritesAreTheBlocksTheModuleWasSent) {
+    for (const bool factoryOutputs : {false, true}) {
+        SCOPED_TRACE(factoryOutputs);
+        World->Locked([](auto& w) { w.MainModule.Requests.clear(); });
+        Options.FactoryOutputs = factoryOutputs;
+        Program();
+        ASSERT_TRUE(Done());
+        std::map<std::uint32_t, std::vector<std::uint8_t>> blocks;
+        for (const auto& m : Requests(CmdMemoryWrite))
+            if (m.DataLen == 2 + BlockSize)
+                blocks[AddressOf(m)].assign(m.Data.begin() + 2, m.Data.begin() + m.DataLen);
+        std::vector<std::uint8_t> sent;
+        for (const auto& [address, bytes] : blocks)
+            sent.insert(sent.end(), bytes.begin(), bytes.end());
+        const std::vector<std::uint8_t> expected = BytesARunWrites(BoardV17, factoryOutputs);
+        ASSERT_EQ(sent.size(), expected.size());
+        const auto differing = std::mismatch(sent.begin(), sent.end(), expected.begin()).first;
+        EXPECT_EQ(differing - sent.begin(), std::ssize(sent)) << "the first byte that differs";
+    }
 }
 
 TEST_F(ProgramTest, BlockWriteAnsweredNotDoneIsSentAgainWithAFreshCount) {
@@ -208,6 +235,9 @@ TEST_F(ProgramTest, BlockThatWillNotTakeTheImageFailsTheRunWithoutCommit) {
     int writes = 0;
     for (const auto& m : Requests(CmdMemoryWrite)) writes += IsBlockWrite(m, 0x5008);
     EXPECT_EQ(writes, 1 + TFirmwareUpdate::RewritesPerBlock);
+    EXPECT_EQ(Programmed.BlocksMended, 1) << "one block, however often written again";
+    EXPECT_EQ(Programmed.VersionBefore, (TFirmwareVersion{0x05, 0x30}));
+    EXPECT_FALSE(Programmed.VersionAfter) << "nothing committed";
     EXPECT_EQ(View.Log.back(), Stamp(texts::ProgrammingFailed()));
     EXPECT_EQ(FlashAt(InfoBlockAddress), 0xFF);
     EXPECT_TRUE(World->Locked([](auto& w) { return w.MainModule.Controls.size() == 2; }))
@@ -225,6 +255,7 @@ TEST_F(ProgramTest, UnansweredCommitTellsTheUserAndEnds) {
     EXPECT_EQ(View.Questions, (std::vector<std::string>{texts::CommitUnanswered()}));
     EXPECT_EQ(View.Log.back(), texts::WriteFinished());
     EXPECT_EQ(FlashAt(InfoBlockAddress), 0xFF);
+    EXPECT_FALSE(Programmed.VersionAfter) << "a commit not read back tells no version";
 }
 
 TEST_F(ProgramTest, LostAdapterIsNeverTakenForAnAnswer) {
@@ -243,7 +274,9 @@ TEST_F(ProgramTest, LostAdapterIsNeverTakenForAnAnswer) {
 
 TEST_F(ProgramTest, SecondStartDuringARunIsRefused) {
     int nested = 0;
-    TProgramResult refused{TRunOutcome::Failed, true};
+    TProgramResult refused;
+    refused.Outcome = TRunOutcome::Failed;
+    refused.Marked = true;
     View.OnProcessEvents = [&] {
         if (View.Position > 0 && nested++ == 0)
             refused = Update->ProgramModule(Options, Stop.get_token());
@@ -289,5 +322,22 @@ TEST_F(ProgramTest, AWrongByteAtAnyOffsetOfABlockIsFoundAndMended) {
         EXPECT_EQ(Count(CmdMemoryWrite, [](const TLanMsg& m) { return IsBlockWrite(m, 0x7000); }),
                   2)
             << "written, found to differ, written again";
+        EXPECT_EQ(Programmed.BlocksMended, 1);
     }
+}
+
+TEST_F(ProgramTest, EachBlockWrittenAgainIsCountedOnce) {
+    // Two blocks come out wrong at their first write, a third at its first two.
+    int writesOf9000 = 0;
+    World->Locked([&](auto& w) {
+        w.MainModule.CorruptWrite = [&](std::uint16_t address, bool first) {
+            const bool wrong = ((address == 0x2000 || address == 0x7000) && first) ||
+                               (address == 0x9000 && ++writesOf9000 <= 2);
+            return wrong ? 3 : sim::TSimMainModule::NoCorruption;
+        };
+    });
+    Program();
+    EXPECT_TRUE(Done());
+    EXPECT_EQ(Count(CmdMemoryWrite, [](const TLanMsg& m) { return IsBlockWrite(m, 0x9000); }), 3);
+    EXPECT_EQ(Programmed.BlocksMended, 3);
 }

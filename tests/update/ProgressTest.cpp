@@ -24,8 +24,11 @@ TEST(ProtectedRanges, BoundariesOfEveryRange) {
         {0xFB40, false}, {0xFBFF, false}, {0xFC00, true},  {0xFCFF, true},  {0xFD00, false},
         {0xFF7F, false}, {0xFF80, true},  {0x10FF, true},
     };
-    for (auto [address, protectedRange] : cases)
-        EXPECT_EQ(IsProtectedAddress(address), protectedRange) << std::hex << address;
+    for (int board : {0x14, 0x17})
+        for (auto [address, protectedRange] : cases)
+            EXPECT_EQ(IsProtectedAddress(board, address), protectedRange)
+                << std::hex << board << " " << address;
+    EXPECT_TRUE(IsProtectedAddress(0, 0x1100)) << "no board identified: nothing is written";
 }
 
 TEST(Progress, PositionsAndPercentTexts) {

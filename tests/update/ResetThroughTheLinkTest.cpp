@@ -24,7 +24,7 @@ void ExpectThePromiseKept(sim::TSimWorld& w) {
     if (marker == 0xFF) return;
     EXPECT_EQ(marker, 0x00);
     for (std::uint32_t a = FirstAddress; a < EndAddress; ++a)
-        if (!IsProtectedAddress(a) &&
+        if (!IsProtectedAddress(w.MainModule.Identity.Board, a) &&
             w.MainModule.Flash[a] != ImageByte(w.MainModule.Identity.Board, a)) {
             ADD_FAILURE() << "committed over another image at 0x" << std::hex << a;
             return;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "messages/BusNodes.h"
+#include "tests/support/BoardCodes.h"
 #include "tests/support/RecordingView.h"
 #include "tests/support/ScriptedLink.h"
 #include "update/FirmwareUpdate.h"

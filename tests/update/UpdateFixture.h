@@ -2,6 +2,7 @@
 // the pauses and the time of day replaced by recorders.
 #pragma once
 
+#include "tests/support/BoardCodes.h"
 #include "tests/support/RecordingView.h"
 #include "tests/support/SimFixture.h"
 #include "update/FirmwareImages.h"
@@ -81,7 +82,7 @@ protected:
         return World->Locked([&](auto& w) {
             std::vector<std::uint32_t> diff;
             for (std::uint32_t a = module::FirstAddress; a < module::EndAddress; ++a) {
-                if (!factoryOutputs && IsProtectedAddress(a)) continue;
+                if (!factoryOutputs && IsProtectedAddress(w.MainModule.Identity.Board, a)) continue;
                 if (w.MainModule.Flash[a] != ImageByte(w.MainModule.Identity.Board, a))
                     diff.push_back(a);
             }

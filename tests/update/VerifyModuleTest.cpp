@@ -68,7 +68,7 @@ TEST_P(VerifyCases, NamesExactlyTheBlocksThatDiffer) {
     int reads = 1;  // the information block
     std::optional<std::uint32_t> before;
     for (std::uint32_t a = FirstAddress; a < EndAddress; a += BlockSize) {
-        if (!c.FactoryOutputs && IsProtectedAddress(a)) continue;
+        if (!c.FactoryOutputs && IsProtectedAddress(0x17, a)) continue;
         const auto image = ImageV17.begin();
         reads += 1 + (before && std::equal(image + a, image + a + BlockSize, image + *before));
         before = a;
@@ -130,4 +130,10 @@ TEST_F(VerifyModuleTest, RefusesAModuleARunWouldRefuse) {
     EXPECT_EQ(Outcome, TRunOutcome::Refused);
     EXPECT_EQ(View.Questions, std::vector<std::string>{texts::UnsupportedVersion()});
     EXPECT_EQ(Requests(CmdMemoryRead).size(), 0u);
+    EXPECT_EQ(Verified.VersionBefore, (TFirmwareVersion{0x05, 0x31})) << "the version refused";
+
+    View.Answers = {true};
+    Read(0x1000, 0x10FF);
+    EXPECT_EQ(Outcome, TRunOutcome::Refused);
+    EXPECT_EQ(ReadBack.VersionBefore, (TFirmwareVersion{0x05, 0x31}));
 }

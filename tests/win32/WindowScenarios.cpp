@@ -19,6 +19,7 @@
 
 #include "front/JournalTexts.h"
 #include "front/WindowTexts.h"
+#include "ui/win32/BenchIds.h"
 #include "ui/win32/JournalIds.h"
 #include "ui/win32/WindowIds.h"
 
@@ -777,6 +778,49 @@ void Journal(const TProgram& program) {
     WaitFor([&] { return program.Ended(); }, "the program to end");
 }
 
+// The window of several modules on the adapters given with --bench-port (simulators behind COM
+// ports): one row per adapter, one warning that names each, every module programmed by its own
+// nalvik-flash.exe and asked its version after, and each run a job that today's count sees.
+void Bench(const TProgram& program) {
+    HWND main = program.WaitFor(MainWindowClass, "the main window");
+    Check(Text(GetDlgItem(main, BenchButtonId)) == texts::BenchButton, "the bench button");
+    WaitFor([&] { return !Text(GetDlgItem(main, TodayCountsId)).empty(); }, "today's counts");
+    const int before = DoneToday(main);
+    Click(main, BenchButtonId);
+    HWND bench = program.WaitFor(BenchWindowClass, "the window of several modules");
+    Check(IsWindowEnabled(main) == FALSE, "the main window waits while the bench is open");
+    HWND table = GetDlgItem(bench, BenchTableId);
+    const auto rows = static_cast<int>(Send(table, LVM_GETITEMCOUNT));
+    Check(rows >= 2, "the bench shows " + std::to_string(rows) + " rows");
+    Click(bench, BenchStartId);
+    HWND warning = nullptr;
+    WaitFor(
+        [&] {
+            warning = FindBox(program);
+            return warning != nullptr && GetDlgItem(warning, 0xFFFF) != nullptr;
+        },
+        "the warning for every module");
+    const std::string text = BoxText(warning);
+    for (int row = 0; row < rows; ++row)
+        Check(text.find(CellText(table, row, 0) + ": Модуль V17: ") != std::string::npos,
+              "the warning names " + CellText(table, row, 0) + ": \"" + text + "\"");
+    Click(warning, IDOK);
+    WaitFor([&] { return StartsWith(Text(GetDlgItem(bench, BenchSummaryId)), "Выполнено: "); },
+            "every module's runs to end", 10 * Bound);
+    for (int row = 0; row < rows; ++row) {
+        Check(CellText(table, row, 5) == texts::BenchDone,
+              CellText(table, row, 0) + " ended \"" + CellText(table, row, 5) + "\"");
+        Check(CellText(table, row, 3) != "-", CellText(table, row, 0) + " has no version after");
+    }
+    Click(bench, BenchCloseId);
+    WaitFor([&] { return program.Find(BenchWindowClass) == nullptr; }, "the bench to close");
+    // Per module: the query before, the programming, the query after.
+    WaitFor([&] { return DoneToday(main) == before + 3 * rows; },
+            "today's count of jobs done to grow by three a module");
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    WaitFor([&] { return program.Ended(); }, "the program to end");
+}
+
 struct TScenario {
     const wchar_t* Name;
     void (*Run)(const TProgram&);
@@ -795,6 +839,7 @@ constexpr TScenario Scenarios[] = {
     {L"change-log",       &ChangeLog},
     {L"save-log",         &SaveLog},
     {L"journal",          &Journal},
+    {L"bench",            &Bench},
     {L"screenshots",      &Screenshots},
     // clang-format on
 };

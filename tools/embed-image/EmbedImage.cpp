@@ -58,8 +58,9 @@ std::string Source(const std::string& arrayName, const TFlashImage& image,
                        ". Do not edit: change the image and rebuild.\n"
                        "#include \"update/FirmwareImages.h\"\n\n"
                        "namespace nalvik {\n\n"
-                       "const TFlashImage " +
-                       arrayName + " = {{\n";
+                       // Declared extern first: a const array would otherwise be this file's own.
+                       "extern const TFlashImage " +
+                       arrayName + ";\nconst TFlashImage " + arrayName + " = {{\n";
     text.reserve(text.size() + image.size() * 6 + 64);
     for (std::size_t i = 0; i < image.size(); ++i) {
         text += (i % BytesPerLine == 0 ? "    0x" : " 0x") + HexByte(image[i]) + ",";

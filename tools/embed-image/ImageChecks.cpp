@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "update/Boards.h"
 #include "update/ModuleCommands.h"
 
 namespace nalvik::embed {
@@ -44,12 +45,11 @@ std::string InfoBlockText(const THexReadResult& hex) {
     return text;
 }
 
-bool InfoBlockFits(const THexReadResult& hex, unsigned board) {
+bool InfoBlockFits(const THexReadResult& hex, const TBoard& board) {
     for (std::uint32_t a = InfoBlockAddress; a < InfoBlockAddress + InfoBlockSize; ++a)
         if (!hex.Defined[a]) return false;
     const auto* block = &hex.Image[InfoBlockAddress];
-    return block[0] == 0x00 && block[1] == board && block[2] == SupportedMajor &&
-           block[3] >= MinorFrom && block[3] <= MinorTo;
+    return block[0] == 0x00 && block[1] == board.Code && board.Updates.Holds(block[2], block[3]);
 }
 
 }  // namespace
@@ -58,11 +58,19 @@ TImageVerdict CheckImage(const THexReadResult& hex, unsigned board) {
     TImageVerdict verdict;
     if (!hex.Outside.empty()) verdict.Notes.push_back(OutsideNote(hex.Outside));
 
-    if (!InfoBlockFits(hex, board)) {
+    const TBoard* row = FindBoard(static_cast<int>(board));
+    if (!row) {
+        verdict.Refusal = "board V" + Hex(board, 2) +
+                          " has no row in update/Boards.h, the table of the boards that the "
+                          "programmer updates";
+        return verdict;
+    }
+    if (!InfoBlockFits(hex, *row)) {
+        const TVersions& versions = row->Updates;
         verdict.Refusal = "the information block at 0xFFC0 reads " + InfoBlockText(hex) +
                           "; an image for board V" + Hex(board, 2) + " holds 00 " + Hex(board, 2) +
-                          " " + Hex(SupportedMajor, 2) + ", then a minor version " + "from " +
-                          Hex(MinorFrom, 2) + " to " + Hex(MinorTo, 2);
+                          " " + Hex(versions.Major, 2) + ", then a minor version " + "from " +
+                          Hex(versions.MinorFrom, 2) + " to " + Hex(versions.MinorTo, 2);
         return verdict;
     }
 

@@ -14,7 +14,8 @@ struct TImageVerdict {
     std::string Refusal;             // empty when the image is taken; else why not
 };
 
-// board: the code that the image's information block must carry at 0xFFC1.
+// board: a code of update/Boards.h, which the image's information block must carry at 0xFFC1
+// with a version that the board's row updates. An image for a board without a row is refused.
 TImageVerdict CheckImage(const THexReadResult& hex, unsigned board);
 
 // At most this share of the range that the programmer writes may be given by no record.

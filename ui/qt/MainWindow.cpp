@@ -233,6 +233,8 @@ QPushButton* TMainWindow::Button(front::TControl control) const {
             return ModeQueryButton;
         case front::TControl::SaveLogButton:
             return SaveLogButton;
+        case front::TControl::BenchButton:
+            return findChild<QPushButton*>(QStringLiteral("BenchButton"));
         case front::TControl::ChangeLogButton:
             break;
     }
@@ -240,7 +242,8 @@ QPushButton* TMainWindow::Button(front::TControl control) const {
 }
 
 void TMainWindow::SetEnabled(front::TControl control, bool enabled) {
-    Button(control)->setEnabled(enabled);
+    // The bench skin's button, placed in this window, may be missing (a test's window).
+    if (QPushButton* button = Button(control)) button->setEnabled(enabled);
 }
 
 bool TMainWindow::AskOkCancel(const std::string& text) {

@@ -12,10 +12,12 @@
 #include "platform/Processor.h"
 #include "platform/StandardStreams.h"
 #include "records/DataFolder.h"
+#include "runs/ChildRuns.h"
 #include "texts/Translation.h"
 #include "ui/qt/ApplicationSetup.h"
 #include "ui/qt/ErrorBox.h"
 #include "ui/qt/MainWindow.h"
+#include "ui/qt/QtBenchSkin.h"
 #include "ui/qt/QtJournalSkin.h"
 #include "ui/qt/Screenshots.h"
 #include "update/FirmwareImages.h"
@@ -33,8 +35,14 @@ int RunWindows(QApplication& application, const TProgramOptions& options) {
     TQtJournalSkin journalSkin(window);
     TWindowRecords jobRecords(logic, journalSkin, AdapterChoice(options),
                               records::StationDatabase());
+    TQtBenchSkin benchSkin(window);
+    TBenchLogic bench(benchSkin, BenchSetup(options, cli::ThisProgram()),
+                      [&] { return BenchAdapters(session.Candidates(), options.BenchPorts); });
+    bench.SetRunObserver([&](bool running) { jobRecords.Journal().RunChanged(running); });
+    logic.AttachBench(bench);
     window.Attach(logic);
     journalSkin.Attach(jobRecords.Journal());
+    benchSkin.Attach(logic, bench);
     logic.Start();
     window.show();
 

@@ -23,8 +23,8 @@ TFontHandle TahomaFont(int pixelsAt96, UINT dpi, bool bold) {
     return TFontHandle(CreateFontIndirectW(&font));
 }
 
-HWND CreateControl(HWND parent, const wchar_t* className, const std::wstring& text, DWORD style,
-                   int id, DWORD exStyle) {
+HWND CreateControl(HWND parent, const wchar_t* className, const std::wstring& text, ::DWORD style,
+                   int id, ::DWORD exStyle) {
     return CreateWindowExW(exStyle, className, text.c_str(), style | WS_CHILD | WS_VISIBLE, 0, 0, 0,
                            0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                            GetModuleHandleW(nullptr), nullptr);

@@ -31,9 +31,10 @@ int Scaled(int pixelsAt96, UINT dpi);
 // Tahoma whose characters are pixelsAt96 high at 96 dpi (11 pixels is 8 points).
 TFontHandle TahomaFont(int pixelsAt96, UINT dpi, bool bold = false);
 
-// A child control with the identifier id; WS_CHILD and WS_VISIBLE are added to the style.
-HWND CreateControl(HWND parent, const wchar_t* className, const std::wstring& text, DWORD style,
-                   int id, DWORD exStyle = 0);
+// A child control with the identifier id; WS_CHILD and WS_VISIBLE are added to the style. The
+// system's DWORD, named whole: the driver layer's nalvik::DWORD is another type of that size.
+HWND CreateControl(HWND parent, const wchar_t* className, const std::wstring& text, ::DWORD style,
+                   int id, ::DWORD exStyle = 0);
 
 // The size of the control's text in its font, in pixels, as one line per line of the text.
 SIZE TextSize(HWND control);

@@ -4,6 +4,7 @@
 #include "packaging/windows/ProgramResources.h"
 #include "platform/NotifyWindow.h"
 #include "platform/Tone.h"
+#include "ui/win32/BenchIds.h"
 #include "ui/win32/ChangeLogWindow.h"
 #include "ui/win32/ErrorBox.h"
 #include "ui/win32/MessageLoop.h"
@@ -87,6 +88,9 @@ void TWin32Skin::SetEnabled(TControl control, bool enabled) {
             break;
         case TControl::SaveLogButton:
             MainWindow->SetEnabled(SaveLogButtonId, enabled);
+            break;
+        case TControl::BenchButton:
+            MainWindow->SetEnabled(BenchButtonId, enabled);
             break;
     }
 }

@@ -19,9 +19,11 @@
 #include "platform/StandardStreams.h"
 #include "platform/windows/WideText.h"
 #include "records/DataFolder.h"
+#include "runs/ChildRuns.h"
 #include "texts/Translation.h"
 #include "ui/win32/ErrorBox.h"
 #include "ui/win32/MessageLoop.h"
+#include "ui/win32/Win32BenchSkin.h"
 #include "ui/win32/Win32JournalSkin.h"
 #include "ui/win32/Win32Skin.h"
 #include "update/FirmwareImages.h"
@@ -56,8 +58,15 @@ int RunWindows(const front::TProgramOptions& options) {
     win32::TWin32JournalSkin journalSkin(skin.MainHandle());
     front::TWindowRecords jobRecords(logic, journalSkin, front::AdapterChoice(options),
                                      records::StationDatabase());
+    win32::TWin32BenchSkin benchSkin(skin.MainHandle());
+    front::TBenchLogic bench(benchSkin, front::BenchSetup(options, cli::ThisProgram()), [&] {
+        return front::BenchAdapters(session.Candidates(), options.BenchPorts);
+    });
+    bench.SetRunObserver([&](bool running) { jobRecords.Journal().RunChanged(running); });
+    logic.AttachBench(bench);
     skin.Attach(logic);
     journalSkin.Attach(jobRecords.Journal());
+    benchSkin.Attach(logic, bench);
     logic.Start();
     // The window says nothing about the adapter at start; whoever started the program with an
     // error stream learns why it did not open.

@@ -1,4 +1,4 @@
-#include "cli/ChildRuns.h"
+#include "runs/ChildRuns.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -14,9 +14,8 @@ extern char** environ;
 
 namespace nalvik::cli {
 
-bool ChildRunsAvailable(std::string&) {
-    return true;
-}
+// Signals reach a run on their own.
+void WatchSupervisorRequests(void (*)()) {}
 
 namespace {
 

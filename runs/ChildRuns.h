@@ -1,7 +1,10 @@
 // The bench's child processes: runs of this program, one per adapter, each with its stdin, stdout
-// and stderr on pipes to the supervisor and in a process group of its own (an interrupt at the
-// terminal reaches the supervisor alone, which passes it on once). Lines only: what a child writes
-// is handed over line by line, and the person's answers go to it the same way.
+// and stderr on pipes to the supervisor, out of reach of an interrupt at the person's terminal
+// or console, which reaches the supervisor alone and is passed on by it once. On Linux a child
+// is in a process group of its own and gets the requests as signals; on Windows it has no
+// console and gets them through two named events that it watches, and a job object ends every
+// child with the supervisor. Lines only: what a child writes is handed over line by line, and
+// the person's answers go to it the same way.
 #pragma once
 
 #include <chrono>
@@ -11,8 +14,10 @@
 
 namespace nalvik::cli {
 
-// False where child runs are not built yet, with the reason for the person.
-bool ChildRunsAvailable(std::string& whyNot);
+// In a run that a supervisor started: calls onRequest on another thread once for its request
+// to stop and once more for its request to quit, as Ctrl-C pressed twice would. Nothing where
+// the requests come as signals (Linux), or where the program is not a bench's run.
+void WatchSupervisorRequests(void (*onRequest)());
 
 // The path of this program's executable, for runs of the same program.
 std::string ThisProgram();
@@ -50,7 +55,7 @@ public:
     // One line to the child's stdin (an answer).
     void Answer(int child, const std::string& line);
     // Asks the child to stop as Ctrl-C does; again: the second request, on which it quits at
-    // once (another signal than the first, so that the two never merge into one).
+    // once (another signal or event than the first, so that the two never merge into one).
     void Interrupt(int child, bool again);
     // Ends the child at once.
     void Kill(int child);

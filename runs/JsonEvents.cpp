@@ -1,4 +1,4 @@
-#include "cli/JsonEvents.h"
+#include "runs/JsonEvents.h"
 
 #include <cstdio>
 

@@ -1,10 +1,10 @@
-#include "cli/ChildEvent.h"
+#include "runs/ChildEvent.h"
 
 #include <charconv>
 #include <cstdlib>
 #include <map>
 
-#include "cli/JsonEvents.h"
+#include "runs/JsonEvents.h"
 
 namespace nalvik::cli {
 
