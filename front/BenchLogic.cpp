@@ -69,10 +69,8 @@ std::string Percent(double percent) {
 TBenchLogic::TBenchLogic(TBenchSkin& skin, TBenchSetup setup,
                          std::function<std::vector<TBenchAdapter>()> findAdapters)
     : Skin(skin), Setup(std::move(setup)), FindAdapters(std::move(findAdapters)) {
-    // In English or in Russian: the runs speak the window's language.
-    Ignored = {"nalvik-flash: test build with stand-in firmware images",
-               "nalvik-flash: тестовая сборка с прошивками-заглушками", texts::OutputsNotKept,
-               texts::OutputsKept};
+    // The runs speak the user's language, which the window chose at its start.
+    Ignored = {texts::StandInNote(), texts::OutputsNotKept, texts::OutputsKept};
 }
 
 TBenchLogic::~TBenchLogic() = default;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "texts/Translation.h"
 #include "update/Boards.h"
 
 namespace nalvik::front::texts {
@@ -28,6 +29,10 @@ std::string Boards(const TVersions* versions = nullptr) {
 }
 
 }  // namespace
+
+std::string StandInNote() {
+    return std::string("nalvik-flash: ") + Translate("test build with stand-in firmware images");
+}
 
 std::string ProgramTitle(bool standInImages) {
     return std::string(ApplicationTitle) + (standInImages ? StandInTitleSuffix : "");

@@ -107,6 +107,10 @@ std::string BenchRunCrashed(int signal);
 std::string BenchRunSilent(long long seconds);
 inline constexpr const char* BenchRunEnded = "nalvik-flash не завершился сам и был остановлен";
 
+// The note every run of a build with the stand-in images gives before anything else; the benches
+// leave it out of a row's reason, whatever the language of the run.
+std::string StandInNote();
+
 // The program's title, which the main window bears: with the stand-in images it says so.
 std::string ProgramTitle(bool standInImages);
 // The three lines under the progress bar, each ended by CR LF, from the boards and firmware
