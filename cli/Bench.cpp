@@ -94,8 +94,8 @@ public:
         };
         for (const std::string& serial : plan.Serials) add("--serial", serial);
         for (const std::string& port : plan.Ports) add("--port", port);
-        Ignored = {front::texts::StandInNote(), front::texts::OutputsNotKept,
-                   front::texts::OutputsKept};
+        Ignored = {front::texts::StandInNote(), front::texts::OutputsNotKept(),
+                   front::texts::OutputsKept()};
     }
 
     int Run() {

@@ -89,7 +89,7 @@ bool RefusesStandIns(bool simulate, const TProgramArgs& args, TConsoleView& view
 // said with --yes, otherwise asked; true to go on.
 bool Confirmed(const TProgramArgs& args, TConsoleView& view) {
     const char* warning =
-        args.FactoryOutputs ? front::texts::OutputsNotKept : front::texts::OutputsKept;
+        args.FactoryOutputs ? front::texts::OutputsNotKept() : front::texts::OutputsKept();
     if (args.Yes) {
         view.Note(warning);
         return true;

@@ -48,7 +48,7 @@ TEST(Monitor, SaysALostAdapterOpensItAgainAndGoesOn) {
     choice.Simulate = true;
     choice.Sim.TrafficMs = 20;
     const std::string found = "status 10: adapter found";
-    const std::string broadcast = "Главный модуль (2) -> all (0) cmd 7";
+    const std::string broadcast = "Main module (2) -> all (0) cmd 7";
     {
         TConsoleView view(stdin, out, err, TRedraw::None);
         front::TAdapterSession session(AdapterChoice(choice));

@@ -81,7 +81,7 @@ TEST(NalvikFlash, ProgramsNalvikSimThroughASerialDevice) {
     EXPECT_EQ(lines[1], texts::Verifying());
     EXPECT_EQ(lines[2], texts::WriteFinished());
     EXPECT_TRUE(lines[3].starts_with(texts::ProgrammingDone()));
-    EXPECT_NE(run.Err.find("Конфигурация входов/выходов сохранится."), std::string::npos);
+    EXPECT_NE(run.Err.find(front::texts::OutputsKept()), std::string::npos);
     EXPECT_NE(run.Err.find("progress 100.0%"), std::string::npos);
 
     sim.Signal(SIGTERM);
@@ -115,7 +115,7 @@ TEST(NalvikFlash, ExitStatusAndOutputTellTheOutcome) {
         {"program confirmed", {"program", "--simulate"}, " Ok\n", 0, texts::ProgrammingDone(), ""},
         {"program not confirmed", {"program", "--simulate"}, "no\n", 1, "", ""},
         {"unsupported firmware", {"program", "--simulate", "--yes", "--version", "04.30"},
-         "", 1, std::string(front::texts::RunRefused) + front::texts::ModuleUnchanged, ""},
+         "", 1, std::string(front::texts::RunRefused()) + front::texts::ModuleUnchanged(), ""},
         {"no adapter", {"query", "--port", "/nonexistent/ttyUSB9"}, "", 3, "",
          "serial port \"/nonexistent/ttyUSB9\" not found. Check the port's path"},
         {"empty port", {"query", "--port", ""}, "", 2, "", "needs the path of a serial device"},
@@ -187,10 +187,10 @@ TEST(NalvikFlash, TheWarningSaysWhetherTheConfigurationIsKept) {
         const char* Said;
         const char* NotSaid;
     } cases[] = {
-        {{"program", "--simulate"}, front::texts::OutputsKept, front::texts::OutputsNotKept},
+        {{"program", "--simulate"}, front::texts::OutputsKept(), front::texts::OutputsNotKept()},
         {{"program", "--simulate", "--factory-outputs"},
-         front::texts::OutputsNotKept,
-         front::texts::OutputsKept},
+         front::texts::OutputsNotKept(),
+         front::texts::OutputsKept()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Said);
@@ -403,7 +403,8 @@ TEST(NalvikFlash, JsonProgressIsOneObjectPerLine) {
     const auto has = [&](const std::string& event) {
         return std::find(events.begin(), events.end(), event) != events.end();
     };
-    EXPECT_TRUE(has(R"({"event":"question","text":"Конфигурация входов/выходов сохранится."})"));
+    EXPECT_TRUE(
+        has(R"({"event":"question","text":")" + std::string(front::texts::OutputsKept()) + "\"}"));
     EXPECT_TRUE(has(R"({"event":"progress","pass":"write","address":4352,"percent":0.0})"));
     EXPECT_TRUE(has(R"({"event":"progress","pass":"verify","address":65408,"percent":100.0})"));
     EXPECT_TRUE(has(R"({"event":"log","text":"Verifying"})"));
@@ -439,7 +440,7 @@ TEST(NalvikFlash, JsonEventsEndEveryWay) {
     // safe point; an interrupt followed by a second request quits at once.
     // A stop says how the run ended and that the module waits for a new run, as the window does.
     const std::string stopped =
-        std::string(front::texts::RunStopped) + front::texts::ModuleAwaitsRun + "\n";
+        std::string(front::texts::RunStopped()) + front::texts::ModuleAwaitsRun() + "\n";
     const struct {
         const char* Name;
         std::vector<int> Signals;
@@ -535,7 +536,8 @@ TEST(NalvikFlash, APulledCableIsToldBesideTheFailure) {
     const auto lines = Lines(run.Out);
     ASSERT_EQ(lines.size(), 3u) << run.Out;
     EXPECT_TRUE(lines[1].starts_with(texts::ProgrammingFailed()));
-    EXPECT_EQ(lines[2], std::string(front::texts::RunUnanswered) + front::texts::ModuleAwaitsRun);
+    EXPECT_EQ(lines[2],
+              std::string(front::texts::RunUnanswered()) + front::texts::ModuleAwaitsRun());
     EXPECT_NE(run.Err.find("the adapter stopped answering or was lost (I/O error on its device); "
                            "check its USB cable"),
               std::string::npos)
@@ -560,7 +562,7 @@ TEST(NalvikFlash, InterruptStopsARunBeforeTheCommit) {
     EXPECT_EQ(run.Wait(RunLimit), 1) << run.Err;
     const std::vector<std::string> lines = Lines(run.Out);
     ASSERT_EQ(lines.size(), 2u) << "the start, and how it ended: " << run.Out;
-    EXPECT_EQ(lines[1], std::string(front::texts::RunStopped) + front::texts::ModuleAwaitsRun);
+    EXPECT_EQ(lines[1], std::string(front::texts::RunStopped()) + front::texts::ModuleAwaitsRun());
     EXPECT_NE(run.Err.find("stopping at the next safe point"), std::string::npos);
 }
 
@@ -569,8 +571,8 @@ TEST(NalvikFlash, MonitorShowsTheBusUntilInterruptedInTheUsersLanguage) {
         const char* Locale;
         std::string Broadcast, Request, Found;
     } cases[] = {
-        {"C.UTF-8", "Главный модуль (2) -> all (0) cmd 7 data",
-         "GSM (3) -> PC (1) cmd 1 wants-reply", "status 10: adapter found"},
+        {"C.UTF-8", "Main module (2) -> all (0) cmd 7 data", "GSM (3) -> PC (1) cmd 1 wants-reply",
+         "status 10: adapter found"},
         {"ru_RU.UTF-8", "Главный модуль (2) -> все (0) команда 7 данные",
          "GSM (3) -> PC (1) команда 1 ждёт-ответа", "состояние 10: адаптер обнаружен"},
     };

@@ -15,7 +15,7 @@
 namespace nalvik {
 
 TChangeLogWindow::TChangeLogWindow(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QString::fromUtf8(front::texts::ChangeLogCaption));
+    setWindowTitle(QString::fromUtf8(front::texts::ChangeLogCaption()));
     QFont font(QStringLiteral("Tahoma"));
     font.setPixelSize(11);
     setFont(font);

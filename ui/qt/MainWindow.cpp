@@ -62,8 +62,8 @@ TMainWindow::TMainWindow()
       }),
       QuestionBox([this](const QString& text) { return AskQuestionBox(BoxParent(this), text); }),
       SaveFileDialog([this](const QString& offered) {
-          return QFileDialog::getSaveFileName(this, QString::fromUtf8(texts::SaveLogButton),
-                                              offered, QStringLiteral("Текстовые файлы (*.txt)"));
+          return QFileDialog::getSaveFileName(this, QString::fromUtf8(texts::SaveLogButton()),
+                                              offered, QString::fromUtf8(texts::TextFilesFilter()));
       }),
       NotifyPump(std::make_unique<TQtNotifyPump>()) {
     setFont(WindowFont(11));
@@ -80,10 +80,10 @@ TMainWindow::~TMainWindow() = default;
 
 void TMainWindow::CreateControls() {
     // Created in the tab order: the start button first, so that it has the focus at start.
-    StartButton = MakeButton(this, "StartButton", texts::StartButton, {0, 0, 177, 57});
+    StartButton = MakeButton(this, "StartButton", texts::StartButton(), {0, 0, 177, 57});
     ModeQueryButton =
-        MakeButton(this, "ModeQueryButton", texts::ModeQueryButton, {183, 0, 172, 57});
-    ProgressLabel = MakeLabel(this, "ProgressLabel", texts::ProgressLabel, {8, 63});
+        MakeButton(this, "ModeQueryButton", texts::ModeQueryButton(), {183, 0, 172, 57});
+    ProgressLabel = MakeLabel(this, "ProgressLabel", texts::ProgressLabel(), {8, 63});
     // Beside it, up to the right edge: the run's elapsed time and time left.
     RunTimeLabel = MakeLabel(this, "RunTimeLabel", "", {110, 63});
     RunTimeLabel->setAlignment(Qt::AlignRight | Qt::AlignTop);
@@ -98,9 +98,9 @@ void TMainWindow::CreateControls() {
     PercentLabel->setFont(WindowFont(19));
 
     ChangeLogButton =
-        MakeButton(this, "ChangeLogButton", texts::ChangeLogButton, {275, 158, 75, 25});
+        MakeButton(this, "ChangeLogButton", texts::ChangeLogButton(), {275, 158, 75, 25});
     // Beside "Изменения", as wide as its caption needs.
-    SaveLogButton = MakeButton(this, "SaveLogButton", texts::SaveLogButton, {166, 158, 105, 25});
+    SaveLogButton = MakeButton(this, "SaveLogButton", texts::SaveLogButton(), {166, 158, 105, 25});
     const int saveWidth = std::max(105, SaveLogButton->sizeHint().width());
     SaveLogButton->setGeometry(271 - saveWidth, 158, saveWidth, 25);
 

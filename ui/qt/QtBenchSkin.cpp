@@ -20,13 +20,13 @@ TQtBenchSkin::TQtBenchSkin(QWidget& mainWindow)
           return AskQuestionBox(Window ? static_cast<QWidget*>(Window) : &MainWindow, text);
       }),
       WarningBox([this](const QString& text) {
-          QMessageBox box(QMessageBox::Warning, QString::fromUtf8(texts::WarningCaption), text,
+          QMessageBox box(QMessageBox::Warning, QString::fromUtf8(texts::WarningCaption()), text,
                           QMessageBox::Ok | QMessageBox::Cancel, Window);
           box.setDefaultButton(QMessageBox::Cancel);
           return box.exec() == QMessageBox::Ok;
       }),
       MessageBox([this](const QString& text) {
-          QMessageBox box(QMessageBox::Information, QString::fromUtf8(texts::ApplicationTitle),
+          QMessageBox box(QMessageBox::Information, QString::fromUtf8(texts::ApplicationTitle()),
                           text, QMessageBox::Ok,
                           Window ? static_cast<QWidget*>(Window) : &MainWindow);
           box.exec();
@@ -34,7 +34,7 @@ TQtBenchSkin::TQtBenchSkin(QWidget& mainWindow)
       MainWindow(mainWindow) {
     // In pixels at 96 dpi, as the main window's own: left of "Сохранить журнал", as wide as its
     // caption needs.
-    BenchButton = new QPushButton(QString::fromUtf8(texts::BenchButton), &MainWindow);
+    BenchButton = new QPushButton(QString::fromUtf8(texts::BenchButton()), &MainWindow);
     BenchButton->setObjectName(QStringLiteral("BenchButton"));
     const int width = std::max(105, BenchButton->sizeHint().width());
     const QWidget* save = MainWindow.findChild<QWidget*>(QStringLiteral("SaveLogButton"));

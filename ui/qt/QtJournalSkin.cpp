@@ -18,19 +18,19 @@ namespace texts = front::texts;
 TQtJournalSkin::TQtJournalSkin(QWidget& mainWindow)
     : SaveFileBox([this](const QString& suggested) {
           return QFileDialog::getSaveFileName(Journal ? static_cast<QWidget*>(Journal) : nullptr,
-                                              QString::fromUtf8(texts::JournalExport), suggested,
-                                              QString::fromUtf8(texts::CsvFilesFilter));
+                                              QString::fromUtf8(texts::JournalExport()), suggested,
+                                              QString::fromUtf8(texts::CsvFilesFilter()));
       }),
       MessageBox([this](const QString& text, bool error) {
           QMessageBox box(error ? QMessageBox::Critical : QMessageBox::Information,
-                          QString::fromUtf8(texts::ApplicationTitle), text, QMessageBox::Ok,
+                          QString::fromUtf8(texts::ApplicationTitle()), text, QMessageBox::Ok,
                           Journal);
           box.exec();
       }),
       MainWindow(mainWindow) {
     // Places in pixels at 96 dpi, as the main window's own: right of the progress label, above
     // the bar; and under the versions text, left of the change-log button.
-    JournalButton = new QPushButton(QString::fromUtf8(texts::JournalButton), &MainWindow);
+    JournalButton = new QPushButton(QString::fromUtf8(texts::JournalButton()), &MainWindow);
     JournalButton->setObjectName(QStringLiteral("JournalButton"));
     JournalButton->setGeometry(275, 59, 75, 21);
     TodayLabel = new QLabel(&MainWindow);

@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
 
     if (RefusesToProgram(parsed.Options->Simulate, parsed.Options->AllowTestImages,
                          standInImages)) {
-        ShowErrorBox(nullptr, QString::fromUtf8(texts::StandInRefusalText), false);
+        ShowErrorBox(nullptr, QString::fromUtf8(texts::StandInRefusalText()), false);
         return 1;
     }
     return RunWindows(application, *parsed.Options);

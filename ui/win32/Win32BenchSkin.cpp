@@ -22,7 +22,7 @@ constexpr TControlPlace Places[] = {
 }  // namespace
 
 TWin32BenchSkin::TWin32BenchSkin(HWND mainWindow) : Main(mainWindow) {
-    CreateControl(Main, WC_BUTTONW, Wide(front::texts::BenchButton), BS_PUSHBUTTON | WS_TABSTOP,
+    CreateControl(Main, WC_BUTTONW, Wide(front::texts::BenchButton()), BS_PUSHBUTTON | WS_TABSTOP,
                   BenchButtonId);
     SetWindowSubclass(Main, &MainProcedure, 0, reinterpret_cast<DWORD_PTR>(this));
     Place();
@@ -67,12 +67,12 @@ bool TWin32BenchSkin::AskBenchQuestion(const std::string& text) {
 }
 
 bool TWin32BenchSkin::AskBenchWarning(const std::string& text) {
-    return MessageBoxW(Owner(), Wide(text).c_str(), Wide(front::texts::WarningCaption).c_str(),
+    return MessageBoxW(Owner(), Wide(text).c_str(), Wide(front::texts::WarningCaption()).c_str(),
                        MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2) == IDOK;
 }
 
 void TWin32BenchSkin::ShowBenchMessage(const std::string& text) {
-    MessageBoxW(Owner(), Wide(text).c_str(), Wide(front::texts::BenchCaption).c_str(),
+    MessageBoxW(Owner(), Wide(text).c_str(), Wide(front::texts::BenchCaption()).c_str(),
                 MB_OK | MB_ICONINFORMATION);
 }
 

@@ -102,7 +102,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
 
     if (RefusesToProgram(parsed.Options->Simulate, parsed.Options->AllowTestImages,
                          UsesStandInImages())) {
-        win32::ShowErrorBox(nullptr, front::texts::StandInRefusalText, false);
+        win32::ShowErrorBox(nullptr, front::texts::StandInRefusalText(), false);
         return 1;
     }
     return RunWindows(*parsed.Options);
