@@ -18,6 +18,7 @@
 #include "front/WindowTexts.h"
 #include "tests/cli/HeldPort.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/Cyrillic.h"
 #include "update/FirmwareImages.h"
 #include "update/IntelHex.h"
 #include "update/ModuleCommands.h"
@@ -335,6 +336,31 @@ TEST(NalvikFlash, ItsOwnMessagesSpeakTheUsersLanguage) {
         }
         for (const std::string& text : c.Err)
             EXPECT_NE(run.Err.find(text), std::string::npos) << text << "\n" << run.Err;
+    }
+}
+
+TEST(NalvikFlash, AnEnglishLocaleReadsEnglishThroughout) {
+    // Whole runs, one refused, one cancelled at the warning, a query and a verify that finds a
+    // difference: not a Cyrillic letter in anything the program writes.
+    const struct {
+        std::vector<std::string> Arguments;
+        std::string Input;
+    } runs[] = {
+        {{"program", "--simulate", "--yes", "--factory-outputs"}, ""},
+        {{"program", "--simulate", "--yes", "--version", "04.30"}, ""},
+        {{"program", "--simulate"}, "no\n"},
+        {{"query", "--simulate"}, ""},
+        {{"verify", "--simulate", "--programmed", "--change-block", "2F40"}, ""},
+    };
+    for (const auto& r : runs) {
+        std::vector<std::string> arguments = {"LANGUAGE=", "LC_ALL=C.UTF-8", NALVIK_FLASH};
+        arguments.insert(arguments.end(), r.Arguments.begin(), r.Arguments.end());
+        SCOPED_TRACE(r.Arguments.front() + " " + r.Arguments.back());
+        TChildProcess run("/usr/bin/env", arguments, r.Input);
+        run.Wait(RunLimit);
+        const std::string shown = run.Out + run.Err;
+        EXPECT_GT(Lines(shown).size(), 2u) << shown;
+        EXPECT_FALSE(HasCyrillic(shown)) << shown;
     }
 }
 
