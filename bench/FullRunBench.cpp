@@ -83,8 +83,8 @@ public:
 
     void ClearLog() override { LastLine.clear(); }
     void AddLogLine(const std::string& text) override {
-        if (text.starts_with(texts::ProgrammingStarted)) PassesStart = MarkNow();
-        if (text == texts::WriteFinished) PassesEnd = MarkNow();
+        if (text.starts_with(texts::ProgrammingStarted())) PassesStart = MarkNow();
+        if (text == texts::WriteFinished()) PassesEnd = MarkNow();
         LastLine = text;
     }
     void RefreshLog() override {}
@@ -192,7 +192,7 @@ TRun RunOnce(bool lineDelay, std::optional<sim::TUsbTiming> usb, const sim::TUsb
         update.ProgramModule({}, {});
         const TMark end = MarkNow(world);
 
-        if (!view.LastLine.starts_with(texts::ProgrammingDone) || !FlashHoldsImage(world)) {
+        if (!view.LastLine.starts_with(texts::ProgrammingDone()) || !FlashHoldsImage(world)) {
             std::fprintf(stderr, "the run did not program the module (last line: %s)\n",
                          view.LastLine.c_str());
             std::exit(1);
@@ -230,7 +230,7 @@ TRun RunThroughPort(const std::string& port, const sim::TUsbTiming& chip) {
     const TMark start{Clock::now(), 0, 0, 0};
     update.ProgramModule({}, {});
     const TMark end{Clock::now(), 0, 0, link.Requests};
-    if (!view.LastLine.starts_with(texts::ProgrammingDone)) {
+    if (!view.LastLine.starts_with(texts::ProgrammingDone())) {
         std::fprintf(stderr, "the run through %s did not program the module (last line: %s)\n",
                      port.c_str(), view.LastLine.c_str());
         std::exit(1);

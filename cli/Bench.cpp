@@ -9,10 +9,10 @@
 
 #include "cli/Commands.h"
 #include "cli/Interrupt.h"
-#include "cli/Translation.h"
 #include "front/AdaptersInReach.h"
 #include "front/WindowTexts.h"
 #include "runs/ChildRuns.h"
+#include "texts/Translation.h"
 
 namespace nalvik::cli {
 
@@ -94,8 +94,8 @@ public:
         };
         for (const std::string& serial : plan.Serials) add("--serial", serial);
         for (const std::string& port : plan.Ports) add("--port", port);
-        Ignored = {Tr("nalvik-flash: test build with stand-in firmware images"),
-                   front::texts::OutputsNotKept, front::texts::OutputsKept};
+        Ignored = {front::texts::StandInNote(), front::texts::OutputsNotKept(),
+                   front::texts::OutputsKept()};
     }
 
     int Run() {

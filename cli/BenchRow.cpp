@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "cli/Translation.h"
+#include "texts/Translation.h"
 
 namespace nalvik::cli {
 

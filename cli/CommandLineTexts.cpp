@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "cli/Translation.h"
 #include "log/LogData.h"
+#include "texts/Translation.h"
 
 namespace nalvik::cli {
 

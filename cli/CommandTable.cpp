@@ -1,8 +1,8 @@
 #include "cli/CommandTable.h"
 
 #include "cli/SystemTexts.h"
-#include "cli/Translation.h"
 #include "front/AdapterOptions.h"
+#include "texts/Translation.h"
 
 namespace nalvik::cli {
 

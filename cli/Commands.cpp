@@ -10,13 +10,13 @@
 #include "cli/OpenFailureNote.h"
 #include "cli/OutputFile.h"
 #include "cli/SystemTexts.h"
-#include "cli/Translation.h"
 #include "front/DeviceList.h"
 #include "front/RunEndTexts.h"
 #include "front/WindowTexts.h"
 #include "link/Adapter.h"
 #include "link/AdapterDescription.h"
 #include "runs/ChildRuns.h"
+#include "texts/Translation.h"
 #include "update/FirmwareImages.h"
 #include "update/FirmwareUpdate.h"
 #include "update/IntelHex.h"
@@ -89,7 +89,7 @@ bool RefusesStandIns(bool simulate, const TProgramArgs& args, TConsoleView& view
 // said with --yes, otherwise asked; true to go on.
 bool Confirmed(const TProgramArgs& args, TConsoleView& view) {
     const char* warning =
-        args.FactoryOutputs ? front::texts::OutputsNotKept : front::texts::OutputsKept;
+        args.FactoryOutputs ? front::texts::OutputsNotKept() : front::texts::OutputsKept();
     if (args.Yes) {
         view.Note(warning);
         return true;

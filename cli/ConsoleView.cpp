@@ -9,9 +9,9 @@
 #include "cli/Console.h"
 #include "cli/Interrupt.h"
 #include "cli/SignalHandler.h"
-#include "cli/Translation.h"
 #include "platform/NotifyWindow.h"
 #include "platform/Tone.h"
+#include "texts/Translation.h"
 
 namespace nalvik::cli {
 

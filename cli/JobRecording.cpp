@@ -1,10 +1,10 @@
 #include "cli/JobRecording.h"
 
 #include "cli/JobTexts.h"
-#include "cli/Translation.h"
 #include "records/DataFolder.h"
 #include "records/JobRecorder.h"
 #include "records/ServerLink.h"
+#include "texts/Translation.h"
 
 namespace nalvik::cli {
 

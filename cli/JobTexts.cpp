@@ -5,10 +5,10 @@
 #include <ctime>
 
 #include "cli/BenchRow.h"
-#include "cli/Translation.h"
 #include "records/JobCsv.h"
 #include "records/System.h"
 #include "runs/JsonEvents.h"
+#include "texts/Translation.h"
 
 namespace nalvik::cli {
 

@@ -7,11 +7,11 @@
 #include "cli/Commands.h"
 #include "cli/Console.h"
 #include "cli/JobTexts.h"
-#include "cli/Translation.h"
 #include "records/DataFolder.h"
 #include "records/JobStore.h"
 #include "records/ServerLink.h"
 #include "records/System.h"
+#include "texts/Translation.h"
 
 namespace nalvik::cli {
 

@@ -1,6 +1,6 @@
 #include "cli/JobsCommand.h"
 
-#include "cli/Translation.h"
+#include "texts/Translation.h"
 #include "update/Boards.h"
 
 namespace nalvik::cli {

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "cli/SafeFiles.h"
-#include "cli/Translation.h"
+#include "texts/Translation.h"
 
 namespace nalvik::cli {
 

@@ -3,10 +3,10 @@
 #include <atomic>
 #include <memory>
 
-#include "cli/Translation.h"
 #include "link/Adapter.h"
 #include "link/StatusTexts.h"
 #include "log/Logger.h"
+#include "texts/Translation.h"
 
 namespace nalvik::cli {
 

@@ -2,12 +2,12 @@
 
 #include "cli/LossWatch.h"
 #include "cli/OpenFailureNote.h"
-#include "cli/Translation.h"
 #include "front/AdapterSession.h"
 #include "link/Adapter.h"
 #include "log/LogLine.h"
 #include "log/Logger.h"
 #include "platform/NotifyWindow.h"
+#include "texts/Translation.h"
 
 namespace nalvik::cli {
 

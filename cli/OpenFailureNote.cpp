@@ -1,8 +1,8 @@
 #include "cli/OpenFailureNote.h"
 
 #include "cli/SystemTexts.h"
-#include "cli/Translation.h"
 #include "link/AdapterDescription.h"
+#include "texts/Translation.h"
 
 namespace nalvik::cli {
 

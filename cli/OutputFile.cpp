@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "cli/SafeFiles.h"
-#include "cli/Translation.h"
+#include "texts/Translation.h"
 
 namespace nalvik::cli {
 

@@ -1,7 +1,7 @@
 #include "cli/ProgressLine.h"
 
-#include "cli/Translation.h"
 #include "log/LogData.h"
+#include "texts/Translation.h"
 
 namespace nalvik::cli {
 

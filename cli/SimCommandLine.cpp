@@ -6,8 +6,8 @@
 #include <optional>
 #include <sstream>
 
-#include "cli/Translation.h"
 #include "sim/SimWorld.h"
+#include "texts/Translation.h"
 #include "update/Boards.h"
 #include "update/FirmwareImages.h"
 

@@ -18,11 +18,13 @@
 #include "cli/JobsCommand.h"
 #include "cli/OutputFile.h"
 #include "cli/SystemTexts.h"
-#include "cli/Translation.h"
+#include "front/WindowTexts.h"
 #include "platform/Processor.h"
 #include "platform/StandardStreams.h"
+#include "texts/Translation.h"
 #include "update/FirmwareImages.h"
 
+using namespace nalvik;
 using namespace nalvik::cli;
 
 namespace {
@@ -179,8 +181,7 @@ int main(int argc, char** argv) {
             return EndWithUsageError(view, "nalvik-flash: " + whyNot);
         view.CopyLogTo(&logFile);
     }
-    if (nalvik::UsesStandInImages() && command.RunsAJob)
-        view.Note("nalvik-flash: " + Tr("test build with stand-in firmware images"));
+    if (nalvik::UsesStandInImages() && command.RunsAJob) view.Note(front::texts::StandInNote());
 
     UseRecordsServer(args.RecordsServer);
     const TBenchChoice& bench = args.Bench;

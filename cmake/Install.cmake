@@ -9,12 +9,6 @@ foreach(program IN ITEMS nalvik-programmer nalvik-flash nalvik-sim)
     endif()
 endforeach()
 
-# nalvik-flash's Russian messages, made by the build (cli/CMakeLists.txt).
-if(TARGET nalvik-flash)
-    install(FILES ${CMAKE_BINARY_DIR}/share/locale/ru/LC_MESSAGES/nalvik-flash.mo
-            DESTINATION ${CMAKE_INSTALL_LOCALEDIR}/ru/LC_MESSAGES)
-endif()
-
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/nalvik-programmer.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/nalvik-programmer.svg

@@ -69,10 +69,8 @@ std::string Percent(double percent) {
 TBenchLogic::TBenchLogic(TBenchSkin& skin, TBenchSetup setup,
                          std::function<std::vector<TBenchAdapter>()> findAdapters)
     : Skin(skin), Setup(std::move(setup)), FindAdapters(std::move(findAdapters)) {
-    // In English or in Russian: the runs speak the window's language.
-    Ignored = {"nalvik-flash: test build with stand-in firmware images",
-               "nalvik-flash: тестовая сборка с прошивками-заглушками", texts::OutputsNotKept,
-               texts::OutputsKept};
+    // The runs speak the window's language: both take it from the user's.
+    Ignored = {texts::StandInNote(), texts::OutputsNotKept(), texts::OutputsKept()};
 }
 
 TBenchLogic::~TBenchLogic() = default;
@@ -83,7 +81,7 @@ bool TBenchLogic::IsRunning() const {
 
 void TBenchLogic::Open() {
     const std::vector<TBenchAdapter> adapters = FindAdapters();
-    if (adapters.empty()) return Skin.ShowBenchMessage(texts::BenchNoAdapters);
+    if (adapters.empty()) return Skin.ShowBenchMessage(texts::BenchNoAdapters());
     Table.clear();
     for (const TBenchAdapter& adapter : adapters) {
         TBenchRow row;
@@ -199,7 +197,7 @@ void TBenchLogic::OnEnd(int child, int status, int signal) {
         return EndRow(index, TRowState::Stopped, "");
     if (row.Outcome == "refused") return EndRow(index, TRowState::Refused, reason);
     if (row.Outcome == "cancelled")
-        return EndRow(index, TRowState::Failed, texts::BenchCancelledAt + reason);
+        return EndRow(index, TRowState::Failed, texts::BenchCancelledAt() + reason);
     EndRow(index, TRowState::Failed, reason);
 }
 
@@ -222,7 +220,7 @@ void TBenchLogic::AfterEveryRun() {
         if (!Ready[i]) continue;
         Ready[i] = false;
         Table[i].State = TRowState::Stopped;
-        Table[i].Reason = texts::BenchNotStarted;
+        Table[i].Reason = texts::BenchNotStarted();
         Show(i);
     }
     const auto done = static_cast<std::size_t>(
@@ -246,12 +244,12 @@ void TBenchLogic::ConfirmAndProgram() {
     }
     if (will.empty()) {
         Phase = TPhase::Programming;  // nothing to program: the end
-        Skin.ShowBenchMessage(texts::BenchNothingToProgram);
+        Skin.ShowBenchMessage(texts::BenchNothingToProgram());
         return AfterEveryRun();
     }
-    std::string text = std::string(texts::BenchWillProgram) + will;
-    if (!willNot.empty()) text += "\n\n" + std::string(texts::BenchWillNotProgram) + willNot;
-    text += "\n\n" + std::string(texts::Attention) + " " + texts::OutputsKept;
+    std::string text = std::string(texts::BenchWillProgram()) + will;
+    if (!willNot.empty()) text += "\n\n" + std::string(texts::BenchWillNotProgram()) + willNot;
+    text += "\n\n" + std::string(texts::Attention()) + " " + texts::OutputsKept();
     Phase = TPhase::Confirming;
     BoxOpen = true;
     const bool ok = Skin.AskBenchWarning(text);
@@ -287,7 +285,7 @@ void TBenchLogic::AskNextQuestion() {
 void TBenchLogic::EscapePressed() {
     if (!IsRunning() || StopAsked || BoxOpen) return;
     BoxOpen = true;
-    const bool ok = Skin.AskBenchQuestion(texts::BenchStopQuestion);
+    const bool ok = Skin.AskBenchQuestion(texts::BenchStopQuestion());
     BoxOpen = false;
     if (ok) StopEveryRun();
 }
@@ -303,7 +301,7 @@ bool TBenchLogic::CloseRequested() {
 void TBenchLogic::StopEveryRun() {
     StopAsked = true;
     StopAt = Setup.Now();
-    Skin.SetBenchSummary(texts::BenchStopping);
+    Skin.SetBenchSummary(texts::BenchStopping());
     // A question not yet put to the person is answered as a cancel: the run stops there.
     for (const auto& [child, question] : Questions) Runs->Answer(child, "");
     Questions.clear();
@@ -331,7 +329,7 @@ void TBenchLogic::EndHungRuns() {
         Child[i] = -1;
         EndRow(i, quitOverdue ? TRowState::Stopped : TRowState::Failed,
                quitOverdue
-                   ? texts::BenchRunEnded
+                   ? texts::BenchRunEnded()
                    : texts::BenchRunSilent(static_cast<long long>(Setup.SilenceLimit.count())));
     }
 }
@@ -343,21 +341,21 @@ std::string TBenchLogic::StateText(std::size_t index) const {
     };
     switch (row.State) {
         case TRowState::Waiting:
-            return Ready[index] ? texts::BenchReady : texts::BenchWaiting;
+            return Ready[index] ? texts::BenchReady() : texts::BenchWaiting();
         case TRowState::Running:
             if (row.Run == "query")
-                return row.QueryAfter ? texts::BenchCheckingVersion : texts::BenchAsking;
+                return row.QueryAfter ? texts::BenchCheckingVersion() : texts::BenchAsking();
             return row.Percent < 0
-                       ? std::string(texts::BenchProgramming)
-                       : std::string(texts::BenchProgramming) + " " + Percent(row.Percent);
+                       ? std::string(texts::BenchProgramming())
+                       : std::string(texts::BenchProgramming()) + " " + Percent(row.Percent);
         case TRowState::Done:
-            return texts::BenchDone;
+            return texts::BenchDone();
         case TRowState::Stopped:
-            return withReason(texts::BenchStopped);
+            return withReason(texts::BenchStopped());
         case TRowState::Failed:
-            return withReason(texts::BenchFailed);
+            return withReason(texts::BenchFailed());
         case TRowState::Refused:
-            return withReason(texts::BenchRefused);
+            return withReason(texts::BenchRefused());
     }
     return {};
 }

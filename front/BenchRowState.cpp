@@ -28,7 +28,7 @@ void ApplyEvent(TBenchRow& row, const cli::TChildEvent& event,
             row.Board = board;
             (row.QueryAfter ? row.After : row.Before) = version;
         }
-        if (event.Text == nalvik::texts::VersionNotSupported) row.Unsupported = true;
+        if (event.Text == nalvik::texts::VersionNotSupported()) row.Unsupported = true;
     } else if (event.Event == "message" || event.Event == "question") {
         if (std::find(ignoredMessages.begin(), ignoredMessages.end(), event.Text) ==
             ignoredMessages.end())

@@ -42,7 +42,7 @@ std::vector<std::string> Row(const records::TJob& job) {
 
 const std::vector<TOutcomeChoice>& JournalOutcomeChoices() {
     static const std::vector<TOutcomeChoice> choices = [] {
-        std::vector<TOutcomeChoice> list = {{texts::AllOutcomes, std::nullopt}};
+        std::vector<TOutcomeChoice> list = {{texts::AllOutcomes(), std::nullopt}};
         for (const TJobOutcome outcome :
              {TJobOutcome::Done, TJobOutcome::Stopped, TJobOutcome::Failed, TJobOutcome::Refused,
               TJobOutcome::Interrupted, TJobOutcome::Running})
@@ -123,7 +123,7 @@ void TJournalLogic::RefreshToday() {
     std::optional<std::map<TJobOutcome, int>> counts;
     if (OpenStore(whyNot)) counts = Store->Count(StoreFilter({today, today, 0}), whyNot);
     if (!counts) {
-        Skin.SetTodayCounts(texts::NoTodayCounts);
+        Skin.SetTodayCounts(texts::NoTodayCounts());
         return;
     }
     const auto [done, notDone] = DoneAndNot(*counts);
@@ -171,7 +171,7 @@ void TJournalLogic::FilterChanged(const TJournalFilter& filter) {
 }
 
 void TJournalLogic::ExportClicked() {
-    const std::string file = Skin.AskSaveFile(texts::JournalExportedName);
+    const std::string file = Skin.AskSaveFile(texts::JournalExportedName());
     if (file.empty()) return;
     std::string problem, whyNot;
     std::optional<std::vector<records::TJob>> jobs;
@@ -188,13 +188,14 @@ void TJournalLogic::ExportClicked() {
     std::ofstream out(std::filesystem::path(std::u8string(file.begin(), file.end())),
                       std::ios::binary | std::ios::trunc);
     if (!out) {
-        Skin.ShowJournalMessage(texts::ExportFailure(file, "файл не открывается для записи"), true);
+        Skin.ShowJournalMessage(
+            texts::ExportFailure(file, Translate("the file cannot be opened for writing")), true);
         return;
     }
     out << text;
     out.close();
     if (!out) {
-        Skin.ShowJournalMessage(texts::ExportFailure(file, "запись не удалась"), true);
+        Skin.ShowJournalMessage(texts::ExportFailure(file, Translate("writing failed")), true);
         return;
     }
     Skin.ShowJournalMessage(texts::ExportDone(file, jobs->size()), false);

@@ -1,101 +1,62 @@
 #include "front/JournalTexts.h"
 
-#include <cstring>
-#include <utility>
+#include "texts/Translation.h"
 
 namespace nalvik::front::texts {
 
-namespace {
-
-// The same words as the command line's Russian catalogue.
-constexpr std::pair<const char*, const char*> Words[] = {
-    {"started", "начало"},
-    {"UTC offset, minutes", "смещение от UTC, минут"},
-    {"seconds", "секунд"},
-    {"station", "станция"},
-    {"user", "пользователь"},
-    {"program version", "версия программы"},
-    {"backend", "способ связи"},
-    {"adapter", "адаптер"},
-    {"command", "команда"},
-    {"board", "плата"},
-    {"version before", "версия до"},
-    {"version after", "версия после"},
-    {"image", "прошивка"},
-    {"image SHA-256", "SHA-256 прошивки"},
-    {"stand-in image", "прошивка-заглушка"},
-    {"factory outputs", "заводские выходы"},
-    {"outcome", "итог"},
-    {"reason", "причина"},
-    {"blocks mended", "исправлено блоков"},
-    {"module left", "состояние модуля"},
-    {"job", "работа"},
-    {"yes", "да"},
-    {"no", "нет"},
-    {"running", "выполняется"},
-    {"done", "готово"},
-    {"stopped", "остановлено"},
-    {"failed", "не удалось"},
-    {"refused", "отказано"},
-    {"interrupted", "прервано"},
-    {"untouched", "не изменён"},
-    {"update begun", "обновление начато"},
-    {"committed", "обновление завершено"},
-    {"unknown", "неизвестно"},
-    {"program", "программирование"},
-    {"query", "запрос режима"},
-    {"verify", "сверка"},
-    {"read", "чтение"},
-};
-
-}  // namespace
-
 std::string TodayCountsText(int done, int notDone) {
-    return "Сегодня: выполнено " + std::to_string(done) + ", не выполнено " +
-           std::to_string(notDone);
+    return Tr("Today: done {1}, not done {2}", {std::to_string(done), std::to_string(notDone)});
 }
 
 std::string JournalSummaryText(std::size_t shown, int total, int done) {
-    std::string text = "Работ: " + std::to_string(total) + " (выполнено " + std::to_string(done) +
-                       ", не выполнено " + std::to_string(total - done) + ")";
+    std::string text =
+        Tr("Jobs: {1} (done {2}, not done {3})",
+           {std::to_string(total), std::to_string(done), std::to_string(total - done)});
     if (shown < static_cast<std::size_t>(total))
-        text += "; показаны последние " + std::to_string(shown) + ", в файл CSV сохраняются все";
+        text += Tr("; the last {1} shown, the CSV file gets them all", {std::to_string(shown)});
     return text;
 }
 
 std::string JournalWord(const char* english) {
-    for (const auto& [word, russian] : Words)
-        if (std::strcmp(word, english) == 0) return russian;
-    return english;
+    // In a context of its own: the command line's catalogue gives some of these words other
+    // translations ("query", "verify").
+    return Translate("journal", english);
 }
 
 std::string StoreProblemText(const records::TStoreProblem& problem) {
     using TKind = records::TStoreProblem::TKind;
     switch (problem.Kind) {
         case TKind::NoFolder:
-            return "Журнал работ на этом рабочем месте не ведётся: у учётной записи нет папки "
-                   "для данных программ.";
+            return Translate(
+                "Job records are not kept on this workstation: the user account has no folder "
+                "for programs' data.");
         case TKind::SetAside:
-            return "Журнал работ " + problem.Path + " был повреждён: он сохранён как " +
-                   problem.SetAsidePath + ", начат новый журнал.";
+            return Tr(
+                "The job journal {1} was damaged: it was kept as {2}, a new journal was "
+                "begun.",
+                {problem.Path, problem.SetAsidePath});
         default:
-            return "Работа не записана в журнал " + problem.Path + ": " + problem.Detail +
-                   ". Запись будет сделана, как только это станет возможно, пока программа "
-                   "открыта; на программирование это не влияет.";
+            return Tr(
+                "The job was not written to the journal {1}: {2}. It will be written as soon "
+                "as that becomes possible while the program is open; programming is not "
+                "affected.",
+                {problem.Path, problem.Detail});
     }
 }
 
 std::string JournalReadFailure(const std::string& detail) {
-    return "Не удаётся прочитать журнал работ: " + detail + ".";
+    return Tr("Cannot read the job journal: {1}.", {detail});
 }
 
 std::string ExportFailure(const std::string& file, const std::string& detail) {
-    return "Не удаётся сохранить журнал работ в файл " + file + ": " + detail +
-           ". Выберите другую папку или имя файла.";
+    return Tr(
+        "Cannot save the job journal to the file {1}: {2}. Choose another folder or file "
+        "name.",
+        {file, detail});
 }
 
 std::string ExportDone(const std::string& file, std::size_t jobs) {
-    return "Сохранено работ: " + std::to_string(jobs) + ", файл " + file + ".";
+    return Tr("Jobs saved: {1}, file {2}.", {std::to_string(jobs), file});
 }
 
 }  // namespace nalvik::front::texts

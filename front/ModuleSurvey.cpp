@@ -6,6 +6,7 @@
 #include "link/ModuleLink.h"
 #include "messages/BusNodes.h"
 #include "platform/Sleep.h"
+#include "texts/Translation.h"
 #include "update/Boards.h"
 #include "update/FirmwareImages.h"
 #include "update/ModuleCommands.h"
@@ -72,23 +73,25 @@ std::string PlanText(const TModuleFacts& facts) {
             const std::string gets = Version(ImageByte(facts.Board, InfoBlockAddress + 2),
                                              ImageByte(facts.Board, InfoBlockAddress + 3));
             if (has == gets)
-                return "Модуль " + BoardName(facts.Board) + ": " + has +
-                       ", эта версия будет записана заново";
-            return "Модуль " + BoardName(facts.Board) + ": " + has + " → " + gets;
+                return Tr("Module {1}: {2}, this version will be written again",
+                          {BoardName(facts.Board), has});
+            return Tr("Module {1}: {2} → {3}", {BoardName(facts.Board), has, gets});
         }
         case TKind::Unsupported:
             if (!FindBoard(facts.Board))
-                return "Модуль с платой " + BoardName(facts.Board) + " эта программа не обновляет";
-            return "Модуль " + BoardName(facts.Board) + ": " + Version(facts.Major, facts.Minor) +
-                   ", эту версию программа не обновляет";
+                return Tr("This program does not update a module with board {1}",
+                          {BoardName(facts.Board)});
+            return Tr("Module {1}: {2}, the program does not update this version",
+                      {BoardName(facts.Board), Version(facts.Major, facts.Minor)});
         case TKind::Unidentified:
-            return "Версию модуля прочесть не удалось";
+            return Translate("Could not read the module's version");
         case TKind::NoAnswer:
-            return "Модуль не ответил: проверьте подключение и режим программирования";
+            return Translate(
+                "The module did not answer: check the connection and the programming mode");
         case TKind::NoAdapter:
             break;
     }
-    return "Адаптер не подключён: программирование не начнётся";
+    return Translate("The adapter is not connected: programming will not start");
 }
 
 }  // namespace nalvik::front

@@ -5,24 +5,24 @@
 namespace nalvik::front {
 
 std::string HowTheRunEnded(const TProgramResult& result) {
-    const char* how = texts::RunFailed;
+    const char* how = texts::RunFailed();
     switch (result.Outcome) {
         case TRunOutcome::Stopped:
-            how = texts::RunStopped;
+            how = texts::RunStopped();
             break;
         case TRunOutcome::Cancelled:
-            how = texts::RunCancelled;
+            how = texts::RunCancelled();
             break;
         case TRunOutcome::NoAnswer:
-            how = texts::RunUnanswered;
+            how = texts::RunUnanswered();
             break;
         case TRunOutcome::Refused:
-            how = texts::RunRefused;
+            how = texts::RunRefused();
             break;
         default:
             break;
     }
-    return std::string(how) + (result.Marked ? texts::ModuleAwaitsRun : texts::ModuleUnchanged);
+    return std::string(how) + (result.Marked ? texts::ModuleAwaitsRun() : texts::ModuleUnchanged());
 }
 
 }  // namespace nalvik::front

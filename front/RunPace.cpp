@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "texts/Translation.h"
+
 namespace nalvik::front {
 
 using std::chrono::duration_cast;
@@ -61,9 +63,8 @@ std::string DurationText(seconds duration) {
 }
 
 std::string RunTimeText(seconds elapsed, std::optional<seconds> left) {
-    std::string text = "прошло " + DurationText(elapsed);
-    if (left) text += ", осталось ≈ " + DurationText(*left);
-    return text;
+    if (left) return Tr("{1} gone, ≈ {2} left", {DurationText(elapsed), DurationText(*left)});
+    return Tr("{1} gone", {DurationText(elapsed)});
 }
 
 }  // namespace nalvik::front

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "texts/Translation.h"
+
 #ifdef _WIN32
 #include "platform/windows/WideText.h"
 #endif
@@ -30,24 +32,26 @@ std::string Reason(int error) {
     switch (error) {
         case EACCES:
         case EPERM:
-            return "нет прав на запись сюда";
+            return Translate("no permission to write here");
         case ENOENT:
         case ENOTDIR:
-            return "такой папки нет";
+            return Translate("there is no such folder");
         case EISDIR:
-            return "это имя папки, а не файла";
+            return Translate("that is a folder's name, not a file's");
         case ENOSPC:
-            return "на диске нет места";
+            return Translate("the disk is full");
         case EROFS:
-            return "диск доступен только для чтения";
+            return Translate("the disk is read-only");
         default:
-            return "ошибка записи, код " + std::to_string(error);
+            return Tr("write error, code {1}", {std::to_string(error)});
     }
 }
 
 std::string Refusal(const std::string& path, int error) {
-    return "Журнал не сохранён в «" + path + "»: " + Reason(error) +
-           ". Выберите другую папку или другое имя файла и сохраните журнал ещё раз.";
+    return Tr(
+        "The log was not saved to «{1}»: {2}. Choose another folder or another file name "
+        "and save the log again.",
+        {path, Reason(error)});
 }
 
 }  // namespace

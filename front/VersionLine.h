@@ -5,7 +5,8 @@
 
 namespace nalvik::front {
 
-// Board and version from the module's version line ("PCB: V17; Текущая версия: 05.30  от ..."),
+// Board and version from the module's version line ("PCB: V17; Current version: 05.30  of ..."
+// in any language),
 // false when line is not that line.
 bool ParseVersionLine(const std::string& line, std::string& board, std::string& version);
 

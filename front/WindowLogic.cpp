@@ -42,7 +42,7 @@ void TWindowLogic::Start() {
     Skin.SetText(TTextField::Title, texts::ProgramTitle(UsesStandInImages()));
     Skin.SetText(TTextField::Versions, texts::VersionsText());
     Skin.SetText(TTextField::Boards, texts::BoardsText());
-    Skin.SetText(TTextField::Warning, texts::OutputsKept);
+    Skin.SetText(TTextField::Warning, texts::OutputsKept());
     SetProgress(0, InitialBarMaximum);
     Skin.SetEnabled(TControl::SaveLogButton, false);
     // Whether the adapter is there is said in the log, without a box: a missing adapter is
@@ -54,10 +54,10 @@ void TWindowLogic::Start() {
 void TWindowLogic::SayAdapter(const TOpenOutcome& outcome) {
     switch (outcome.Kind) {
         case TOpenKind::Opened:
-            AddLogLine(texts::AdapterFound);
+            AddLogLine(texts::AdapterFound());
             break;
         case TOpenKind::NotFound:
-            AddLogLine(outcome.Port.empty() ? texts::AdapterMissing : OpenFailureText(outcome));
+            AddLogLine(outcome.Port.empty() ? texts::AdapterMissing() : OpenFailureText(outcome));
             break;
         default:
             AddLogLine(OpenFailureText(outcome));
@@ -126,7 +126,7 @@ void TWindowLogic::WarningCancelled() {
 }
 
 void TWindowLogic::FactoryOutputsTicked(bool ticked) {
-    Skin.SetText(TTextField::Warning, ticked ? texts::OutputsNotKept : texts::OutputsKept);
+    Skin.SetText(TTextField::Warning, ticked ? texts::OutputsNotKept() : texts::OutputsKept());
 }
 
 void TWindowLogic::EscapePressed() {
@@ -139,7 +139,7 @@ bool TWindowLogic::CloseRequested() {
 }
 
 bool TWindowLogic::AskToStop() {
-    if (!WhileUserAnswers([this] { return Skin.AskQuestion(texts::StopQuestion); })) return false;
+    if (!WhileUserAnswers([this] { return Skin.AskQuestion(texts::StopQuestion()); })) return false;
     Stop.request_stop();
     SetModeQueryEnabled(true);
     return true;
@@ -185,7 +185,7 @@ void TWindowLogic::IdleTick() {
     } else {
         // The handle of a device that is gone is closed, so the adapter plugged in again opens.
         AdapterSession.Adapter().Disconnect();
-        AddLogLine(texts::AdapterPulled);
+        AddLogLine(texts::AdapterPulled());
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "texts/Translation.h"
 #include "update/Boards.h"
 
 namespace nalvik::front::texts {
@@ -29,8 +30,12 @@ std::string Boards(const TVersions* versions = nullptr) {
 
 }  // namespace
 
+std::string StandInNote() {
+    return std::string("nalvik-flash: ") + Translate("test build with stand-in firmware images");
+}
+
 std::string ProgramTitle(bool standInImages) {
-    return std::string(ApplicationTitle) + (standInImages ? StandInTitleSuffix : "");
+    return std::string(ApplicationTitle()) + (standInImages ? StandInTitleSuffix() : "");
 }
 
 // The newest version that any board updates to heads the text; a line for each set of versions
@@ -45,10 +50,9 @@ std::string VersionsText() {
             (board.Updates.Major == newest.Major && board.Updates.MinorTo > newest.MinorTo))
             newest = board.Updates;
     }
-    std::string text = "Обновление PCB: " + Boards() +
-                       " Ver: " + Version(newest.Major, newest.MinorTo) +
-                       "\r\n"
-                       "        Обновление доступно для версий:\r\n";
+    std::string text =
+        Tr("Update PCB: {1} Ver: {2}", {Boards(), Version(newest.Major, newest.MinorTo)}) +
+        "\r\n        " + Translate("Update available for versions:") + "\r\n";
     for (const TVersions& versions : sets)
         text += "        - PCB: " + Boards(&versions) +
                 "; Ver: " + Version(versions.Major, versions.MinorFrom) + " - " +
@@ -57,33 +61,33 @@ std::string VersionsText() {
 }
 
 std::string BoardsText() {
-    return "  Поддерживаемые версии плат: " + Boards() + "   Программа " NALVIK_PROGRAM_VERSION;
+    return "  " + Tr("Supported board versions: {1}", {Boards()}) + "   " +
+           Tr("Program {1}", {NALVIK_PROGRAM_VERSION});
 }
 
-const std::vector<std::string>& BenchColumns() {
-    static const std::vector<std::string> Columns = {"Адаптер",      "Плата", "Версия до",
-                                                     "Версия после", "Ход",   "Состояние"};
-    return Columns;
+std::vector<std::string> BenchColumns() {
+    return {Translate("Adapter"),       Translate("Board"),    Translate("Version before"),
+            Translate("Version after"), Translate("Progress"), Translate("State")};
 }
 
 std::string BenchQuestion(const std::string& adapter, const std::string& question) {
-    return "Адаптер " + adapter + ": " + question;
+    return Tr("Adapter {1}: {2}", {adapter, question});
 }
 
 std::string BenchSummary(std::size_t done, std::size_t rows) {
-    return "Выполнено: " + std::to_string(done) + " из " + std::to_string(rows) + ".";
+    return Tr("Completed: {1} of {2}.", {std::to_string(done), std::to_string(rows)});
 }
 
 std::string BenchCannotStart(const std::string& why) {
-    return "nalvik-flash не запустился: " + why;
+    return Tr("nalvik-flash did not start: {1}", {why});
 }
 
 std::string BenchRunCrashed(int signal) {
-    return "nalvik-flash завершился аварийно (сигнал " + std::to_string(signal) + ")";
+    return Tr("nalvik-flash ended abnormally (signal {1})", {std::to_string(signal)});
 }
 
 std::string BenchRunSilent(long long seconds) {
-    return "nalvik-flash молчал " + std::to_string(seconds) + " с и был остановлен";
+    return Tr("nalvik-flash was silent for {1} s and was stopped", {std::to_string(seconds)});
 }
 
 }  // namespace nalvik::front::texts

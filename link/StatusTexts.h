@@ -17,9 +17,9 @@ constexpr std::uint8_t TooLong = 8;
 constexpr std::uint8_t AdapterFound = 10;
 }  // namespace Status
 
-extern const std::array<std::string_view, 13> StatusTexts;
+extern const std::array<const char*, 13> StatusTexts;
 
-// The text of a status code with its %s filled by the argument.
+// The text of a status code in the user's language, with its %s filled by the argument.
 std::string FormatStatus(std::uint8_t code, std::string_view argument = {});
 
 }  // namespace nalvik

@@ -85,15 +85,15 @@ void TFirmwareUpdate::Send(std::uint8_t dst, std::uint8_t cmd, std::uint8_t valu
 
 bool TFirmwareUpdate::AskConnection() {
     ++Questions;
-    return View.AskOkCancel(NoAnswerText(texts::CheckConnection, true));
+    return View.AskOkCancel(NoAnswerText(texts::CheckConnection(), true));
 }
 
 std::string TFirmwareUpdate::NoAnswerText(const char* moduleText, bool question) const {
     const std::string device = Link.UnacknowledgedDevice();
     if (device.empty()) return moduleText;
     char text[512];
-    std::snprintf(text, sizeof text, texts::AdapterSilentFormat, device.c_str());
-    return std::string(text) + (question ? texts::ThenPressOk : "");
+    std::snprintf(text, sizeof text, texts::AdapterSilentFormat(), device.c_str());
+    return std::string(text) + (question ? texts::ThenPressOk() : "");
 }
 
 }  // namespace nalvik

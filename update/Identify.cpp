@@ -47,14 +47,14 @@ bool TFirmwareUpdate::IdentifyModule() {
             const TBoard* row = FindBoard(a[3]);
             return row && a[1] == row->Updates.Major;
         },
-        texts::UnsupportedVersion);
+        texts::UnsupportedVersion());
     if (!identity) return false;
     // A refused version is worth knowing too; a later identification in the run may be another
     // unit of the same board, so only the first counts.
     if (!VersionBefore) VersionBefore = TFirmwareVersion{(*identity)[1], (*identity)[2]};
     const TBoard& row = *FindBoard((*identity)[3]);
     if (!row.Updates.HoldsMinor((*identity)[2])) {
-        View.AskOkCancel(texts::UnsupportedVersion);
+        View.AskOkCancel(texts::UnsupportedVersion());
         return Ends(TRunOutcome::Refused);
     }
     int board = (*identity)[3];
@@ -62,20 +62,20 @@ bool TFirmwareUpdate::IdentifyModule() {
     if (row.AsksBoardCheck) {
         const auto check = ask(
             BoardCheck, [](const TAnswer& a) { return a[1] == 1 || a[1] == 2; },
-            texts::CannotReadVersion);
+            texts::CannotReadVersion());
         if (!check) return false;
         if ((*check)[1] == 1) board = 0;
     }
 
     if (board == 0) {
-        View.AskOkCancel(texts::CannotReadVersion);
+        View.AskOkCancel(texts::CannotReadVersion());
         return Ends(TRunOutcome::Refused);
     }
     if (HeldBoard != 0 && board != HeldBoard) {
         // Another unit answers than the one this run began with: its image is not the one
         // written, and nothing of this run may be committed to it.
         char text[320];
-        std::snprintf(text, sizeof text, texts::BoardChangedFormat, static_cast<unsigned>(board),
+        std::snprintf(text, sizeof text, texts::BoardChangedFormat(), static_cast<unsigned>(board),
                       static_cast<unsigned>(HeldBoard));
         View.ShowError(text);
         return Ends(TRunOutcome::Failed);

@@ -47,7 +47,7 @@ bool TFirmwareUpdate::RunSteps() {
     for (const TControl& control : OpeningControls) Send(control.Dst, control.Cmd, control.Value);
     if (StopRequested()) return Ends(TRunOutcome::Stopped);
 
-    View.AddLogLine(Stamped(texts::ProgrammingStarted));
+    View.AddLogLine(Stamped(texts::ProgrammingStarted()));
     View.RefreshLog();
     View.SetModeQueryEnabled(false);
     // The board's image is known now: the bar follows the requests each block takes.
@@ -55,9 +55,9 @@ bool TFirmwareUpdate::RunSteps() {
         [this](std::uint32_t a) { return Skips(a); },
         [this](std::uint32_t a, std::uint32_t previous) { return SameImage(a, previous); });
     if (!WritePass()) return false;
-    View.AddLogLine(texts::Verifying);
+    View.AddLogLine(texts::Verifying());
     if (!VerifyPass()) return false;
-    View.AddLogLine(texts::WriteFinished);
+    View.AddLogLine(texts::WriteFinished());
     View.RefreshLog();
     // The commit goes to the unit whose blocks were read. A question on the way may have let
     // another unit of the same board onto the bus: that one is marked and read again.
@@ -69,7 +69,7 @@ bool TFirmwareUpdate::RunSteps() {
     }
     if (!Commit()) return false;
 
-    View.AddLogLine(Stamped(texts::ProgrammingDone));
+    View.AddLogLine(Stamped(texts::ProgrammingDone()));
     View.RefreshLog();
     FinishUpdate();
     View.Beep(2000, 100);
@@ -128,7 +128,7 @@ bool TFirmwareUpdate::MarkFoundUnit() {
         const auto answer = Request(CmdMemoryWrite, StartMarker, sizeof StartMarker, LongTimeoutMs);
         marked = answer && Written(*answer) && InfoBlockReads(&MarkerBegun, 1) == TStored::Yes;
     }
-    View.ShowError(marked ? texts::UnmarkedUnitMarked : texts::UnmarkedUnitNotMarked);
+    View.ShowError(marked ? texts::UnmarkedUnitMarked() : texts::UnmarkedUnitNotMarked());
     return RunFailed();
 }
 
@@ -141,7 +141,7 @@ std::optional<TAnswer> TFirmwareUpdate::WriteBlock(std::uint32_t address, std::u
 }
 
 bool TFirmwareUpdate::RunFailed(TRunOutcome outcome) {
-    View.AddLogLine(Stamped(texts::ProgrammingFailed));
+    View.AddLogLine(Stamped(texts::ProgrammingFailed()));
     View.RefreshLog();
     View.SetModeQueryEnabled(true);
     return Ends(outcome);
@@ -247,7 +247,7 @@ bool TFirmwareUpdate::Commit() {
             return true;
         }
         if (stored == TStored::Unanswered) {
-            View.AskOkCancel(texts::CommitUnanswered);
+            View.AskOkCancel(texts::CommitUnanswered());
             return Ends(TRunOutcome::NoAnswer);
         }
     }

@@ -25,32 +25,32 @@ TRunOutcome TFirmwareUpdate::AskMode() {
     // Without a connection there is nothing to ask: say so instead of reporting what an
     // earlier request left behind.
     if (!Link.Connect()) {
-        View.ShowError(texts::ConnectSystem);
+        View.ShowError(texts::ConnectSystem());
         return TRunOutcome::NoAdapter;
     }
     static constexpr std::uint8_t ReadMarker[] = {1, 0xC0, 0xFF};
     const auto marker = Request(CmdMemoryRead, ReadMarker, sizeof ReadMarker, ShortTimeoutMs);
     if (!marker) {
-        View.ShowError(NoAnswerText(texts::ConnectSystem, false));
+        View.ShowError(NoAnswerText(texts::ConnectSystem(), false));
         return TRunOutcome::NoAnswer;
     }
-    View.AddLogLine((*marker)[0] == 0 ? texts::UpdateNotStarted : texts::UpdateStarted);
+    View.AddLogLine((*marker)[0] == 0 ? texts::UpdateNotStarted() : texts::UpdateStarted());
 
     static constexpr std::uint8_t Version[] = {VersionItem};
     const auto answer = Request(CmdVersion, Version, sizeof Version, LongTimeoutMs);
     if (!answer) {
-        View.AskOkCancel(NoAnswerText(texts::CheckConnection, true));
+        View.AskOkCancel(NoAnswerText(texts::CheckConnection(), true));
         return TRunOutcome::NoAnswer;
     }
     const TAnswer& a = *answer;
     Pause(100);
     char line[160];
     std::snprintf(line, sizeof line,
-                  "PCB: V%2.2X; Текущая версия: %2.2X.%2.2X  от %2.2X.%2.2X.20%2.2X;", a[5], a[0],
-                  a[1], a[2], a[3], a[4]);
+                  Translate("PCB: V%2.2X; Current version: %2.2X.%2.2X  of %2.2X.%2.2X.20%2.2X;"),
+                  a[5], a[0], a[1], a[2], a[3], a[4]);
     View.AddLogLine(line);
     const bool supported = UpdatableBoard(a[5], a[0], a[1]) != nullptr;
-    View.AddLogLine(supported ? texts::UpdateAllowed : texts::VersionNotSupported);
+    View.AddLogLine(supported ? texts::UpdateAllowed() : texts::VersionNotSupported());
     // A module whose update was completed and that already holds the image's version gains
     // nothing from a run; one whose update was begun must be programmed whatever it reports.
     const std::uint8_t imageMajor = nalvik::ImageByte(a[5], InfoBlockAddress + 2);
@@ -59,7 +59,7 @@ TRunOutcome TFirmwareUpdate::AskMode() {
         char version[8];
         std::snprintf(version, sizeof version, "%02X.%02X", a[0], a[1]);
         char current[160];
-        std::snprintf(current, sizeof current, texts::AlreadyCurrentFormat, version);
+        std::snprintf(current, sizeof current, texts::AlreadyCurrentFormat(), version);
         View.AddLogLine(current);
     }
     return TRunOutcome::Completed;

@@ -175,7 +175,7 @@ void TReadWalk::ReadAgainSinceConfirmed() {
 }
 
 void TReadWalk::BusTooBusy() {
-    Update.View.ShowError(texts::BusTooBusy);
+    Update.View.ShowError(texts::BusTooBusy());
     Ends(Walk.Fail());
 }
 

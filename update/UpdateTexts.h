@@ -1,56 +1,97 @@
-// The texts that the update procedures show the user, exactly as the module's users know them.
+// The texts that the update procedures show the user, in the user's language (the Russian ones
+// exactly as the module's users know them).
 #pragma once
+
+#include "texts/Translation.h"
 
 namespace nalvik::texts {
 
-inline constexpr const char* CheckConnection = "Проверьте подключение модуля к сети и нажмите ОК";
-inline constexpr const char* UnsupportedVersion =
-    "Программа обновления ПО не поддерживает текущую версию ПО. Обновите версию Программы";
-inline constexpr const char* CannotReadVersion =
-    "Не удалось прочесть версию устройства, подключите устройство и начните программирование "
-    "заново";
-inline constexpr const char* ConnectSystem =
-    "Подключите систему к компьютеру и войдите в режим программирования";
+inline const char* CheckConnection() {
+    return Translate("Check the module's connection to the network and press OK");
+}
+inline const char* UnsupportedVersion() {
+    return Translate(
+        "This update program does not support the module's firmware version. Get a newer version "
+        "of the program");
+}
+inline const char* CannotReadVersion() {
+    return Translate(
+        "Could not read the device's version; connect the device and start programming again");
+}
+inline const char* ConnectSystem() {
+    return Translate("Connect the system to the computer and enter programming mode");
+}
 // Filled with the device opened (a port, a serial number): the adapter did not acknowledge.
-inline constexpr const char* AdapterSilentFormat =
-    "Адаптер (%s) не подтверждает приём: возможно, выбран не тот порт. Проверьте подключение "
-    "адаптера и выбор порта";
-inline constexpr const char* ThenPressOk = ", затем нажмите ОК";
-inline constexpr const char* UpdateNotStarted = "Процесс обновления ПО ещё не начат;";
-inline constexpr const char* UpdateStarted = "Процесс обновления ПО уже начат;";
-inline constexpr const char* UpdateAllowed = "Разрешено обновление ПО";
-inline constexpr const char* VersionNotSupported =
-    "Программа обновления ПО не поддерживает текущую версию ПО";
+inline const char* AdapterSilentFormat() {
+    return Translate(
+        "The adapter (%s) does not acknowledge what it receives: perhaps the wrong port is chosen. "
+        "Check the adapter's connection and the choice of port");
+}
+inline const char* ThenPressOk() {
+    return Translate(", then press OK");
+}
+inline const char* UpdateNotStarted() {
+    return Translate("The firmware update has not begun;");
+}
+inline const char* UpdateStarted() {
+    return Translate("The firmware update has already begun;");
+}
+inline const char* UpdateAllowed() {
+    return Translate("Firmware update allowed");
+}
+inline const char* VersionNotSupported() {
+    return Translate("This update program does not support the module's firmware version");
+}
 // Filled with the version, as "05.30": the module holds what this program would write.
-inline constexpr const char* AlreadyCurrentFormat =
-    "В модуле уже версия %s, которую записывает эта программа: обновлять его не нужно";
-inline constexpr const char* ProgrammingStarted = "Начало программирования ";
-inline constexpr const char* ProgrammingFailed =
-    "Программирование закончилось неудачно, попробуйте ещё раз ";
-inline constexpr const char* Verifying = "Проверка";
-inline constexpr const char* WriteFinished = "Запись завершена. Ожидайте... ";
-inline constexpr const char* CommitUnanswered =
-    "Проверьте подключение модуля и повторите программирование.";
-inline constexpr const char* ProgrammingDone = "Программирование закончено ";
+inline const char* AlreadyCurrentFormat() {
+    return Translate(
+        "The module already holds version %s, which this program writes: it needs no update");
+}
+inline const char* ProgrammingStarted() {
+    return Translate("Programming started ");
+}
+inline const char* ProgrammingFailed() {
+    return Translate("Programming ended in failure, try again ");
+}
+inline const char* Verifying() {
+    return Translate("Verifying");
+}
+inline const char* WriteFinished() {
+    return Translate("Writing finished. Please wait... ");
+}
+inline const char* CommitUnanswered() {
+    return Translate("Check the module's connection and repeat the programming.");
+}
+inline const char* ProgrammingDone() {
+    return Translate("Programming finished ");
+}
 // Filled with the board that answered and the board of the run, as two hexadecimal digits.
-inline constexpr const char* BoardChangedFormat =
-    "Ответил модуль с другой платой (V%02X вместо V%02X). Программирование прервано: подключите "
-    "нужный модуль и начните программирование заново";
+inline const char* BoardChangedFormat() {
+    return Translate(
+        "A module with another board answered (V%02X instead of V%02X). Programming stopped: "
+        "connect the right module and start programming again");
+}
 // The unit on the bus reads as committed in the middle of a run (another unit switched in, or
 // its marker lost), and blocks of this run may have gone into it. It was marked "update begun",
 // or could not be.
-inline constexpr const char* UnmarkedUnitMarked =
-    "На шине оказался модуль, не отмеченный для обновления ПО, и запись в него уже могла начаться. "
-    "Программирование прервано: модуль отмечен как начавший обновление ПО, запрограммируйте его "
-    "заново";
-inline constexpr const char* UnmarkedUnitNotMarked =
-    "На шине оказался модуль, не отмеченный для обновления ПО, и запись в него уже могла начаться; "
-    "отметить его не удалось. Программирование прервано: не пользуйтесь этим модулем, пока он не "
-    "будет запрограммирован заново";
+inline const char* UnmarkedUnitMarked() {
+    return Translate(
+        "A module not marked for a firmware update turned up on the bus, and writing into it may "
+        "already have begun. Programming stopped: the module is marked as having begun a firmware "
+        "update; program it again");
+}
+inline const char* UnmarkedUnitNotMarked() {
+    return Translate(
+        "A module not marked for a firmware update turned up on the bus, and writing into it may "
+        "already have begun; it could not be marked. Programming stopped: do not use this module "
+        "until it has been programmed again");
+}
 
 // Answers that cannot be told from another read's kept coming until the walk's bound ran out.
-inline constexpr const char* BusTooBusy =
-    "Шина слишком загружена или зашумлена: ответы модуля не удаётся проверить. Отключите от шины "
-    "лишние устройства, проверьте провода и начните программирование заново";
+inline const char* BusTooBusy() {
+    return Translate(
+        "The bus is too busy or too noisy: the module's answers cannot be checked. Disconnect "
+        "needless devices from the bus, check the wires and start programming again");
+}
 
 }  // namespace nalvik::texts

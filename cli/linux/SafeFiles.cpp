@@ -1,5 +1,5 @@
 #include "cli/SafeFiles.h"
-#include "cli/Translation.h"
+#include "texts/Translation.h"
 
 #include <fcntl.h>
 #include <unistd.h>

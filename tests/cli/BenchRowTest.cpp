@@ -1,10 +1,7 @@
 // The bench's pure parts: the children's events read back, the rows they fill, the adapters
 // that --all takes, and two options that name one adapter.
 #include <gtest/gtest.h>
-#include <libintl.h>
-
 #include <clocale>
-
 #include <filesystem>
 #include <fstream>
 
@@ -13,6 +10,7 @@
 #include "link/AdapterDescription.h"
 #include "runs/ChildEvent.h"
 #include "runs/JsonEvents.h"
+#include "texts/Translation.h"
 #include "update/UpdateTexts.h"
 
 using namespace nalvik;
@@ -67,7 +65,7 @@ TEST(BenchRow, EventsFillTheRow) {
     EXPECT_EQ(row.Before, "05.23");
     EXPECT_EQ(row.After, "05.31");
     EXPECT_FALSE(row.Unsupported);
-    apply(TextEvent("log", texts::VersionNotSupported));
+    apply(TextEvent("log", texts::VersionNotSupported()));
     EXPECT_TRUE(row.Unsupported);
 
     row.State = TRowState::Running;
@@ -82,8 +80,7 @@ TEST(BenchRow, EventsFillTheRow) {
 
 TEST(BenchRow, TheTableSpeaksRussianInARussianLocale) {
     ASSERT_NE(std::setlocale(LC_ALL, "ru_RU.UTF-8"), nullptr) << "scripts/setup makes the locale";
-    bindtextdomain("nalvik-flash", NALVIK_LOCALE_DIR);
-    bind_textdomain_codeset("nalvik-flash", "UTF-8");
+    ChooseLanguage(TLanguage::Russian);
     const auto row = [](TRowState state, const char* run, const char* pass, double percent,
                         const char* reason) {
         TBenchRow r;
@@ -113,17 +110,21 @@ TEST(BenchRow, TheTableSpeaksRussianInARussianLocale) {
     EXPECT_EQ(TableHeader().find_first_not_of(" абвгдеёжзийклмнопрстуфхцчшщъыьэюя"),
               std::string::npos)
         << TableHeader();
+    ChooseLanguage(TLanguage::English);
     std::setlocale(LC_ALL, "C");
 }
 
 TEST(BenchRow, VersionLineOnlyWhenItIsOne) {
     std::string board, version;
-    EXPECT_TRUE(
-        ParseVersionLine("PCB: V17; Текущая версия: 05.30  от 23.09.2020;", board, version));
-    EXPECT_EQ(board, "V17");
-    EXPECT_EQ(version, "05.30");
-    for (const char* other :
-         {"Разрешено обновление ПО", "PCB: V17", "PCB: V17; Текущая версия: 05"})
+    for (const char* line : {"PCB: V17; Текущая версия: 05.30  от 23.09.2020;",
+                             "PCB: V17; Current version: 05.30  of 23.09.2020;"}) {
+        board = version = "";
+        EXPECT_TRUE(ParseVersionLine(line, board, version)) << line;
+        EXPECT_EQ(board, "V17");
+        EXPECT_EQ(version, "05.30");
+    }
+    for (const char* other : {"Разрешено обновление ПО", "PCB: V17", "PCB: V17; Текущая версия: 05",
+                              "PCB: V17: 05.30; version"})
         EXPECT_FALSE(ParseVersionLine(other, board, version)) << other;
 }
 
@@ -133,7 +134,7 @@ TEST(BenchRow, ARefusalKeepsItsWholeReasonWithinTheWidth) {
     row.Board = "V14";
     row.Before = "04.30";
     row.State = TRowState::Refused;
-    row.Reason = texts::VersionNotSupported;
+    row.Reason = texts::VersionNotSupported();
     const std::vector<std::string> lines = RowLines(row, 79);
     ASSERT_GT(lines.size(), 1u);
     // The state column starts after the adapter, board, before and after columns.

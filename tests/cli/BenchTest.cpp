@@ -318,7 +318,7 @@ TEST_P(WholeBench, ProgramsSeveralModulesAtOnceAndSaysWhichWereNot) {
         {pulled.Adapter, R"("before":"05.30","after":"-","outcome":"failed")",
          "the adapter stopped answering or was lost"},
         {old.Adapter, R"("before":"04.30","after":"-","outcome":"refused")",
-         texts::VersionNotSupported},
+         texts::VersionNotSupported()},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Adapter);
@@ -331,7 +331,7 @@ TEST_P(WholeBench, ProgramsSeveralModulesAtOnceAndSaysWhichWereNot) {
 
     // Every module's flash as the soak judges one run.
     const auto reportedDone = [&](const TSimModule& sim) {
-        return Has(bench.Out, sim.Adapter + ": " + texts::ProgrammingDone);
+        return Has(bench.Out, sim.Adapter + ": " + texts::ProgrammingDone());
     };
     const struct {
         TSimModule* Sim;
@@ -374,33 +374,50 @@ TEST_P(WholeBench, ProgramsSeveralModulesAtOnceAndSaysWhichWereNot) {
         << recordOf(old.Adapter);
 }
 
-TEST(Bench, QueryAndVerifyRunOnEveryAdapterWithALinePerEvent) {
+TEST(Bench, QueryAndVerifyRunOnEveryAdapterWithALinePerEventInTheUsersLanguage) {
     TSimModule first("query-first", {"--programmed"});
     TSimModule second("query-second", {"--programmed", "--change-block", "2F40"});
+    const std::string english = "C.UTF-8", russian = "ru_RU.UTF-8";
     const struct {
         const char* Command;
+        const std::string& Locale;
         int Status;
         std::vector<std::string> Err;
     } cases[] = {
         {"query",
+         english,
          0,
-         {first.Port + ": done: В модуле уже версия 05.30, которую записывает эта программа: "
-                       "обновлять его не нужно",
+         {first.Port + ": done: The module already holds version 05.30, which this program "
+                       "writes: it needs no update",
           "completed on 2 of 2 modules"}},
+        {"query",
+         russian,
+         0,
+         {first.Port + ": готово: В модуле уже версия 05.30, которую записывает эта программа: "
+                       "обновлять его не нужно",
+          "выполнено на 2 из 2 модулей"}},
         {"verify",
+         english,
          1,
          {first.Port + ": done: the module matches the image for V17",
           second.Port + ": failed: ranges that differ from the image for V17: 1",
           "not completed: " + second.Port}},
     };
+    // The note each run of this build gives first, which no module's line repeats.
+    const std::map<std::string, std::string> standInNote = {
+        {english, "nalvik-flash: test build with stand-in firmware images"},
+        {russian, "nalvik-flash: тестовая сборка с прошивками-заглушками"}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.Command);
-        TChildProcess run(NALVIK_FLASH, {c.Command, "--port", first.Port, "--port", second.Port});
+        SCOPED_TRACE(std::string(c.Command) + " in " + c.Locale);
+        TChildProcess run("/usr/bin/env", {"LANGUAGE=", "LC_ALL=" + c.Locale, NALVIK_FLASH,
+                                           c.Command, "--port", first.Port, "--port", second.Port});
         EXPECT_EQ(run.Wait(RunLimit), c.Status) << run.Err;
         for (const std::string& text : c.Err)
             EXPECT_TRUE(Has(run.Err, text)) << text << "\n" << run.Err;
         EXPECT_TRUE(Has(run.Out, second.Port + ": PCB: V17"))
             << "each run's log, named: " << run.Out;
+        for (const TSimModule* sim : {&first, &second})
+            EXPECT_FALSE(Has(run.Err, sim->Port + ": " + standInNote.at(c.Locale))) << run.Err;
     }
 }
 
@@ -462,10 +479,10 @@ TEST(Bench, AllTakesEveryAdapterTheSearchFindsAndSerialAndPortMix) {
         EXPECT_TRUE(Has(modules.at(serial), R"("after":"05.30","outcome":"done")"))
             << modules.at(serial);
         std::string problem;
-        EXPECT_EQ(
-            sim->Judge(sim->Stop(),
-                       Has(all->Out, std::string(serial) + ": " + texts::ProgrammingDone), problem),
-            soak::TOutcome::Programmed)
+        EXPECT_EQ(sim->Judge(sim->Stop(),
+                             Has(all->Out, std::string(serial) + ": " + texts::ProgrammingDone()),
+                             problem),
+                  soak::TOutcome::Programmed)
             << problem;
     }
 

@@ -47,8 +47,8 @@ TEST(Monitor, SaysALostAdapterOpensItAgainAndGoesOn) {
     TBackendChoice choice;
     choice.Simulate = true;
     choice.Sim.TrafficMs = 20;
-    const std::string found = "status 10: адаптер обнаружен";
-    const std::string broadcast = "Главный модуль (2) -> all (0) cmd 7";
+    const std::string found = "status 10: adapter found";
+    const std::string broadcast = "Main module (2) -> all (0) cmd 7";
     {
         TConsoleView view(stdin, out, err, TRedraw::None);
         front::TAdapterSession session(AdapterChoice(choice));
@@ -90,7 +90,7 @@ TEST(Monitor, SaysALostAdapterOpensItAgainAndGoesOn) {
     std::fclose(err);
 
     const std::string said = ReadText(outPath);
-    const auto lostAt = said.find("status 2: адаптер не найден");
+    const auto lostAt = said.find("status 2: adapter not found");
     ASSERT_NE(lostAt, std::string::npos) << said;
     EXPECT_NE(said.find(found, lostAt), std::string::npos) << "found again after the loss";
     const std::string noted = ReadText(errPath);

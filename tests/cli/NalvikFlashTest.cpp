@@ -18,6 +18,7 @@
 #include "front/WindowTexts.h"
 #include "tests/cli/HeldPort.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/Cyrillic.h"
 #include "update/FirmwareImages.h"
 #include "update/IntelHex.h"
 #include "update/ModuleCommands.h"
@@ -77,11 +78,11 @@ TEST(NalvikFlash, ProgramsNalvikSimThroughASerialDevice) {
     EXPECT_EQ(run.Wait(RunLimit), 0) << run.Err;
     const auto lines = Lines(run.Out);
     ASSERT_EQ(lines.size(), 4u) << run.Out;
-    EXPECT_TRUE(lines[0].starts_with(texts::ProgrammingStarted));
-    EXPECT_EQ(lines[1], texts::Verifying);
-    EXPECT_EQ(lines[2], texts::WriteFinished);
-    EXPECT_TRUE(lines[3].starts_with(texts::ProgrammingDone));
-    EXPECT_NE(run.Err.find("Конфигурация входов/выходов сохранится."), std::string::npos);
+    EXPECT_TRUE(lines[0].starts_with(texts::ProgrammingStarted()));
+    EXPECT_EQ(lines[1], texts::Verifying());
+    EXPECT_EQ(lines[2], texts::WriteFinished());
+    EXPECT_TRUE(lines[3].starts_with(texts::ProgrammingDone()));
+    EXPECT_NE(run.Err.find(front::texts::OutputsKept()), std::string::npos);
     EXPECT_NE(run.Err.find("progress 100.0%"), std::string::npos);
 
     sim.Signal(SIGTERM);
@@ -109,13 +110,13 @@ TEST(NalvikFlash, ExitStatusAndOutputTellTheOutcome) {
         std::string Err;  // a text stderr holds ("" : not looked at)
     } cases[] = {
         {"query", {"query", "--simulate"},
-         "", 0, "PCB: V17; Текущая версия: 05.30  от 23.09.2020;", ""},
+         "", 0, "PCB: V17; Current version: 05.30  of 23.09.2020;", ""},
         {"query of a begun update", {"query", "--simulate", "--marker", "FF"}, "", 0,
-         "Процесс обновления ПО уже начат;", ""},
-        {"program confirmed", {"program", "--simulate"}, " Ok\n", 0, texts::ProgrammingDone, ""},
+         "The firmware update has already begun;", ""},
+        {"program confirmed", {"program", "--simulate"}, " Ok\n", 0, texts::ProgrammingDone(), ""},
         {"program not confirmed", {"program", "--simulate"}, "no\n", 1, "", ""},
         {"unsupported firmware", {"program", "--simulate", "--yes", "--version", "04.30"},
-         "", 1, std::string(front::texts::RunRefused) + front::texts::ModuleUnchanged, ""},
+         "", 1, std::string(front::texts::RunRefused()) + front::texts::ModuleUnchanged(), ""},
         {"no adapter", {"query", "--port", "/nonexistent/ttyUSB9"}, "", 3, "",
          "serial port \"/nonexistent/ttyUSB9\" not found. Check the port's path"},
         {"empty port", {"query", "--port", ""}, "", 2, "", "needs the path of a serial device"},
@@ -187,10 +188,10 @@ TEST(NalvikFlash, TheWarningSaysWhetherTheConfigurationIsKept) {
         const char* Said;
         const char* NotSaid;
     } cases[] = {
-        {{"program", "--simulate"}, front::texts::OutputsKept, front::texts::OutputsNotKept},
+        {{"program", "--simulate"}, front::texts::OutputsKept(), front::texts::OutputsNotKept()},
         {{"program", "--simulate", "--factory-outputs"},
-         front::texts::OutputsNotKept,
-         front::texts::OutputsKept},
+         front::texts::OutputsNotKept(),
+         front::texts::OutputsKept()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Said);
@@ -253,7 +254,7 @@ TEST(NalvikFlash, LogFileKeepsARecordOfEveryRun) {
         EXPECT_EQ(line.substr(19, 8), " query: ") << line;
         EXPECT_EQ(line[4], '-') << line;
     }
-    EXPECT_EQ(lines[1].substr(27), "PCB: V17; Текущая версия: 05.30  от 23.09.2020;");
+    EXPECT_EQ(lines[1].substr(27), "PCB: V17; Current version: 05.30  of 23.09.2020;");
     EXPECT_EQ(lines[4].substr(27), "exit 0");
     EXPECT_EQ(lines[9].substr(27), "exit 0");
 }
@@ -338,6 +339,31 @@ TEST(NalvikFlash, ItsOwnMessagesSpeakTheUsersLanguage) {
     }
 }
 
+TEST(NalvikFlash, AnEnglishLocaleReadsEnglishThroughout) {
+    // Whole runs, one refused, one cancelled at the warning, a query and a verify that finds a
+    // difference: not a Cyrillic letter in anything the program writes.
+    const struct {
+        std::vector<std::string> Arguments;
+        std::string Input;
+    } runs[] = {
+        {{"program", "--simulate", "--yes", "--factory-outputs"}, ""},
+        {{"program", "--simulate", "--yes", "--version", "04.30"}, ""},
+        {{"program", "--simulate"}, "no\n"},
+        {{"query", "--simulate"}, ""},
+        {{"verify", "--simulate", "--programmed", "--change-block", "2F40"}, ""},
+    };
+    for (const auto& r : runs) {
+        std::vector<std::string> arguments = {"LANGUAGE=", "LC_ALL=C.UTF-8", NALVIK_FLASH};
+        arguments.insert(arguments.end(), r.Arguments.begin(), r.Arguments.end());
+        SCOPED_TRACE(r.Arguments.front() + " " + r.Arguments.back());
+        TChildProcess run("/usr/bin/env", arguments, r.Input);
+        run.Wait(RunLimit);
+        const std::string shown = run.Out + run.Err;
+        EXPECT_GT(Lines(shown).size(), 2u) << shown;
+        EXPECT_FALSE(HasCyrillic(shown)) << shown;
+    }
+}
+
 TEST(NalvikFlash, TheHelpOfEveryCommandIsWhollyRussianInARussianLocale) {
     // Every phrase of three English words or more in the English help is a description; none
     // may be left in the Russian help (a text missing from the catalogue, or one whose English
@@ -403,10 +429,11 @@ TEST(NalvikFlash, JsonProgressIsOneObjectPerLine) {
     const auto has = [&](const std::string& event) {
         return std::find(events.begin(), events.end(), event) != events.end();
     };
-    EXPECT_TRUE(has(R"({"event":"question","text":"Конфигурация входов/выходов сохранится."})"));
+    EXPECT_TRUE(
+        has(R"({"event":"question","text":")" + std::string(front::texts::OutputsKept()) + "\"}"));
     EXPECT_TRUE(has(R"({"event":"progress","pass":"write","address":4352,"percent":0.0})"));
     EXPECT_TRUE(has(R"({"event":"progress","pass":"verify","address":65408,"percent":100.0})"));
-    EXPECT_TRUE(has(R"({"event":"log","text":"Проверка"})"));
+    EXPECT_TRUE(has(R"({"event":"log","text":"Verifying"})"));
     EXPECT_EQ(Lines(run.Out).size(), 4u) << "stdout as without --progress: " << run.Out;
 }
 
@@ -439,7 +466,7 @@ TEST(NalvikFlash, JsonEventsEndEveryWay) {
     // safe point; an interrupt followed by a second request quits at once.
     // A stop says how the run ended and that the module waits for a new run, as the window does.
     const std::string stopped =
-        std::string(front::texts::RunStopped) + front::texts::ModuleAwaitsRun + "\n";
+        std::string(front::texts::RunStopped()) + front::texts::ModuleAwaitsRun() + "\n";
     const struct {
         const char* Name;
         std::vector<int> Signals;
@@ -461,7 +488,7 @@ TEST(NalvikFlash, JsonEventsEndEveryWay) {
         std::filesystem::remove(logFile);
         TChildProcess run(NALVIK_FLASH, {"program", "--simulate", "--yes", "--line-model",
                                          "--progress", "json", "--log", logFile.string()});
-        ASSERT_TRUE(run.WaitForOutput(texts::ProgrammingStarted, 30s)) << run.Err;
+        ASSERT_TRUE(run.WaitForOutput(texts::ProgrammingStarted(), 30s)) << run.Err;
         for (const int signal : c.Signals) run.Signal(signal);
         EXPECT_EQ(run.Wait(RunLimit), c.Status) << run.Err;
         ExpectJsonEvents(run.Err, c.Status);
@@ -494,7 +521,7 @@ TEST(NalvikFlash, AReaderThatGoesAwayNeverStopsARun) {
         TChildProcess run(NALVIK_FLASH, {"program", "--simulate", "--yes"}, "", c.Streams);
         EXPECT_EQ(run.Wait(RunLimit), 0) << "the whole run, closing messages included";
         if (c.Streams.Out == TStream::Pipe)
-            EXPECT_NE(run.Out.find(texts::ProgrammingDone), std::string::npos) << run.Out;
+            EXPECT_NE(run.Out.find(texts::ProgrammingDone()), std::string::npos) << run.Out;
         else
             EXPECT_NE(run.Err.find("progress 100.0%"), std::string::npos) << run.Err;
     }
@@ -510,7 +537,7 @@ TEST(NalvikFlash, ClosedStandardDescriptorsNeverBecomeTheAdaptersLine) {
         TChildProcess monitor(NALVIK_FLASH, {"monitor", "--port", port}, "", c.Streams);
         // Whichever stream is left tells that the adapter is open.
         const bool running = c.Fd == 1 ? monitor.WaitForErrorOutput("monitoring the bus", 10s)
-                                       : monitor.WaitForOutput("адаптер обнаружен", 10s);
+                                       : monitor.WaitForOutput("adapter found", 10s);
         ASSERT_TRUE(running) << monitor.Out << monitor.Err;
         EXPECT_EQ(monitor.DescriptorTarget(c.Fd), std::filesystem::path("/dev/null"));
         monitor.Signal(SIGINT);
@@ -527,15 +554,16 @@ TEST(NalvikFlash, APulledCableIsToldBesideTheFailure) {
     const THeldPort held(port);
     ASSERT_TRUE(held.Held()) << port;
     TChildProcess run(NALVIK_FLASH, {"program", "--port", port, "--yes", "--allow-test-images"});
-    ASSERT_TRUE(run.WaitForOutput(texts::ProgrammingStarted, 30s)) << run.Err;
+    ASSERT_TRUE(run.WaitForOutput(texts::ProgrammingStarted(), 30s)) << run.Err;
     sim.Signal(SIGTERM);
     EXPECT_EQ(sim.Wait(10s), 0);
 
     EXPECT_EQ(run.Wait(RunLimit), 1);
     const auto lines = Lines(run.Out);
     ASSERT_EQ(lines.size(), 3u) << run.Out;
-    EXPECT_TRUE(lines[1].starts_with(texts::ProgrammingFailed));
-    EXPECT_EQ(lines[2], std::string(front::texts::RunUnanswered) + front::texts::ModuleAwaitsRun);
+    EXPECT_TRUE(lines[1].starts_with(texts::ProgrammingFailed()));
+    EXPECT_EQ(lines[2],
+              std::string(front::texts::RunUnanswered()) + front::texts::ModuleAwaitsRun());
     EXPECT_NE(run.Err.find("the adapter stopped answering or was lost (I/O error on its device); "
                            "check its USB cable"),
               std::string::npos)
@@ -555,12 +583,12 @@ TEST(NalvikFlash, StandInImagesProgramOnlyTheSimulatorUnlessAllowed) {
 TEST(NalvikFlash, InterruptStopsARunBeforeTheCommit) {
     // The line model makes the run last minutes: time enough to interrupt it in the write pass.
     TChildProcess run(NALVIK_FLASH, {"program", "--simulate", "--yes", "--line-model"});
-    ASSERT_TRUE(run.WaitForOutput(texts::ProgrammingStarted, 30s)) << run.Err;
+    ASSERT_TRUE(run.WaitForOutput(texts::ProgrammingStarted(), 30s)) << run.Err;
     run.Signal(SIGINT);
     EXPECT_EQ(run.Wait(RunLimit), 1) << run.Err;
     const std::vector<std::string> lines = Lines(run.Out);
     ASSERT_EQ(lines.size(), 2u) << "the start, and how it ended: " << run.Out;
-    EXPECT_EQ(lines[1], std::string(front::texts::RunStopped) + front::texts::ModuleAwaitsRun);
+    EXPECT_EQ(lines[1], std::string(front::texts::RunStopped()) + front::texts::ModuleAwaitsRun());
     EXPECT_NE(run.Err.find("stopping at the next safe point"), std::string::npos);
 }
 
@@ -569,8 +597,8 @@ TEST(NalvikFlash, MonitorShowsTheBusUntilInterruptedInTheUsersLanguage) {
         const char* Locale;
         std::string Broadcast, Request, Found;
     } cases[] = {
-        {"C.UTF-8", "Главный модуль (2) -> all (0) cmd 7 data",
-         "GSM (3) -> PC (1) cmd 1 wants-reply", "status 10: адаптер обнаружен"},
+        {"C.UTF-8", "Main module (2) -> all (0) cmd 7 data", "GSM (3) -> PC (1) cmd 1 wants-reply",
+         "status 10: adapter found"},
         {"ru_RU.UTF-8", "Главный модуль (2) -> все (0) команда 7 данные",
          "GSM (3) -> PC (1) команда 1 ждёт-ответа", "состояние 10: адаптер обнаружен"},
     };
@@ -604,5 +632,5 @@ TEST(NalvikFlash, APortWhereNoAdapterAcknowledgesIsNamedAsPerhapsTheWrongOne) {
         run.Err.find("Адаптер (" + port + ") не подтверждает приём: возможно, выбран не тот порт"),
         std::string::npos)
         << run.Err;
-    EXPECT_EQ(run.Err.find(texts::ConnectSystem), std::string::npos) << run.Err;
+    EXPECT_EQ(run.Err.find("Подключите систему к компьютеру"), std::string::npos) << run.Err;
 }

@@ -1,12 +1,10 @@
 // The command line's reasons for a failed opening: in a Russian locale word for word the windows'
 // texts, in any other the English ones, never the driver layer's own words.
 #include <gtest/gtest.h>
-#include <libintl.h>
-
-#include <clocale>
 
 #include "cli/OpenFailureNote.h"
 #include "front/OpenFailureText.h"
+#include "texts/Translation.h"
 
 using namespace nalvik;
 using namespace nalvik::cli;
@@ -31,14 +29,12 @@ TEST(OpenFailureNote, SaysWhatTheWindowsSayInTheUsersLanguage) {
         Outcome(TOpenKind::CannotOpen, ""),       Outcome(TOpenKind::CannotOpen, "/dev/ttyUSB7"),
         Outcome(TOpenKind::CannotOpen, "", true),
     };
-    ASSERT_NE(std::setlocale(LC_ALL, "ru_RU.UTF-8"), nullptr) << "scripts/setup makes the locale";
-    bindtextdomain("nalvik-flash", NALVIK_LOCALE_DIR);
-    bind_textdomain_codeset("nalvik-flash", "UTF-8");
+    ChooseLanguage(TLanguage::Russian);
     for (const auto& outcome : outcomes) {
         SCOPED_TRACE(outcome.Port + (outcome.DriverMissing ? " driver missing" : ""));
         EXPECT_EQ(OpenFailureNote(outcome), front::OpenFailureText(outcome));
     }
-    std::setlocale(LC_ALL, "C.UTF-8");
+    ChooseLanguage(TLanguage::English);
     for (const auto& outcome : outcomes) {
         const std::string note = OpenFailureNote(outcome);
         SCOPED_TRACE(note);
@@ -48,5 +44,4 @@ TEST(OpenFailureNote, SaysWhatTheWindowsSayInTheUsersLanguage) {
             EXPECT_NE(note.find("\"/dev/ttyUSB7\""), std::string::npos);
         }
     }
-    std::setlocale(LC_ALL, "C");
 }

@@ -95,7 +95,7 @@ TEST(D2xxBackend, WholeProgrammingRunThroughTheLibrary) {
         update.ProgramModule({}, {});
     }
     ASSERT_FALSE(view.Log.empty());
-    EXPECT_TRUE(view.Log.back().starts_with(texts::ProgrammingDone)) << view.Log.back();
+    EXPECT_TRUE(view.Log.back().starts_with(texts::ProgrammingDone())) << view.Log.back();
     EXPECT_TRUE(view.Errors.empty());
 
     const auto flash = library.Flash();

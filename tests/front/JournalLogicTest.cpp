@@ -111,7 +111,7 @@ TEST_F(TJournalLogicTest, SaysSoWhenTheRecordsCannotBeRead) {
     std::ofstream(Folder / "file") << "a file where the folder should be";
     TJournalLogic journal(Skin, Folder / "file" / "jobs.sqlite", &Noon);
     journal.RefreshToday();
-    EXPECT_EQ(Skin.TodayCounts, texts::NoTodayCounts);
+    EXPECT_EQ(Skin.TodayCounts, texts::NoTodayCounts());
     journal.FilterChanged({Today, Today, 0});
     EXPECT_TRUE(Skin.Rows.empty());
     EXPECT_TRUE(Skin.Summary.starts_with("Не удаётся прочитать журнал работ: ")) << Skin.Summary;

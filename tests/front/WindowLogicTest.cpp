@@ -20,6 +20,8 @@
 #include "link/AdapterDescription.h"
 #include "link/driver/DeviceChoice.h"
 #include "tests/front/RecordingSkin.h"
+#include "tests/support/Cyrillic.h"
+#include "texts/Translation.h"
 #include "update/FirmwareImages.h"
 #include "update/FirmwareUpdate.h"
 #include "update/ModuleCommands.h"
@@ -549,6 +551,47 @@ TEST(WindowLogic, ARunShowsItsElapsedTimeAndTheTimeLeft) {
     EXPECT_LT(w.Skin.RunTimes.size(), 2000u) << "set only when its text changes";
     w.Logic.ModeQueryClicked();
     EXPECT_EQ(w.Skin.RunTimes.back(), w.Skin.Text(TTextField::RunTime)) << "no time for a query";
+}
+
+// In an English locale the windows read English throughout: every text the logic sets, the
+// dialog's plan, the log, questions and time of a whole run, of a mode query, of a run whose
+// module falls silent and of one cancelled at its question.
+TEST(WindowLogic, AnEnglishLocaleReadsEnglishThroughout) {
+    struct TEnglishMeanwhile {
+        TEnglishMeanwhile() { ChooseLanguage(TLanguage::English); }
+        ~TEnglishMeanwhile() { ChooseLanguage(TLanguage::Russian); }
+    } english;
+    TLines shown;
+    const auto gather = [&shown](const TWindows& w) {
+        for (const TLines* lines : std::initializer_list<const TLines*>{
+                 &w.StartLog, &w.Skin.Log, &w.Skin.Questions, &w.Skin.Errors, &w.Skin.RunTimes})
+            shown.insert(shown.end(), lines->begin(), lines->end());
+        for (const auto& [field, text] : w.Skin.Texts) shown.push_back(text);
+    };
+    {
+        TWindows w(Simulated());
+        w.Logic.FactoryOutputsTicked(true);
+        w.Program(true);
+        w.Logic.ModeQueryClicked();
+        gather(w);
+    }
+    {
+        TWindows w(Simulated());
+        w.Skin.DuringRun = [&w] { w.Silence(); };
+        w.Program(false);
+        gather(w);
+    }
+    {
+        TWindows w(Simulated());
+        w.Silence();
+        w.Skin.Answers = {false};
+        w.Program(false);
+        gather(w);
+        EXPECT_EQ(w.Skin.Log,
+                  TLines{"Programming cancelled. The module's firmware was not changed."});
+    }
+    EXPECT_GT(shown.size(), 20u);
+    for (const std::string& text : shown) EXPECT_FALSE(HasCyrillic(text)) << text;
 }
 
 // While the window waits, pulling the adapter and plugging it in again is said in the log, and

@@ -19,7 +19,7 @@ TEST(LogLine, StatusReportsAndBusMessages) {
     broadcast.Id = 13;
     broadcast.Message.Data[2] = 0x77;  // beyond DataLen: not shown
     EXPECT_EQ(FormatLogRecord(broadcast),
-              "00:00:00.000 #13 Главный модуль (2) -> all (0) cmd 7 data 01 AB");
+              "00:00:00.000 #13 Main module (2) -> all (0) cmd 7 data 01 AB");
 
     TLogData request;
     request.Message.AssignFrom(Msg(3, 1, 1, {}, true));
@@ -47,7 +47,6 @@ TEST(LogLine, TheWordsGivenReplaceEveryEnglishWord) {
     TLogData message;
     message.Message.AssignFrom(Msg(2, 0, 7, {0x01}, true));
     message.Message.IsReply = 1;
-    EXPECT_EQ(
-        FormatLogRecord(message, words),
-        "00:00:00.000 #0 Главный модуль (2) -> все (0) команда 7 ответ ждёт-ответа данные 01");
+    EXPECT_EQ(FormatLogRecord(message, words),
+              "00:00:00.000 #0 Main module (2) -> все (0) команда 7 ответ ждёт-ответа данные 01");
 }

@@ -393,7 +393,7 @@ private:
         r.Scenario = Scenario;
         r.Questions = static_cast<int>(View.Questions.size());
         bool done = false;
-        for (const auto& line : View.Log) done = done || line.starts_with(texts::ProgrammingDone);
+        for (const auto& line : View.Log) done = done || line.starts_with(texts::ProgrammingDone());
 
         World.Locked([&](sim::TSimWorld& w) {
             r.Fired = State.Fired;

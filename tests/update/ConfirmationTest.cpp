@@ -59,7 +59,7 @@ TEST_P(NotWrittenTest, CountsOnlyWhenWrittenAndIsBounded) {
         return;
     }
     EXPECT_EQ(refused, TFirmwareUpdate::NotWrittenAnswers) << "bounded";
-    EXPECT_EQ(View.Log.back(), Stamp(texts::ProgrammingFailed));
+    EXPECT_EQ(View.Log.back(), Stamp(texts::ProgrammingFailed()));
     EXPECT_EQ(Outcome, TRunOutcome::Failed);
     if (markerConfirmed) {
         EXPECT_EQ(FlashAt(InfoBlockAddress), 0xFF) << "never reads as committed";

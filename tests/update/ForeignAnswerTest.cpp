@@ -93,7 +93,7 @@ TEST_P(ForeignAnswerTest, IsNeverComparedWithTheBlock) {
         EXPECT_EQ(FlashAt(InfoBlockAddress), 0x00);
     } else {
         EXPECT_FALSE(Done());
-        EXPECT_EQ(View.Log.back(), Stamp(texts::ProgrammingFailed));
+        EXPECT_EQ(View.Log.back(), Stamp(texts::ProgrammingFailed()));
         EXPECT_EQ(Outcome, TRunOutcome::Failed);
         EXPECT_EQ(FlashAt(InfoBlockAddress), 0xFF) << "not committed";
         EXPECT_EQ(Count(CmdMemoryWrite, IsCommit), 0);

@@ -37,7 +37,7 @@ protected:
         EXPECT_FALSE(Done());
         EXPECT_EQ(Count(CmdMemoryWrite, IsCommit), 0);
         EXPECT_EQ(Outcome, TRunOutcome::Failed);
-        EXPECT_EQ(View.Log.back(), Stamp(texts::ProgrammingFailed));
+        EXPECT_EQ(View.Log.back(), Stamp(texts::ProgrammingFailed()));
         ASSERT_EQ(View.Errors.size(), 1u);
         EXPECT_NE(View.Errors[0].find("V14 вместо V17"), std::string::npos) << View.Errors[0];
         EXPECT_EQ(Update->BoardCode, BoardV17) << "the other board's image is never used";
@@ -112,9 +112,9 @@ TEST_F(HeldBoardTest, UnitThatNoLongerReadsUpdateBegunEndsTheVerifyPass) {
     Program();
     EXPECT_FALSE(Done());
     EXPECT_EQ(Count(CmdMemoryWrite, IsCommit), 0);
-    EXPECT_EQ(View.Errors, (std::vector<std::string>{texts::UnmarkedUnitMarked}));
+    EXPECT_EQ(View.Errors, (std::vector<std::string>{texts::UnmarkedUnitMarked()}));
     EXPECT_EQ(FlashAt(InfoBlockAddress), 0xFF) << "the unit, written into, is marked again";
-    EXPECT_EQ(View.Log.back(), Stamp(texts::ProgrammingFailed));
+    EXPECT_EQ(View.Log.back(), Stamp(texts::ProgrammingFailed()));
     const auto reads = Count(CmdMemoryRead, [](const TLanMsg& m) {
         return IsBlockRead(m, 0x6000 + BlockSize * TFirmwareUpdate::BlocksBetweenChecks);
     });

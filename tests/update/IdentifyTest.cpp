@@ -20,10 +20,10 @@ TEST_F(IdentifyTest, AnswersDecideTheBoard) {
     const Case cases[] = {
         {"V14 confirmed", {.Board = 0x14, .Minor = 0x23, .BoardCheck = 2}, true, 0x14, {}, 2},
         {"V14 refused", {.Board = 0x14, .Minor = 0x23, .BoardCheck = 1}, false, 0,
-         {texts::CannotReadVersion}, 2},
+         {texts::CannotReadVersion()}, 2},
         {"V17", {.Board = 0x17, .Minor = 0x30}, true, 0x17, {}, 1},
-        {"minor 0x22", {.Board = 0x17, .Minor = 0x22}, false, 0, {texts::UnsupportedVersion}, 1},
-        {"minor 0x31", {.Board = 0x17, .Minor = 0x31}, false, 0, {texts::UnsupportedVersion}, 1},
+        {"minor 0x22", {.Board = 0x17, .Minor = 0x22}, false, 0, {texts::UnsupportedVersion()}, 1},
+        {"minor 0x31", {.Board = 0x17, .Minor = 0x31}, false, 0, {texts::UnsupportedVersion()}, 1},
         {"minor 0x23", {.Board = 0x17, .Minor = 0x23}, true, 0x17, {}, 1},
     };
     // clang-format on
@@ -56,10 +56,10 @@ TEST_F(IdentifyTest, UnacceptedAnswersRepeatSilentlyThenTheFittingRefusal) {
         std::size_t Queries;
         const char* Refusal;
     } cases[] = {
-        {"major version 4", {.Board = 0x17, .Major = 4}, Run, texts::UnsupportedVersion},
-        {"board 0x10", {.Board = 0x10}, Run, texts::UnsupportedVersion},
+        {"major version 4", {.Board = 0x17, .Major = 4}, Run, texts::UnsupportedVersion()},
+        {"board 0x10", {.Board = 0x10}, Run, texts::UnsupportedVersion()},
         {"board check answers 3", {.Board = 0x14, .Minor = 0x23, .BoardCheck = 3}, 1 + Run,
-         texts::CannotReadVersion},
+         texts::CannotReadVersion()},
     };
     // clang-format on
     for (const auto& c : cases) {
@@ -83,7 +83,7 @@ TEST_F(IdentifyTest, UnansweredQueryAsksAndOkQueriesAgain) {
     });
     View.Answers = {true};
     EXPECT_TRUE(Update->IdentifyModule());
-    EXPECT_EQ(View.Questions, (std::vector<std::string>{texts::CheckConnection}));
+    EXPECT_EQ(View.Questions, (std::vector<std::string>{texts::CheckConnection()}));
 
     silent = 2;
     View.Answers = {false};
@@ -100,21 +100,21 @@ TEST_F(QueryModeTest, ReportsMarkerVersionAndVerdict) {
     // clang-format off
     const Case cases[] = {
         {{.Board = 0x17, .Major = 5, .Minor = 0x30, .Day = 0x23, .Month = 0x09, .Year = 0x20},
-         {texts::UpdateNotStarted, "PCB: V17; Текущая версия: 05.30  от 23.09.2020;",
-          texts::UpdateAllowed,
+         {texts::UpdateNotStarted(), "PCB: V17; Текущая версия: 05.30  от 23.09.2020;",
+          texts::UpdateAllowed(),
           "В модуле уже версия 05.30, которую записывает эта программа: обновлять его не нужно"}},
         // The image's version, but an update begun: it must be programmed all the same.
         {{.Board = 0x17, .Major = 5, .Minor = 0x30, .Day = 0x23, .Month = 0x09, .Year = 0x20,
           .Marker = 0xFF},
-         {texts::UpdateStarted, "PCB: V17; Текущая версия: 05.30  от 23.09.2020;",
-          texts::UpdateAllowed}},
+         {texts::UpdateStarted(), "PCB: V17; Текущая версия: 05.30  от 23.09.2020;",
+          texts::UpdateAllowed()}},
         {{.Board = 0x14, .Major = 5, .Minor = 0x2A, .Day = 0x01, .Month = 0x0B, .Year = 0x19,
           .Marker = 0xFF},
-         {texts::UpdateStarted, "PCB: V14; Текущая версия: 05.2A  от 01.0B.2019;",
-          texts::UpdateAllowed}},
+         {texts::UpdateStarted(), "PCB: V14; Текущая версия: 05.2A  от 01.0B.2019;",
+          texts::UpdateAllowed()}},
         {{.Board = 0x10, .Major = 5, .Minor = 0x30, .Day = 0x23, .Month = 0x09, .Year = 0x20},
-         {texts::UpdateNotStarted, "PCB: V10; Текущая версия: 05.30  от 23.09.2020;",
-          texts::VersionNotSupported}},
+         {texts::UpdateNotStarted(), "PCB: V10; Текущая версия: 05.30  от 23.09.2020;",
+          texts::VersionNotSupported()}},
     };
     // clang-format on
     for (const auto& c : cases) {
@@ -136,14 +136,14 @@ TEST_F(QueryModeTest, UnansweredRequestsEndTheQuery) {
     });
     View.Answers = {false};
     EXPECT_EQ(Update->QueryMode(), TRunOutcome::NoAnswer);
-    EXPECT_EQ(View.Log, (std::vector<std::string>{texts::UpdateNotStarted}));
-    EXPECT_EQ(View.Questions, (std::vector<std::string>{texts::CheckConnection}));
+    EXPECT_EQ(View.Log, (std::vector<std::string>{texts::UpdateNotStarted()}));
+    EXPECT_EQ(View.Questions, (std::vector<std::string>{texts::CheckConnection()}));
 
     OnRequest([](const TLanMsg&) { return sim::TReaction{sim::TReaction::Silent}; });
     View.Log.clear();
     EXPECT_EQ(Update->QueryMode(), TRunOutcome::NoAnswer);
     EXPECT_TRUE(View.Log.empty());
-    EXPECT_EQ(View.Errors, (std::vector<std::string>{texts::ConnectSystem}));
+    EXPECT_EQ(View.Errors, (std::vector<std::string>{texts::ConnectSystem()}));
     EXPECT_TRUE(Requests(CmdVersion).size() == 2u) << "no version query after the failed read";
 }
 
@@ -151,7 +151,7 @@ TEST_F(QueryModeTest, NoAdapterSendsNothingAndSaysSo) {
     Adapter->Disconnect();
     World->Unplug();
     EXPECT_EQ(Update->QueryMode(), TRunOutcome::NoAdapter);
-    EXPECT_EQ(View.Errors, (std::vector<std::string>{texts::ConnectSystem}));
+    EXPECT_EQ(View.Errors, (std::vector<std::string>{texts::ConnectSystem()}));
     EXPECT_TRUE(View.Log.empty());
     EXPECT_TRUE(Requests(CmdVersion).empty());
 }

@@ -39,8 +39,8 @@ TEST_F(ProgramTest, WholeRunWritesVerifiesAndCommitsTheBoardsImage) {
     Program();
 
     EXPECT_EQ(View.Log,
-              (std::vector<std::string>{Stamp(texts::ProgrammingStarted), texts::Verifying,
-                                        texts::WriteFinished, Stamp(texts::ProgrammingDone)}));
+              (std::vector<std::string>{Stamp(texts::ProgrammingStarted()), texts::Verifying(),
+                                        texts::WriteFinished(), Stamp(texts::ProgrammingDone())}));
     EXPECT_TRUE(View.Questions.empty());
     EXPECT_EQ(markerDuringWrites, 0xFF);
     EXPECT_EQ(FlashAt(InfoBlockAddress), 0x00);
@@ -80,7 +80,7 @@ TEST_F(ProgramTest, WholeRunWritesVerifiesAndCommitsTheBoardsImage) {
 TEST_F(ProgramTest, BoardV14CommitsItsOwnImage) {
     SetModule({.Board = 0x14, .Minor = 0x23, .BoardCheck = 2});
     Program();
-    ASSERT_EQ(View.Log.back(), Stamp(texts::ProgrammingDone));
+    ASSERT_EQ(View.Log.back(), Stamp(texts::ProgrammingDone()));
     EXPECT_TRUE(FlashDifferences(false).empty());
     const auto commit = Requests(CmdMemoryWrite).back();
     EXPECT_EQ(
@@ -93,9 +93,9 @@ TEST_F(ProgramTest, BoardV14CommitsItsOwnImage) {
     // The module then reports the version it was given, as the mode query after a run shows.
     View.Log.clear();
     EXPECT_EQ(Update->QueryMode(), TRunOutcome::Completed);
-    EXPECT_EQ(View.Log, (std::vector<std::string>{texts::UpdateNotStarted,
+    EXPECT_EQ(View.Log, (std::vector<std::string>{texts::UpdateNotStarted(),
                                                   "PCB: V14; Текущая версия: 05.30  от 23.09.2020;",
-                                                  texts::UpdateAllowed,
+                                                  texts::UpdateAllowed(),
                                                   "В модуле уже версия 05.30, которую записывает "
                                                   "эта программа: обновлять его не нужно"}));
 }
@@ -150,7 +150,7 @@ TEST_F(ProgramTest, BlockWriteAnsweredNotDoneIsSentAgainWithAFreshCount) {
     int sends = 0;
     for (const auto& m : Requests(CmdMemoryWrite)) sends += IsBlockWrite(m, 0x2000);
     EXPECT_EQ(sends, 4);
-    EXPECT_EQ(View.Log.back(), Stamp(texts::ProgrammingDone));
+    EXPECT_EQ(View.Log.back(), Stamp(texts::ProgrammingDone()));
 }
 
 TEST_F(ProgramTest, NeverAnsweredBlockFailsAfterFiveAttemptsWithTheirPauses) {
@@ -167,7 +167,7 @@ TEST_F(ProgramTest, NeverAnsweredBlockFailsAfterFiveAttemptsWithTheirPauses) {
     const std::vector<unsigned> retryPauses(Pauses.end() - 12, Pauses.end());
     EXPECT_EQ(retryPauses,
               (std::vector<unsigned>{70, 10, 100, 150, 10, 100, 150, 10, 100, 150, 10, 100}));
-    EXPECT_EQ(View.Log.back(), Stamp(texts::ProgrammingFailed));
+    EXPECT_EQ(View.Log.back(), Stamp(texts::ProgrammingFailed()));
     EXPECT_EQ(View.ModeQuery.back(), true);
     EXPECT_EQ(FlashAt(InfoBlockAddress), 0xFF) << "not committed";
     EXPECT_EQ(Count(CmdMemoryRead, [](const TLanMsg& m) { return m.Data[0] == BlockSize; }), 0)
@@ -191,7 +191,7 @@ TEST_F(ProgramTest, StopDuringTheWritePassEndsBeforeTheNextBlock) {
     const auto writes = WrittenBlocks();
     ASSERT_FALSE(writes.empty());
     EXPECT_EQ(writes.back(), 0x20F8u);
-    EXPECT_EQ(View.Log, (std::vector<std::string>{Stamp(texts::ProgrammingStarted)}));
+    EXPECT_EQ(View.Log, (std::vector<std::string>{Stamp(texts::ProgrammingStarted())}));
     EXPECT_EQ(View.ModeQuery, (std::vector<bool>{false}));
     EXPECT_EQ(View.Position, stoppedAt);
     EXPECT_EQ(FlashAt(InfoBlockAddress), 0xFF);
@@ -216,12 +216,12 @@ TEST_F(ProgramTest, UnansweredBlockReadIsReadAgainAfterOkAndIdentification) {
     });
     View.Answers = {true};
     Program();
-    EXPECT_EQ(View.Questions, (std::vector<std::string>{texts::CheckConnection}));
+    EXPECT_EQ(View.Questions, (std::vector<std::string>{texts::CheckConnection()}));
     int reads = 0;
     for (const auto& m : Requests(CmdMemoryRead)) reads += IsBlockRead(m, 0x4000);
     EXPECT_EQ(reads, 2 + 2 + 1) << "silent read sent twice, then read, rewritten and read again, "
                                    "and once more in a whole walk without a rewrite";
-    EXPECT_EQ(View.Log.back(), Stamp(texts::ProgrammingDone));
+    EXPECT_EQ(View.Log.back(), Stamp(texts::ProgrammingDone()));
     EXPECT_TRUE(FlashDifferences(false).empty());
 }
 
@@ -238,7 +238,7 @@ TEST_F(ProgramTest, BlockThatWillNotTakeTheImageFailsTheRunWithoutCommit) {
     EXPECT_EQ(Programmed.BlocksMended, 1) << "one block, however often written again";
     EXPECT_EQ(Programmed.VersionBefore, (TFirmwareVersion{0x05, 0x30}));
     EXPECT_FALSE(Programmed.VersionAfter) << "nothing committed";
-    EXPECT_EQ(View.Log.back(), Stamp(texts::ProgrammingFailed));
+    EXPECT_EQ(View.Log.back(), Stamp(texts::ProgrammingFailed()));
     EXPECT_EQ(FlashAt(InfoBlockAddress), 0xFF);
     EXPECT_TRUE(World->Locked([](auto& w) { return w.MainModule.Controls.size() == 2; }))
         << "no closing messages";
@@ -252,8 +252,8 @@ TEST_F(ProgramTest, UnansweredCommitTellsTheUserAndEnds) {
     });
     View.Answers = {true};
     Program();
-    EXPECT_EQ(View.Questions, (std::vector<std::string>{texts::CommitUnanswered}));
-    EXPECT_EQ(View.Log.back(), texts::WriteFinished);
+    EXPECT_EQ(View.Questions, (std::vector<std::string>{texts::CommitUnanswered()}));
+    EXPECT_EQ(View.Log.back(), texts::WriteFinished());
     EXPECT_EQ(FlashAt(InfoBlockAddress), 0xFF);
     EXPECT_FALSE(Programmed.VersionAfter) << "a commit not read back tells no version";
 }
@@ -268,7 +268,7 @@ TEST_F(ProgramTest, LostAdapterIsNeverTakenForAnAnswer) {
     View.Answers = {true, true, false};
     Program();
     EXPECT_EQ(FlashAt(InfoBlockAddress), 0xFF);
-    EXPECT_NE(View.Log.back(), Stamp(texts::ProgrammingDone));
+    EXPECT_NE(View.Log.back(), Stamp(texts::ProgrammingDone()));
     EXPECT_EQ(View.Questions.size(), 3u);
 }
 
@@ -285,8 +285,8 @@ TEST_F(ProgramTest, SecondStartDuringARunIsRefused) {
     EXPECT_EQ(refused.Outcome, TRunOutcome::None);
     EXPECT_FALSE(refused.Marked);
     EXPECT_EQ(Outcome, TRunOutcome::Completed);
-    EXPECT_EQ(View.Log.back(), Stamp(texts::ProgrammingDone));
-    EXPECT_EQ(std::count(View.Log.begin(), View.Log.end(), Stamp(texts::ProgrammingStarted)), 1);
+    EXPECT_EQ(View.Log.back(), Stamp(texts::ProgrammingDone()));
+    EXPECT_EQ(std::count(View.Log.begin(), View.Log.end(), Stamp(texts::ProgrammingStarted())), 1);
     EXPECT_EQ(WrittenBlocks().size(), 7480u);
 }
 

@@ -230,7 +230,7 @@ TEST_F(PromiseTest, MarkerAndCommitCountOnlyAsReadBack) {
         ExpectProgramKeptThePromise();
         if (!c.Completes) {
             EXPECT_EQ(Outcome, TRunOutcome::Failed);
-            EXPECT_EQ(View.Log.back(), Stamp(texts::ProgrammingFailed));
+            EXPECT_EQ(View.Log.back(), Stamp(texts::ProgrammingFailed()));
         }
         if (c.Matches == IsStartMarker && !c.Completes) {
             EXPECT_EQ(Count(CmdMemoryWrite, [](const TLanMsg& m) { return m.DataLen == 10; }), 0)
@@ -270,7 +270,7 @@ TEST_F(PromiseTest, APassThatCannotMakeProgressFailsBeforeTheCommit) {
     Program();
     EXPECT_FALSE(Done());
     EXPECT_EQ(Outcome, TRunOutcome::Failed);
-    EXPECT_EQ(View.Errors, (std::vector<std::string>{texts::BusTooBusy}));
+    EXPECT_EQ(View.Errors, (std::vector<std::string>{texts::BusTooBusy()}));
     EXPECT_EQ(Count(CmdMemoryWrite, IsCommit), 0);
 }
 

@@ -132,12 +132,12 @@ inline const TResetCase ResetCases[] = {
      {{Write(Block), 1, SwapTo(module::BoardV17, 600)}},
      64,
      TRunOutcome::Failed,
-     texts::UnmarkedUnitMarked},
+     texts::UnmarkedUnitMarked()},
     {"UnitOfTheOtherBoardSwappedInTheWritePass",
      {{Write(Block), 1, SwapTo(module::BoardV14, 600)}},
      64,
      TRunOutcome::Failed,
-     texts::UnmarkedUnitMarked},
+     texts::UnmarkedUnitMarked()},
     // Switched in with no silence at a read of the verify pass, after the pass had mended a block
     // (the unit shown to be the marked one then): the read is answered only on its second send,
     // by the other unit, whose block differs from the image.
@@ -145,12 +145,12 @@ inline const TResetCase ResetCases[] = {
      {{Write(0x1508), 1, Unstored}, {Read(Block), 1, SwapTo(module::BoardV17, 0)}},
      64,
      TRunOutcome::Failed,
-     texts::UnmarkedUnitMarked},
+     texts::UnmarkedUnitMarked()},
     {"UnitOfTheOtherBoardSwappedAtAVerifyRead",
      {{Write(0x1508), 1, Unstored}, {Read(Block), 1, SwapTo(module::BoardV14, 0)}},
      64,
      TRunOutcome::Failed,
-     texts::UnmarkedUnitMarked},
+     texts::UnmarkedUnitMarked()},
 };
 
 // The reaction of the module to a request in a case; seen counts the matches of each strike.

@@ -96,7 +96,7 @@ TEST_F(ResetRun, AModuleThatKeepsLosingABlockEndsTheRunBeforeTheCommit) {
     };
     const TProgramResult result = Update.ProgramModule({}, {});
     EXPECT_EQ(result.Outcome, TRunOutcome::Failed);
-    EXPECT_EQ(View.Errors, std::vector<std::string>{texts::BusTooBusy});
+    EXPECT_EQ(View.Errors, std::vector<std::string>{texts::BusTooBusy()});
     EXPECT_EQ(walks, TFirmwareUpdate::WritingWalks);
     EXPECT_EQ(Link.Module.Flash[InfoBlockAddress], 0xFF);
 }
@@ -131,7 +131,7 @@ TEST_P(CopyAtTheFirstCheck, NoBlockGoesIntoTheSwappedUnit) {
     EXPECT_EQ(blocksIntoTheOtherUnit, 0);
     EXPECT_EQ(result.Outcome, TRunOutcome::Failed);
     EXPECT_EQ(Link.Module.Flash[InfoBlockAddress], 0xFF) << "the swapped unit is marked";
-    EXPECT_EQ(View.Errors, std::vector<std::string>{texts::UnmarkedUnitMarked});
+    EXPECT_EQ(View.Errors, std::vector<std::string>{texts::UnmarkedUnitMarked()});
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, CopyAtTheFirstCheck,
@@ -163,6 +163,6 @@ TEST_F(RunFixture, AUnitWhoseMarkerNeverReadsSettledGetsNoBlock) {
 
     EXPECT_EQ(blocksIntoTheOtherUnit, 0);
     EXPECT_EQ(result.Outcome, TRunOutcome::Failed);
-    EXPECT_EQ(View.Errors, std::vector<std::string>{texts::BusTooBusy});
+    EXPECT_EQ(View.Errors, std::vector<std::string>{texts::BusTooBusy()});
     EXPECT_LT(requests, 20000);
 }

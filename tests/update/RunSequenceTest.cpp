@@ -136,7 +136,7 @@ TEST_F(RunEndTest, StopInTheVerifyPassEndsBeforeTheNextBlock) {
     };
     Program();
     EXPECT_EQ(Outcome, TRunOutcome::Stopped);
-    EXPECT_EQ(View.Log.back(), texts::Verifying);
+    EXPECT_EQ(View.Log.back(), texts::Verifying());
     EXPECT_EQ(View.ModeQuery, (std::vector<bool>{false}));
     EXPECT_EQ(View.Position, stopAt);
     EXPECT_EQ(Count(CmdMemoryRead, [](const TLanMsg& m) { return IsBlockRead(m, 0x3100); }), 0);
@@ -151,8 +151,8 @@ TEST_F(RunEndTest, CancelAfterAnUnansweredReadEndsWithTheModeQueryBack) {
     View.Answers = {false};
     Program();
     EXPECT_EQ(Outcome, TRunOutcome::Cancelled);
-    EXPECT_EQ(View.Questions, (std::vector<std::string>{texts::CheckConnection}));
-    EXPECT_EQ(View.Log.back(), texts::Verifying);
+    EXPECT_EQ(View.Questions, (std::vector<std::string>{texts::CheckConnection()}));
+    EXPECT_EQ(View.Log.back(), texts::Verifying());
     EXPECT_EQ(View.ModeQuery.back(), true);
     EXPECT_EQ(Count(CmdQuery, [](const TLanMsg&) { return true; }), 1) << "no identification";
     EXPECT_EQ(FlashAt(InfoBlockAddress), 0xFF);

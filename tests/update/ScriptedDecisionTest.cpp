@@ -200,7 +200,7 @@ const TReadCase ReadCases[] = {
      {},
      TRunOutcome::Failed,
      -1,
-     {texts::BusTooBusy}},
+     {texts::BusTooBusy()}},
     {"the block unanswered, OK at the question: the module is identified and read from the start",
      [](TScriptedLink& link) {
          int silent = 2;  // both sends
@@ -350,7 +350,7 @@ TEST_F(ScriptedDecisions, AUnitThatLosesTheMarkerEndsTheVerifyPass) {
     };
     const TProgramResult result = Update.ProgramModule({}, {});
     EXPECT_EQ(result.Outcome, TRunOutcome::Failed);
-    EXPECT_EQ(View.Errors, TLines{texts::UnmarkedUnitNotMarked});
+    EXPECT_EQ(View.Errors, TLines{texts::UnmarkedUnitNotMarked()});
     EXPECT_EQ(std::count_if(Link.Module.Requests.begin(), Link.Module.Requests.end(),
                             [](const TLanMsg& m) {
                                 return m.Cmd == CmdMemoryWrite && m.DataLen == 10 &&

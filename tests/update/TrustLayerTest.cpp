@@ -118,7 +118,7 @@ TEST_P(SwapAtACheck, TheNewUnitIsMarkedAndTakesNoBlock) {
 
     ASSERT_TRUE(swapped) << "the check never came";
     EXPECT_EQ(result.Outcome, TRunOutcome::Failed);
-    EXPECT_EQ(View.Errors, std::vector<std::string>{texts::UnmarkedUnitMarked});
+    EXPECT_EQ(View.Errors, std::vector<std::string>{texts::UnmarkedUnitMarked()});
     EXPECT_EQ(Link.Module.Flash[InfoBlockAddress], 0xFF) << "the new unit reads as committed";
     EXPECT_EQ(blocksIntoTheNewUnit, 0);
 }

@@ -97,7 +97,7 @@ protected:
         return n;
     }
     bool Done() const {
-        return !View.Log.empty() && View.Log.back() == Stamp(texts::ProgrammingDone);
+        return !View.Log.empty() && View.Log.back() == Stamp(texts::ProgrammingDone());
     }
 
     // The procedures run with Options and Stop; each keeps its outcome in Outcome and what it

@@ -109,7 +109,7 @@ TEST_F(VerifyModuleTest, SilenceAsksIdentifiesAndReadsFromTheStartAgain) {
     });
     View.Answers = {true};
     Verify();
-    EXPECT_EQ(View.Questions, std::vector<std::string>{texts::CheckConnection});
+    EXPECT_EQ(View.Questions, std::vector<std::string>{texts::CheckConnection()});
     EXPECT_EQ(Outcome, TRunOutcome::Completed);
     EXPECT_EQ(Verified.Differences, (std::vector<TAddressRange>{{Block, Block + 7}}));
     EXPECT_EQ(Count(CmdMemoryRead, [](const TLanMsg& m) { return IsBlockRead(m, 0x1100); }), 2)
@@ -128,7 +128,7 @@ TEST_F(VerifyModuleTest, RefusesAModuleARunWouldRefuse) {
     View.Answers = {true};
     Verify();
     EXPECT_EQ(Outcome, TRunOutcome::Refused);
-    EXPECT_EQ(View.Questions, std::vector<std::string>{texts::UnsupportedVersion});
+    EXPECT_EQ(View.Questions, std::vector<std::string>{texts::UnsupportedVersion()});
     EXPECT_EQ(Requests(CmdMemoryRead).size(), 0u);
     EXPECT_EQ(Verified.VersionBefore, (TFirmwareVersion{0x05, 0x31})) << "the version refused";
 

@@ -19,6 +19,7 @@
 
 #include "front/JournalTexts.h"
 #include "front/WindowTexts.h"
+#include "texts/Translation.h"
 #include "ui/win32/BenchIds.h"
 #include "ui/win32/JournalIds.h"
 #include "ui/win32/WindowIds.h"
@@ -247,7 +248,7 @@ void ExpectStartTexts(HWND main) {
     Check(std::regex_match(status, std::regex("  Поддерживаемые версии плат: V14,V17   "
                                               "Программа [0-9]+\\.[0-9]+\\.[0-9]+")),
           "the status line is \"" + status + "\"");
-    Check(LogLines(main) == std::vector<std::string>{texts::AdapterFound},
+    Check(LogLines(main) == std::vector<std::string>{texts::AdapterFound()},
           "the log says that the adapter is there");
 }
 
@@ -389,7 +390,7 @@ void DialogTextsFit(const TProgram& program) {
         const std::string state = ticked ? " (box ticked)" : " (box clear)";
         if (ticked) {
             Send(GetDlgItem(dialog, FactoryOutputsBoxId), BM_CLICK);
-            Check(Text(GetDlgItem(dialog, WarningLabelId)) == texts::OutputsNotKept,
+            Check(Text(GetDlgItem(dialog, WarningLabelId)) == texts::OutputsNotKept(),
                   "the warning follows the box" + state);
         }
         RECT client{};
@@ -427,8 +428,8 @@ void EscapeStopsRun(const TProgram& program) {
     WaitFor([&] { return Position(main) > 0; }, "the progress bar to move");
     PressEscape(GetDlgItem(main, StartButtonId));
     HWND box = program.WaitFor(L"#32770", "the stop question");
-    Check(BoxText(box) == texts::StopQuestion, "the question is \"" + BoxText(box) + "\"");
-    Check(Text(box) == texts::ApplicationTitle, "the question's title is \"" + Text(box) + "\"");
+    Check(BoxText(box) == texts::StopQuestion(), "the question is \"" + BoxText(box) + "\"");
+    Check(Text(box) == texts::ApplicationTitle(), "the question's title is \"" + Text(box) + "\"");
     Check(GetWindow(box, GW_OWNER) == main, "the question is owned by the main window");
     Click(box, IDOK);
     WaitForIdle(program, main);
@@ -436,7 +437,7 @@ void EscapeStopsRun(const TProgram& program) {
     Check(lines.size() == 2, "a stopped run writes its first line and how it ended, not " +
                                  std::to_string(lines.size()) + " lines");
     ExpectLine(lines, 0, "Начало программирования ", true);
-    Check(lines[1] == std::string(texts::RunStopped) + texts::ModuleAwaitsRun,
+    Check(lines[1] == std::string(texts::RunStopped()) + texts::ModuleAwaitsRun(),
           "the stopped run's last line is \"" + lines[1] + "\"");
     Check(Position(main) == 0 && Text(GetDlgItem(main, PercentTextId)).empty(),
           "the bar and the percentage are reset after the stop");
@@ -452,7 +453,7 @@ void CloseDuringRun(const TProgram& program) {
     WaitFor([&] { return Position(main) > 0; }, "the progress bar to move");
     PostMessageW(main, WM_CLOSE, 0, 0);
     HWND box = program.WaitFor(L"#32770", "the stop question");
-    Check(BoxText(box) == texts::StopQuestion, "the question is \"" + BoxText(box) + "\"");
+    Check(BoxText(box) == texts::StopQuestion(), "the question is \"" + BoxText(box) + "\"");
     Click(box, IDOK);
     WaitFor([&] { return program.Ended(); }, "the program to end", 20'000);
     Check(program.ExitCode() == 0, "exit code " + std::to_string(program.ExitCode()));
@@ -576,7 +577,7 @@ void SaveLog(const TProgram& program) {
     ReadFile(file, bytes, sizeof bytes, &count, nullptr);
     CloseHandle(file);
     const std::string saved(bytes, count);
-    Check(saved == "\xEF\xBB\xBF" + std::string(texts::AdapterFound) + "\r\n",
+    Check(saved == "\xEF\xBB\xBF" + std::string(texts::AdapterFound()) + "\r\n",
           "the file holds \"" + saved + "\"");
 }
 
@@ -737,7 +738,7 @@ void AnswerBox(const TProgram& program, const std::string& start) {
 // exports it to a CSV file through the save dialog.
 void Journal(const TProgram& program) {
     HWND main = program.WaitFor(MainWindowClass, "the main window");
-    Check(Text(GetDlgItem(main, JournalButtonId)) == texts::JournalButton, "the journal button");
+    Check(Text(GetDlgItem(main, JournalButtonId)) == texts::JournalButton(), "the journal button");
     WaitFor([&] { return !Text(GetDlgItem(main, TodayCountsId)).empty(); }, "today's counts");
     const int before = DoneToday(main);
     Click(main, ModeQueryButtonId);
@@ -808,7 +809,7 @@ void Journal(const TProgram& program) {
 // nalvik-flash.exe and asked its version after, and each run a job that today's count sees.
 void Bench(const TProgram& program) {
     HWND main = program.WaitFor(MainWindowClass, "the main window");
-    Check(Text(GetDlgItem(main, BenchButtonId)) == texts::BenchButton, "the bench button");
+    Check(Text(GetDlgItem(main, BenchButtonId)) == texts::BenchButton(), "the bench button");
     WaitFor([&] { return !Text(GetDlgItem(main, TodayCountsId)).empty(); }, "today's counts");
     const int before = DoneToday(main);
     Click(main, BenchButtonId);
@@ -833,7 +834,7 @@ void Bench(const TProgram& program) {
     WaitFor([&] { return StartsWith(Text(GetDlgItem(bench, BenchSummaryId)), "Выполнено: "); },
             "every module's runs to end", 10 * Bound);
     for (int row = 0; row < rows; ++row) {
-        Check(CellText(table, row, 5) == texts::BenchDone,
+        Check(CellText(table, row, 5) == texts::BenchDone(),
               CellText(table, row, 0) + " ended \"" + CellText(table, row, 5) + "\"");
         Check(CellText(table, row, 3) != "-", CellText(table, row, 0) + " has no version after");
     }
@@ -876,6 +877,9 @@ int wmain(int argc, wchar_t** argv) {
         std::fputs("usage: nalvik-window-scenarios SCENARIO PROGRAM [ARGUMENTS...]\n", stderr);
         return 2;
     }
+    // The scenarios look for the window program's Russian texts: scripts/test-windows starts
+    // both in a Russian locale.
+    nalvik::ChooseLanguage(nalvik::TLanguage::Russian);
     for (const TScenario& scenario : Scenarios) {
         if (lstrcmpW(scenario.Name, argv[1]) != 0) continue;
         try {

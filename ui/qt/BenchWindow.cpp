@@ -28,7 +28,7 @@ constexpr int BarColumn = 4;
 TBenchWindow::TBenchWindow(QWidget* parent, front::TBenchLogic& logic, std::size_t rows)
     : QDialog(parent), Logic(logic) {
     setObjectName(QStringLiteral("BenchWindow"));
-    setWindowTitle(QString::fromUtf8(texts::BenchCaption));
+    setWindowTitle(QString::fromUtf8(texts::BenchCaption()));
     setFont(WindowFont(11));
 
     Table = new QTableWidget(static_cast<int>(rows), 0, this);
@@ -55,10 +55,10 @@ TBenchWindow::TBenchWindow(QWidget* parent, front::TBenchLogic& logic, std::size
 
     Summary = new QLabel(this);
     Summary->setObjectName(QStringLiteral("Summary"));
-    StartButton = new QPushButton(QString::fromUtf8(texts::StartButton), this);
+    StartButton = new QPushButton(QString::fromUtf8(texts::StartButton()), this);
     StartButton->setObjectName(QStringLiteral("StartButton"));
     StartButton->setAutoDefault(true);
-    CloseButton = new QPushButton(QString::fromUtf8(texts::BenchClose), this);
+    CloseButton = new QPushButton(QString::fromUtf8(texts::BenchClose()), this);
     CloseButton->setObjectName(QStringLiteral("CloseButton"));
 
     auto* buttonRow = new QHBoxLayout;

@@ -37,7 +37,7 @@ QTextBlockFormat LaidOutAsOnWindows(const QTextBlockFormat& block, int line) {
 }  // namespace
 
 TChangeLogWindow::TChangeLogWindow(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QString::fromUtf8(front::texts::ChangeLogCaption));
+    setWindowTitle(QString::fromUtf8(front::texts::ChangeLogCaption()));
     QFont font(QStringLiteral("Tahoma"));
     font.setPixelSize(11);
     setFont(font);

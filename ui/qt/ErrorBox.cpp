@@ -23,12 +23,13 @@ std::unique_ptr<QMessageBox> MakeBox(QWidget* parent, QMessageBox::Icon icon, co
 }  // namespace
 
 std::unique_ptr<QMessageBox> MakeErrorBox(QWidget* parent, const QString& text, bool withCancel) {
-    return MakeBox(parent, QMessageBox::Critical, QStringLiteral("Ошибка"), text, withCancel);
+    return MakeBox(parent, QMessageBox::Critical, QString::fromUtf8(front::texts::ErrorCaption()),
+                   text, withCancel);
 }
 
 std::unique_ptr<QMessageBox> MakeQuestionBox(QWidget* parent, const QString& text) {
-    return MakeBox(parent, QMessageBox::Question, QString::fromUtf8(front::texts::ApplicationTitle),
-                   text, true);
+    return MakeBox(parent, QMessageBox::Question,
+                   QString::fromUtf8(front::texts::ApplicationTitle()), text, true);
 }
 
 bool AskQuestionBox(QWidget* parent, const QString& text) {

@@ -41,7 +41,7 @@ TJournalWindow::TJournalWindow(QWidget* parent, front::TJournalLogic& logic,
                                const front::TJournalFilter& filter)
     : QDialog(parent) {
     setObjectName(QStringLiteral("JournalWindow"));
-    setWindowTitle(QString::fromUtf8(texts::JournalCaption));
+    setWindowTitle(QString::fromUtf8(texts::JournalCaption()));
     setFont(WindowFont(11));
 
     From = MakeDateEdit(this, "From", filter.From);
@@ -66,17 +66,17 @@ TJournalWindow::TJournalWindow(QWidget* parent, front::TJournalLogic& logic,
 
     Summary = new QLabel(this);
     Summary->setObjectName(QStringLiteral("Summary"));
-    ExportButton = new QPushButton(QString::fromUtf8(texts::JournalExport), this);
+    ExportButton = new QPushButton(QString::fromUtf8(texts::JournalExport()), this);
     ExportButton->setObjectName(QStringLiteral("ExportButton"));
-    CloseButton = new QPushButton(QString::fromUtf8(texts::JournalClose), this);
+    CloseButton = new QPushButton(QString::fromUtf8(texts::JournalClose()), this);
     CloseButton->setObjectName(QStringLiteral("CloseButton"));
 
     auto* filterRow = new QHBoxLayout;
-    filterRow->addWidget(new QLabel(QString::fromUtf8(texts::JournalFrom), this));
+    filterRow->addWidget(new QLabel(QString::fromUtf8(texts::JournalFrom()), this));
     filterRow->addWidget(From);
-    filterRow->addWidget(new QLabel(QString::fromUtf8(texts::JournalUntil), this));
+    filterRow->addWidget(new QLabel(QString::fromUtf8(texts::JournalUntil()), this));
     filterRow->addWidget(Until);
-    filterRow->addWidget(new QLabel(QString::fromUtf8(texts::JournalOutcome), this));
+    filterRow->addWidget(new QLabel(QString::fromUtf8(texts::JournalOutcome()), this));
     filterRow->addWidget(Outcome);
     filterRow->addStretch();
     auto* buttonRow = new QHBoxLayout;

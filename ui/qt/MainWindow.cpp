@@ -91,8 +91,8 @@ TMainWindow::TMainWindow()
       }),
       QuestionBox([this](const QString& text) { return AskQuestionBox(BoxParent(this), text); }),
       SaveFileDialog([this](const QString& offered) {
-          return QFileDialog::getSaveFileName(this, QString::fromUtf8(texts::SaveLogButton),
-                                              offered, QStringLiteral("Текстовые файлы (*.txt)"));
+          return QFileDialog::getSaveFileName(this, QString::fromUtf8(texts::SaveLogButton()),
+                                              offered, QString::fromUtf8(texts::TextFilesFilter()));
       }),
       NotifyPump(std::make_unique<TQtNotifyPump>()) {
     setFont(WindowFont(11));
@@ -109,10 +109,10 @@ TMainWindow::~TMainWindow() = default;
 
 void TMainWindow::CreateControls() {
     // Created in the tab order: the start button first, so that it has the focus at start.
-    StartButton = MakeButton(this, "StartButton", texts::StartButton, {0, 0, 177, 57});
+    StartButton = MakeButton(this, "StartButton", texts::StartButton(), {0, 0, 177, 57});
     ModeQueryButton =
-        MakeButton(this, "ModeQueryButton", texts::ModeQueryButton, {183, 0, 172, 57});
-    ProgressLabel = MakeLabel(this, "ProgressLabel", texts::ProgressLabel, {8, 63});
+        MakeButton(this, "ModeQueryButton", texts::ModeQueryButton(), {183, 0, 172, 57});
+    ProgressLabel = MakeLabel(this, "ProgressLabel", texts::ProgressLabel(), {8, 63});
     // Beside it, up to the right edge: the run's elapsed time and time left.
     RunTimeLabel = MakeLabel(this, "RunTimeLabel", "", {110, 63});
     RunTimeLabel->setAlignment(Qt::AlignRight | Qt::AlignTop);
@@ -128,8 +128,8 @@ void TMainWindow::CreateControls() {
     PercentLabel = MakeLabel(this, "PercentLabel", "", {270, 128});
     PercentLabel->setFont(WindowFont(19));
 
-    ChangeLogButton = MakeButton(this, "ChangeLogButton", texts::ChangeLogButton, {});
-    SaveLogButton = MakeButton(this, "SaveLogButton", texts::SaveLogButton, {});
+    ChangeLogButton = MakeButton(this, "ChangeLogButton", texts::ChangeLogButton(), {});
+    SaveLogButton = MakeButton(this, "SaveLogButton", texts::SaveLogButton(), {});
 
     Log = new QPlainTextEdit(this);
     Log->setObjectName(QStringLiteral("Log"));

@@ -20,20 +20,20 @@ TQtBenchSkin::TQtBenchSkin(TMainWindow& mainWindow)
           return AskQuestionBox(Window ? static_cast<QWidget*>(Window) : &MainWindow, text);
       }),
       WarningBox([this](const QString& text) {
-          QMessageBox box(QMessageBox::Warning, QString::fromUtf8(texts::WarningCaption), text,
+          QMessageBox box(QMessageBox::Warning, QString::fromUtf8(texts::WarningCaption()), text,
                           QMessageBox::Ok | QMessageBox::Cancel, Window);
           box.setDefaultButton(QMessageBox::Cancel);
           return box.exec() == QMessageBox::Ok;
       }),
       MessageBox([this](const QString& text) {
-          QMessageBox box(QMessageBox::Information, QString::fromUtf8(texts::ApplicationTitle),
+          QMessageBox box(QMessageBox::Information, QString::fromUtf8(texts::ApplicationTitle()),
                           text, QMessageBox::Ok,
                           Window ? static_cast<QWidget*>(Window) : &MainWindow);
           box.exec();
       }),
       MainWindow(mainWindow) {
     // The main window places it in its row of buttons, left of "Сохранить журнал".
-    BenchButton = new QPushButton(QString::fromUtf8(texts::BenchButton), &MainWindow);
+    BenchButton = new QPushButton(QString::fromUtf8(texts::BenchButton()), &MainWindow);
     BenchButton->setObjectName(QStringLiteral("BenchButton"));
     mainWindow.PlaceRows();
 }

@@ -19,18 +19,18 @@ namespace texts = front::texts;
 TQtJournalSkin::TQtJournalSkin(TMainWindow& mainWindow)
     : SaveFileBox([this](const QString& suggested) {
           return QFileDialog::getSaveFileName(Journal ? static_cast<QWidget*>(Journal) : nullptr,
-                                              QString::fromUtf8(texts::JournalExport), suggested,
-                                              QString::fromUtf8(texts::CsvFilesFilter));
+                                              QString::fromUtf8(texts::JournalExport()), suggested,
+                                              QString::fromUtf8(texts::CsvFilesFilter()));
       }),
       MessageBox([this](const QString& text, bool error) {
           QMessageBox box(error ? QMessageBox::Critical : QMessageBox::Information,
-                          QString::fromUtf8(texts::ApplicationTitle), text, QMessageBox::Ok,
+                          QString::fromUtf8(texts::ApplicationTitle()), text, QMessageBox::Ok,
                           Journal);
           box.exec();
       }),
       MainWindow(mainWindow) {
     // The main window places both in its row under the buttons: the line left, the button right.
-    JournalButton = new QPushButton(QString::fromUtf8(texts::JournalButton), &MainWindow);
+    JournalButton = new QPushButton(QString::fromUtf8(texts::JournalButton()), &MainWindow);
     JournalButton->setObjectName(QStringLiteral("JournalButton"));
     TodayLabel = new QLabel(&MainWindow);
     TodayLabel->setObjectName(QStringLiteral("TodayLabel"));

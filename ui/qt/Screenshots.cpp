@@ -45,7 +45,7 @@ QString TakeScreenshots(TMainWindow& mainWindow, TQtBenchSkin& benchSkin, const 
 
     save(mainWindow, "main-window.png");
     const auto question =
-        MakeQuestionBox(&mainWindow, QString::fromUtf8(front::texts::StopQuestion));
+        MakeQuestionBox(&mainWindow, QString::fromUtf8(front::texts::StopQuestion()));
     question->show();
     save(*question, "stop-question.png");
     question->hide();

@@ -29,27 +29,27 @@ TWarningDialog::TWarningDialog(QWidget& mainWindow)
     // main window ends the program even while the dialog is shown.
     : QDialog(&mainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint) {
-    setWindowTitle(QString::fromUtf8(texts::WarningCaption));
+    setWindowTitle(QString::fromUtf8(texts::WarningCaption()));
     setFont(WindowFont(16));
     QPalette background = palette();
     background.setColor(QPalette::Window, Cream);
     setPalette(background);
     setAutoFillBackground(true);
 
-    AttentionLabel = new QLabel(QString::fromUtf8(texts::Attention), this);
+    AttentionLabel = new QLabel(QString::fromUtf8(texts::Attention()), this);
     QFont bold = font();
     bold.setBold(true);
     AttentionLabel->setFont(bold);
     PlanLabel = new QLabel(this);
     WarningLabel = new QLabel(this);
-    OutputsNote = new QLabel(QString::fromUtf8(texts::FactoryOutputsNote), this);
+    OutputsNote = new QLabel(QString::fromUtf8(texts::FactoryOutputsNote()), this);
     OutputsNote->setFont(WindowFont(11));
 
     OutputsFrame = new QFrame(this);
     OutputsFrame->setFrameStyle(QFrame::Box | QFrame::Sunken);
 
     // First in the tab order: it has the focus when the dialog opens.
-    FactoryOutputsBox = new QCheckBox(QString::fromUtf8(texts::FactoryOutputsBox), this);
+    FactoryOutputsBox = new QCheckBox(QString::fromUtf8(texts::FactoryOutputsBox()), this);
     FactoryOutputsBox->setMouseTracking(true);
     FactoryOutputsBox->installEventFilter(this);
 
@@ -57,7 +57,7 @@ TWarningDialog::TWarningDialog(QWidget& mainWindow)
                                QStringLiteral("OK"), this);
     OkButton->setDefault(true);
     CancelButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
-                                   QString::fromUtf8(texts::CancelButton), this);
+                                   QString::fromUtf8(texts::CancelButton()), this);
     Arrange();
 
     if (const QScreen* screen = this->screen()) move(screen->geometry().center() - rect().center());
@@ -127,7 +127,7 @@ void TWarningDialog::reject() {
 bool TWarningDialog::eventFilter(QObject* watched, QEvent* event) {
     // The hint appears once the pointer has moved over the box.
     if (watched == FactoryOutputsBox && event->type() == QEvent::MouseMove)
-        FactoryOutputsBox->setToolTip(QString::fromUtf8(texts::FactoryOutputsHint));
+        FactoryOutputsBox->setToolTip(QString::fromUtf8(texts::FactoryOutputsHint()));
     return QDialog::eventFilter(watched, event);
 }
 

@@ -13,6 +13,7 @@
 #include "platform/StandardStreams.h"
 #include "records/DataFolder.h"
 #include "runs/ChildRuns.h"
+#include "texts/Translation.h"
 #include "ui/qt/ApplicationSetup.h"
 #include "ui/qt/ErrorBox.h"
 #include "ui/qt/MainWindow.h"
@@ -62,6 +63,7 @@ int RunWindows(QApplication& application, const TProgramOptions& options) {
 int main(int argc, char** argv) {
     SecureStandardStreams();  // before anything opens a file, the toolkit's own included
     KeepToOneProcessor();     // before any thread exists, the toolkit's included
+    ChooseTranslation();      // the user's language, before any text is shown
 
     // Parsed before the application object exists, so that --help works without a display.
     const TParsedOptions parsed = ParseProgramOptions(argc, argv);
@@ -82,7 +84,7 @@ int main(int argc, char** argv) {
 
     if (RefusesToProgram(parsed.Options->Simulate, parsed.Options->AllowTestImages,
                          standInImages)) {
-        ShowErrorBox(nullptr, QString::fromUtf8(texts::StandInRefusalText), false);
+        ShowErrorBox(nullptr, QString::fromUtf8(texts::StandInRefusalText()), false);
         return 1;
     }
     return RunWindows(application, *parsed.Options);

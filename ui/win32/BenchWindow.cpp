@@ -37,7 +37,7 @@ TBenchWindow::TBenchWindow(HWND owner, front::TBenchLogic& logic, std::size_t ro
     RegisterWindowClass<TBenchWindow>(BenchWindowClass, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1),
                                       nullptr);
     Window.reset(CreateForwardingWindow(*this, BenchWindowClass,
-                                        Wide(front::texts::BenchCaption).c_str(),
+                                        Wide(front::texts::BenchCaption()).c_str(),
                                         WS_OVERLAPPEDWINDOW, 0, owner));
     Layout(WindowDpi(Window.get()));
     const int height = 2 * Margin + 28 +
@@ -75,9 +75,9 @@ void TBenchWindow::CreateControls(HWND window) {
         SendMessageW(table, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
     }
     CreateControl(window, WC_STATICW, L"", SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS, BenchSummaryId);
-    CreateControl(window, WC_BUTTONW, Wide(texts::StartButton), BS_DEFPUSHBUTTON | WS_TABSTOP,
+    CreateControl(window, WC_BUTTONW, Wide(texts::StartButton()), BS_DEFPUSHBUTTON | WS_TABSTOP,
                   BenchStartId);
-    CreateControl(window, WC_BUTTONW, Wide(texts::BenchClose), BS_PUSHBUTTON | WS_TABSTOP,
+    CreateControl(window, WC_BUTTONW, Wide(texts::BenchClose()), BS_PUSHBUTTON | WS_TABSTOP,
                   BenchCloseId);
 }
 

@@ -39,7 +39,7 @@ TChangeLogWindow::TChangeLogWindow(HWND owner, HICON icon) : Owner(owner) {
     RegisterWindowClass<TChangeLogWindow>(ChangeLogWindowClass,
                                           reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1), icon);
     Window.reset(CreateForwardingWindow(*this, ChangeLogWindowClass,
-                                        Wide(front::texts::ChangeLogCaption).c_str(),
+                                        Wide(front::texts::ChangeLogCaption()).c_str(),
                                         WS_OVERLAPPEDWINDOW, 0, owner));
     SendMessageW(Window.get(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
     SendMessageW(Window.get(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));

@@ -43,11 +43,12 @@ bool ShowBox(HWND owner, const std::string& text, const char* title, UINT type, 
 }  // namespace
 
 bool ShowErrorBox(HWND owner, const std::string& text, bool withCancel, HICON icon) {
-    return ShowBox(owner, text, "Ошибка", MB_ICONERROR | (withCancel ? MB_OKCANCEL : MB_OK), icon);
+    return ShowBox(owner, text, front::texts::ErrorCaption(),
+                   MB_ICONERROR | (withCancel ? MB_OKCANCEL : MB_OK), icon);
 }
 
 bool AskQuestionBox(HWND owner, const std::string& text, HICON icon) {
-    return ShowBox(owner, text, front::texts::ApplicationTitle, MB_ICONQUESTION | MB_OKCANCEL,
+    return ShowBox(owner, text, front::texts::ApplicationTitle(), MB_ICONQUESTION | MB_OKCANCEL,
                    icon);
 }
 

@@ -62,7 +62,7 @@ TJournalWindow::TJournalWindow(HWND owner, front::TJournalLogic& logic,
     RegisterWindowClass<TJournalWindow>(JournalWindowClass,
                                         reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1), nullptr);
     Window.reset(CreateForwardingWindow(*this, JournalWindowClass,
-                                        Wide(front::texts::JournalCaption).c_str(),
+                                        Wide(front::texts::JournalCaption()).c_str(),
                                         WS_OVERLAPPEDWINDOW, 0, owner));
     Layout(WindowDpi(Window.get()));
     SetClientSize(Window.get(), ClientWidth, ClientHeight, Dpi);
@@ -73,13 +73,14 @@ TJournalWindow::~TJournalWindow() = default;
 
 void TJournalWindow::CreateControls(HWND window) {
     namespace texts = front::texts;
-    CreateControl(window, WC_STATICW, Wide(texts::JournalFrom), SS_LEFT, JournalFromLabelId);
+    CreateControl(window, WC_STATICW, Wide(texts::JournalFrom()), SS_LEFT, JournalFromLabelId);
     HWND from = CreateControl(window, DATETIMEPICK_CLASSW, L"", DTS_SHORTDATEFORMAT | WS_TABSTOP,
                               JournalFromId);
-    CreateControl(window, WC_STATICW, Wide(texts::JournalUntil), SS_LEFT, JournalUntilLabelId);
+    CreateControl(window, WC_STATICW, Wide(texts::JournalUntil()), SS_LEFT, JournalUntilLabelId);
     HWND until = CreateControl(window, DATETIMEPICK_CLASSW, L"", DTS_SHORTDATEFORMAT | WS_TABSTOP,
                                JournalUntilId);
-    CreateControl(window, WC_STATICW, Wide(texts::JournalOutcome), SS_LEFT, JournalOutcomeLabelId);
+    CreateControl(window, WC_STATICW, Wide(texts::JournalOutcome()), SS_LEFT,
+                  JournalOutcomeLabelId);
     HWND outcome = CreateControl(window, WC_COMBOBOXW, L"",
                                  CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, JournalOutcomeId);
     for (const front::TOutcomeChoice& choice : front::JournalOutcomeChoices())
@@ -101,9 +102,9 @@ void TJournalWindow::CreateControls(HWND window) {
     }
     CreateControl(window, WC_STATICW, L"", SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS,
                   JournalSummaryId);
-    CreateControl(window, WC_BUTTONW, Wide(texts::JournalExport), BS_PUSHBUTTON | WS_TABSTOP,
+    CreateControl(window, WC_BUTTONW, Wide(texts::JournalExport()), BS_PUSHBUTTON | WS_TABSTOP,
                   JournalExportId);
-    CreateControl(window, WC_BUTTONW, Wide(texts::JournalClose), BS_DEFPUSHBUTTON | WS_TABSTOP,
+    CreateControl(window, WC_BUTTONW, Wide(texts::JournalClose()), BS_DEFPUSHBUTTON | WS_TABSTOP,
                   JournalCloseId);
 
     SYSTEMTIME day = ToSystemTime(Initial.From);

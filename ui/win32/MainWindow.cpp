@@ -115,20 +115,20 @@ TMainWindow::~TMainWindow() {
 
 void TMainWindow::CreateControls(HWND window) {
     // Created in the tab order: the start button first, so that it has the focus at start.
-    CreateControl(window, WC_BUTTONW, Wide(front::texts::StartButton), BS_PUSHBUTTON | WS_TABSTOP,
+    CreateControl(window, WC_BUTTONW, Wide(front::texts::StartButton()), BS_PUSHBUTTON | WS_TABSTOP,
                   StartButtonId);
-    CreateControl(window, WC_BUTTONW, Wide(front::texts::ModeQueryButton),
+    CreateControl(window, WC_BUTTONW, Wide(front::texts::ModeQueryButton()),
                   BS_PUSHBUTTON | WS_TABSTOP, ModeQueryButtonId);
-    CreateControl(window, WC_STATICW, Wide(front::texts::ProgressLabel), SS_LEFT | SS_NOPREFIX,
+    CreateControl(window, WC_STATICW, Wide(front::texts::ProgressLabel()), SS_LEFT | SS_NOPREFIX,
                   ProgressLabelId);
     HWND bar = CreateControl(window, PROGRESS_CLASSW, L"", 0, ProgressBarId);
     SendMessageW(bar, PBM_SETRANGE32, 0, InitialBarMaximum);
     CreateControl(window, WC_STATICW, L"", SS_LEFT | SS_NOPREFIX, VersionsLabelId);
     CreateControl(window, WC_STATICW, L"", SS_LEFT | SS_NOPREFIX, PercentTextId);
-    CreateControl(window, WC_BUTTONW, Wide(front::texts::ChangeLogButton),
+    CreateControl(window, WC_BUTTONW, Wide(front::texts::ChangeLogButton()),
                   BS_PUSHBUTTON | WS_TABSTOP, ChangesButtonId);
-    CreateControl(window, WC_BUTTONW, Wide(front::texts::SaveLogButton), BS_PUSHBUTTON | WS_TABSTOP,
-                  SaveLogButtonId);
+    CreateControl(window, WC_BUTTONW, Wide(front::texts::SaveLogButton()),
+                  BS_PUSHBUTTON | WS_TABSTOP, SaveLogButtonId);
     CreateControl(
         window, MSFTEDIT_CLASS, L"",
         ES_MULTILINE | ES_AUTOVSCROLL | ES_DISABLENOSCROLL | ES_READONLY | WS_VSCROLL | WS_TABSTOP,
@@ -284,12 +284,14 @@ std::string TMainWindow::AskSaveFileName(const std::string& name) {
     wchar_t folder[MAX_PATH] = {};
     const bool documents =
         SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, folder));
-    const std::wstring title = Wide(front::texts::SaveLogButton);
-    static constexpr wchar_t Filter[] = L"Текстовые файлы (*.txt)\0*.txt\0\0";
+    const std::wstring title = Wide(front::texts::SaveLogButton());
+    // The filter's name and its pattern, each ended by a null, and one more null after the last.
+    const std::wstring filter =
+        Wide(front::texts::TextFilesFilter()) + std::wstring(L"\0*.txt\0", 7);
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = Window.get();
-    dialog.lpstrFilter = Filter;
+    dialog.lpstrFilter = filter.c_str();
     dialog.lpstrFile = path.data();
     dialog.nMaxFile = static_cast<DWORD>(path.size());
     dialog.lpstrInitialDir = documents ? folder : nullptr;

@@ -56,7 +56,7 @@ TWarningDialog::TWarningDialog(HWND mainWindow, TWarningDialogActions actions)
     // No class background: the window paints its own cream with a brush it owns.
     RegisterWindowClass<TWarningDialog>(WarningDialogClass, nullptr, nullptr);
     Window.reset(CreateForwardingWindow(
-        *this, WarningDialogClass, Wide(front::texts::WarningCaption).c_str(),
+        *this, WarningDialogClass, Wide(front::texts::WarningCaption()).c_str(),
         WS_POPUP | WS_CAPTION | WS_SYSMENU, WS_EX_DLGMODALFRAME | WS_EX_TOPMOST, mainWindow));
     Layout(WindowDpi(Window.get()));
     CentreOnMonitor(Window.get(), false);
@@ -66,17 +66,17 @@ TWarningDialog::~TWarningDialog() = default;
 
 void TWarningDialog::CreateControls(HWND window) {
     // Created in the tab order: the check box first, so that it has the focus when shown.
-    HWND box = CreateControl(window, WC_BUTTONW, Wide(front::texts::FactoryOutputsBox),
+    HWND box = CreateControl(window, WC_BUTTONW, Wide(front::texts::FactoryOutputsBox()),
                              BS_AUTOCHECKBOX | WS_TABSTOP, FactoryOutputsBoxId);
     SetWindowSubclass(box, &CheckBoxProcedure, 0, reinterpret_cast<DWORD_PTR>(this));
     CreateControl(window, WC_BUTTONW, L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, IDOK);
-    CreateControl(window, WC_BUTTONW, Wide(front::texts::CancelButton), BS_PUSHBUTTON | WS_TABSTOP,
-                  IDCANCEL);
-    CreateControl(window, WC_STATICW, Wide(front::texts::Attention),
+    CreateControl(window, WC_BUTTONW, Wide(front::texts::CancelButton()),
+                  BS_PUSHBUTTON | WS_TABSTOP, IDCANCEL);
+    CreateControl(window, WC_STATICW, Wide(front::texts::Attention()),
                   SS_LEFTNOWORDWRAP | SS_NOPREFIX, AttentionLabelId);
     CreateControl(window, WC_STATICW, L"", SS_LEFTNOWORDWRAP | SS_NOPREFIX, PlanLabelId);
     CreateControl(window, WC_STATICW, L"", SS_LEFTNOWORDWRAP | SS_NOPREFIX, WarningLabelId);
-    CreateControl(window, WC_STATICW, Wide(front::texts::FactoryOutputsNote),
+    CreateControl(window, WC_STATICW, Wide(front::texts::FactoryOutputsNote()),
                   SS_LEFTNOWORDWRAP | SS_NOPREFIX, OutputsNoteId);
     // Below the check box, and kept from painting over it.
     CreateControl(window, WC_STATICW, L"", SS_ETCHEDFRAME | WS_CLIPSIBLINGS, OutputsFrameId);
@@ -214,7 +214,7 @@ void TWarningDialog::AddHint() {
     tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
     tool.hwnd = Window.get();
     tool.uId = reinterpret_cast<UINT_PTR>(box);
-    std::wstring hint = Wide(front::texts::FactoryOutputsHint);  // the tooltip keeps a copy
+    std::wstring hint = Wide(front::texts::FactoryOutputsHint());  // the tooltip keeps a copy
     tool.lpszText = hint.data();
     SendMessageW(Hint, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 }

@@ -14,7 +14,7 @@ namespace nalvik::win32 {
 
 TWin32BenchSkin::TWin32BenchSkin(HWND mainWindow) : Main(mainWindow) {
     // The main window places it in its row of buttons, left of "Сохранить журнал".
-    CreateControl(Main, WC_BUTTONW, Wide(front::texts::BenchButton), BS_PUSHBUTTON | WS_TABSTOP,
+    CreateControl(Main, WC_BUTTONW, Wide(front::texts::BenchButton()), BS_PUSHBUTTON | WS_TABSTOP,
                   BenchButtonId);
     SetWindowSubclass(Main, &MainProcedure, 0, reinterpret_cast<DWORD_PTR>(this));
     SendMessageW(Main, ControlsAddedMessage, 0, 0);
@@ -52,12 +52,12 @@ bool TWin32BenchSkin::AskBenchQuestion(const std::string& text) {
 }
 
 bool TWin32BenchSkin::AskBenchWarning(const std::string& text) {
-    return MessageBoxW(Owner(), Wide(text).c_str(), Wide(front::texts::WarningCaption).c_str(),
+    return MessageBoxW(Owner(), Wide(text).c_str(), Wide(front::texts::WarningCaption()).c_str(),
                        MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2) == IDOK;
 }
 
 void TWin32BenchSkin::ShowBenchMessage(const std::string& text) {
-    MessageBoxW(Owner(), Wide(text).c_str(), Wide(front::texts::BenchCaption).c_str(),
+    MessageBoxW(Owner(), Wide(text).c_str(), Wide(front::texts::BenchCaption()).c_str(),
                 MB_OK | MB_ICONINFORMATION);
 }
 

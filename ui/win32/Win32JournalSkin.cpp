@@ -15,7 +15,7 @@ namespace nalvik::win32 {
 
 TWin32JournalSkin::TWin32JournalSkin(HWND mainWindow) : Main(mainWindow) {
     // The main window places both in its row under the buttons: the line left, the button right.
-    CreateControl(Main, WC_BUTTONW, Wide(front::texts::JournalButton), BS_PUSHBUTTON | WS_TABSTOP,
+    CreateControl(Main, WC_BUTTONW, Wide(front::texts::JournalButton()), BS_PUSHBUTTON | WS_TABSTOP,
                   JournalButtonId);
     CreateControl(Main, WC_STATICW, L"", SS_LEFT | SS_NOPREFIX | SS_CENTERIMAGE, TodayCountsId);
     SetWindowSubclass(Main, &MainProcedure, 0, reinterpret_cast<DWORD_PTR>(this));
@@ -53,7 +53,7 @@ void TWin32JournalSkin::SetJournalSummary(const std::string& text) {
 std::string TWin32JournalSkin::AskSaveFile(const std::string& suggestedName) {
     std::wstring file = Wide(suggestedName);
     file.resize(MAX_PATH * 4, L'\0');
-    const std::wstring filter = Wide(front::texts::CsvFilesFilter) + L'\0' + L"*.csv" + L'\0';
+    const std::wstring filter = Wide(front::texts::CsvFilesFilter()) + L'\0' + L"*.csv" + L'\0';
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = Journal ? Journal->Handle() : Main;
@@ -71,7 +71,7 @@ void TWin32JournalSkin::ShowJournalMessage(const std::string& text, bool error) 
     if (error)
         ShowErrorBox(owner, text, false);
     else
-        MessageBoxW(owner, Wide(text).c_str(), Wide(front::texts::JournalCaption).c_str(),
+        MessageBoxW(owner, Wide(text).c_str(), Wide(front::texts::JournalCaption()).c_str(),
                     MB_OK | MB_ICONINFORMATION);
 }
 

@@ -20,6 +20,7 @@
 #include "platform/windows/WideText.h"
 #include "records/DataFolder.h"
 #include "runs/ChildRuns.h"
+#include "texts/Translation.h"
 #include "ui/win32/ErrorBox.h"
 #include "ui/win32/MessageLoop.h"
 #include "ui/win32/Win32BenchSkin.h"
@@ -80,6 +81,7 @@ int RunWindows(const front::TProgramOptions& options) {
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     SecureStandardStreams();  // before anything opens a file
     KeepToOneProcessor();     // before any thread exists
+    ChooseTranslation();      // the user's language, before any text is shown
 
     const std::vector<std::string> arguments = Arguments();
     std::vector<const char*> argv;
@@ -100,7 +102,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
 
     if (RefusesToProgram(parsed.Options->Simulate, parsed.Options->AllowTestImages,
                          UsesStandInImages())) {
-        win32::ShowErrorBox(nullptr, front::texts::StandInRefusalText, false);
+        win32::ShowErrorBox(nullptr, front::texts::StandInRefusalText(), false);
         return 1;
     }
     return RunWindows(*parsed.Options);

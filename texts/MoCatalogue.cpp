@@ -1,9 +1,9 @@
-#include "cli/MoCatalogue.h"
+#include "texts/MoCatalogue.h"
 
 #include <cstdint>
 #include <optional>
 
-namespace nalvik::cli {
+namespace nalvik {
 
 namespace {
 
@@ -48,4 +48,4 @@ TCatalogue ReadMoCatalogue(std::string_view bytes) {
     return catalogue;
 }
 
-}  // namespace nalvik::cli
+}  // namespace nalvik

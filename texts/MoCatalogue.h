@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace nalvik::cli {
+namespace nalvik {
 
 using TCatalogue = std::map<std::string, std::string, std::less<>>;
 
@@ -14,4 +14,4 @@ using TCatalogue = std::map<std::string, std::string, std::less<>>;
 // (nothing is read beyond them).
 TCatalogue ReadMoCatalogue(std::string_view bytes);
 
-}  // namespace nalvik::cli
+}  // namespace nalvik
