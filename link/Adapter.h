@@ -124,7 +124,7 @@ private:
     TEvent AckEvent;
     TEvent ReplyEvent;
     std::unique_ptr<TSmallStack> TxStack;
-    IFtDevice* DeviceHandle = nullptr;
+    std::unique_ptr<ISerialChannel> Channel;
     const TDeviceOpener Opener;
     std::string Description;
     std::string OpenFailure;

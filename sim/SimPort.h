@@ -1,24 +1,27 @@
-// The PC's end of the simulated adapter's line, as the driver layer sees it.
+// The PC's end of the simulated adapter's line, as the link sees it.
 #pragma once
 
 #include <memory>
 #include <mutex>
 #include <vector>
 
-#include "link/driver/FtDevice.h"
+#include "link/driver/SerialChannel.h"
 
 namespace nalvik::sim {
 
 class TSimWorld;
 
-class TSimPort : public TNotifyingFtDevice, public std::enable_shared_from_this<TSimPort> {
+// The simulated line takes any speed and frame: its timing is the world's line model.
+class TSimPort : public ISerialChannel {
 public:
     explicit TSimPort(TSimWorld& world) : World(&world) {}
 
-    FT_STATUS Purge(DWORD mask) override;
-    FT_STATUS GetStatus(DWORD* rxBytes, DWORD* txBytes, DWORD* eventStatus) override;
-    FT_STATUS Read(void* buffer, DWORD count, DWORD* bytesRead) override;
-    FT_STATUS Write(const void* buffer, DWORD count, DWORD* bytesWritten) override;
+    TChannelStatus SetLine(const TSerialLine&) override { return TChannelStatus::Ok; }
+    TChannelStatus Write(std::span<const std::uint8_t> bytes, std::size_t& written) override;
+    TChannelStatus Read(std::span<std::uint8_t> buffer, std::size_t& got) override;
+    TArrival WaitForBytes(TEvent& stop, std::chrono::milliseconds bound) override {
+        return Signal.Wait(stop, bound);
+    }
 
     // World side: bytes have reached the PC; the cable was pulled; the world is going away.
     void Deliver(const std::uint8_t* bytes, int count);
@@ -28,26 +31,27 @@ public:
 private:
     std::mutex Lock;
     TSimWorld* World;
-    bool Gone = false;
+    TChannelSignal Signal;
     std::vector<std::uint8_t> Rx;
     std::size_t RxStart = 0;  // bytes before it have been read
 };
 
 // What the world's opener hands out: shares the port and detaches it from the world on close.
-class TSimDeviceHandle : public IFtDevice {
+class TSimChannel : public ISerialChannel {
 public:
-    TSimDeviceHandle(std::shared_ptr<TSimPort> port, TSimWorld& world);
-    ~TSimDeviceHandle() override;
+    TSimChannel(std::shared_ptr<TSimPort> port, TSimWorld& world);
+    ~TSimChannel() override;
 
-    FT_STATUS SetEventNotification(DWORD mask, TEvent* event) override {
-        return Port->SetEventNotification(mask, event);
+    TChannelStatus SetLine(const TSerialLine& line) override { return Port->SetLine(line); }
+    TChannelStatus Write(std::span<const std::uint8_t> bytes, std::size_t& written) override {
+        return Port->Write(bytes, written);
     }
-    FT_STATUS Purge(DWORD mask) override { return Port->Purge(mask); }
-    FT_STATUS GetStatus(DWORD* rx, DWORD* tx, DWORD* ev) override {
-        return Port->GetStatus(rx, tx, ev);
+    TChannelStatus Read(std::span<std::uint8_t> buffer, std::size_t& got) override {
+        return Port->Read(buffer, got);
     }
-    FT_STATUS Read(void* b, DWORD n, DWORD* got) override { return Port->Read(b, n, got); }
-    FT_STATUS Write(const void* b, DWORD n, DWORD* put) override { return Port->Write(b, n, put); }
+    TArrival WaitForBytes(TEvent& stop, std::chrono::milliseconds bound) override {
+        return Port->WaitForBytes(stop, bound);
+    }
 
 private:
     std::shared_ptr<TSimPort> Port;

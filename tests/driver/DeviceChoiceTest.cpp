@@ -10,23 +10,27 @@ namespace {
 
 const std::string Adapter = "Tavrin USB adapter";
 
-TOpenResult Failed(FT_STATUS status, const std::string& reason) {
+TOpenResult Failed(TOpenStatus status, const std::string& reason) {
     return {status, nullptr, reason};
 }
 
-// A device that does nothing; the test only tells which row opened it.
-class TNamedDevice final : public TNotifyingFtDevice {
+// A channel that does nothing; the test only tells which row opened it.
+class TNamedChannel final : public ISerialChannel {
 public:
-    explicit TNamedDevice(std::string name) : Name(std::move(name)) {}
-    FT_STATUS Purge(DWORD) override { return FT_OK; }
-    FT_STATUS GetStatus(DWORD*, DWORD*, DWORD*) override { return FT_OK; }
-    FT_STATUS Read(void*, DWORD, DWORD*) override { return FT_OK; }
-    FT_STATUS Write(const void*, DWORD, DWORD*) override { return FT_OK; }
+    explicit TNamedChannel(std::string name) : Name(std::move(name)) {}
+    TChannelStatus SetLine(const TSerialLine&) override { return TChannelStatus::Ok; }
+    TChannelStatus Write(std::span<const std::uint8_t>, std::size_t&) override {
+        return TChannelStatus::Ok;
+    }
+    TChannelStatus Read(std::span<std::uint8_t>, std::size_t&) override {
+        return TChannelStatus::Ok;
+    }
+    TArrival WaitForBytes(TEvent&, std::chrono::milliseconds) override { return TArrival::Quiet; }
     std::string Name;
 };
 
 std::string OpenedBy(const TOpenResult& result) {
-    const auto* device = dynamic_cast<const TNamedDevice*>(result.Device.get());
+    const auto* device = dynamic_cast<const TNamedChannel*>(result.Channel.get());
     return device ? device->Name : "(none: " + result.Reason + ")";
 }
 
@@ -52,10 +56,10 @@ struct TFakeRows {
 };
 
 TOpenResult Opens(const std::string& name) {
-    return {FT_OK, std::make_unique<TNamedDevice>(name), {}};
+    return {TOpenStatus::Opened, std::make_unique<TNamedChannel>(name), {}};
 }
 TOpenResult NotFound(const std::string& name) {
-    return Failed(FT_DEVICE_NOT_FOUND, name + " found nothing");
+    return Failed(TOpenStatus::NotFound, name + " found nothing");
 }
 
 constexpr unsigned ByDescription = static_cast<unsigned>(TOpenBy::Description);
@@ -68,18 +72,18 @@ TEST(DeviceChoice, FoundButNotOpenedTellsMoreThanNotFound) {
     const std::string ttyDenied = "permission denied on /dev/ttyUSB0";
     struct Case {
         TOpenResult Usb, Tty;
-        FT_STATUS Status;
+        TOpenStatus Status;
         std::string Reason;
     };
     Case cases[] = {
-        {Failed(FT_DEVICE_NOT_OPENED, usbDenied), Failed(FT_DEVICE_NOT_FOUND, ttyNotFound),
-         FT_DEVICE_NOT_OPENED, usbDenied},
-        {Failed(FT_DEVICE_NOT_FOUND, usbNotFound), Failed(FT_DEVICE_NOT_OPENED, ttyDenied),
-         FT_DEVICE_NOT_OPENED, ttyDenied},
-        {Failed(FT_DEVICE_NOT_OPENED, usbDenied), Failed(FT_DEVICE_NOT_OPENED, ttyDenied),
-         FT_DEVICE_NOT_OPENED, ttyDenied},
-        {Failed(FT_DEVICE_NOT_FOUND, usbNotFound), Failed(FT_DEVICE_NOT_FOUND, ttyNotFound),
-         FT_DEVICE_NOT_FOUND,
+        {Failed(TOpenStatus::NotOpened, usbDenied), Failed(TOpenStatus::NotFound, ttyNotFound),
+         TOpenStatus::NotOpened, usbDenied},
+        {Failed(TOpenStatus::NotFound, usbNotFound), Failed(TOpenStatus::NotOpened, ttyDenied),
+         TOpenStatus::NotOpened, ttyDenied},
+        {Failed(TOpenStatus::NotOpened, usbDenied), Failed(TOpenStatus::NotOpened, ttyDenied),
+         TOpenStatus::NotOpened, ttyDenied},
+        {Failed(TOpenStatus::NotFound, usbNotFound), Failed(TOpenStatus::NotFound, ttyNotFound),
+         TOpenStatus::NotFound,
          "no adapter \"Tavrin USB adapter\" found, neither through libusb nor among the serial "
          "devices; is the adapter plugged in?"},
     };
@@ -149,7 +153,7 @@ TEST(DeviceChoice, RequestThatNoRowCanServeSaysWhatToChoose) {
     };
     for (const Case& c : cases) {
         const TOpenResult result = OpenRequested(table, c.Request, Adapter);
-        EXPECT_EQ(result.Status, FT_INVALID_PARAMETER);
+        EXPECT_EQ(result.Status, TOpenStatus::BadRequest);
         EXPECT_EQ(result.Reason, c.Reason);
     }
     EXPECT_TRUE(rows.Asked.empty());
@@ -183,8 +187,8 @@ TEST(DeviceChoice, EachOpenerOpensAmongItsOwnRows) {
     // tests (the Windows tests have a stand-in library).
     const TOpenResult result = SystemDeviceOpener()(Adapter);
     EXPECT_EQ(rows.Asked.size(), 2u);
-    if (result.Status == FT_OK)
-        EXPECT_NE(result.Device, nullptr);
+    if (result.Status == TOpenStatus::Opened)
+        EXPECT_NE(result.Channel, nullptr);
     else
         EXPECT_FALSE(result.Reason.empty());
 }

@@ -1,4 +1,5 @@
 #include <atomic>
+#include <type_traits>
 
 #include "link/AdapterNotifications.h"
 #include "link/StatusTexts.h"
@@ -165,39 +166,36 @@ TEST_F(AdapterTest, FullQueueDropsWithoutPostingAndTakesMessagesAgainAfterDispat
 
 namespace {
 
-// Wraps the simulated device and counts the calls that are under way, so that closing it can
+// Wraps the simulated channel and counts the calls that are under way, so that closing it can
 // tell whether a thread still uses it.
-class TWatchedDevice : public IFtDevice {
+class TWatchedChannel : public ISerialChannel {
 public:
-    TWatchedDevice(std::unique_ptr<IFtDevice> inner, std::atomic<int>& busyAtClose)
+    TWatchedChannel(std::unique_ptr<ISerialChannel> inner, std::atomic<int>& busyAtClose)
         : Inner(std::move(inner)), BusyAtClose(busyAtClose) {}
-    ~TWatchedDevice() override { BusyAtClose = InCall.load(); }
+    ~TWatchedChannel() override { BusyAtClose = InCall.load(); }
 
-    FT_STATUS SetEventNotification(DWORD m, TEvent* e) override {
-        return Call([&] { return Inner->SetEventNotification(m, e); });
+    TChannelStatus SetLine(const TSerialLine& line) override {
+        return Call([&] { return Inner->SetLine(line); });
     }
-    FT_STATUS Purge(DWORD m) override {
-        return Call([&] { return Inner->Purge(m); });
+    TChannelStatus Write(std::span<const std::uint8_t> b, std::size_t& n) override {
+        return Call([&] { return Inner->Write(b, n); });
     }
-    FT_STATUS GetStatus(DWORD* r, DWORD* t, DWORD* e) override {
-        return Call([&] { return Inner->GetStatus(r, t, e); });
+    TChannelStatus Read(std::span<std::uint8_t> b, std::size_t& n) override {
+        return Call([&] { return Inner->Read(b, n); });
     }
-    FT_STATUS Read(void* b, DWORD n, DWORD* g) override {
-        return Call([&] { return Inner->Read(b, n, g); });
-    }
-    FT_STATUS Write(const void* b, DWORD n, DWORD* w) override {
-        return Call([&] { return Inner->Write(b, n, w); });
+    TArrival WaitForBytes(TEvent& stop, std::chrono::milliseconds bound) override {
+        return Call([&] { return Inner->WaitForBytes(stop, bound); });
     }
 
 private:
     template <class F>
-    FT_STATUS Call(F f) {
+    std::invoke_result_t<F> Call(F f) {
         ++InCall;
-        const FT_STATUS s = f();
+        const auto result = f();
         --InCall;
-        return s;
+        return result;
     }
-    std::unique_ptr<IFtDevice> Inner;
+    std::unique_ptr<ISerialChannel> Inner;
     std::atomic<int>& BusyAtClose;
     std::atomic<int> InCall{0};
 };
@@ -208,7 +206,8 @@ TEST_F(AdapterTest, DestructionWhileOpenEndsBothThreadsBeforeTheDeviceCloses) {
     std::atomic<int> busyAtClose{-1};
     Opener = [&](const std::string& description) {
         TOpenResult r = World->Open(description);
-        if (r.Device) r.Device = std::make_unique<TWatchedDevice>(std::move(r.Device), busyAtClose);
+        if (r.Channel)
+            r.Channel = std::make_unique<TWatchedChannel>(std::move(r.Channel), busyAtClose);
         return r;
     };
     StartAdapter();
