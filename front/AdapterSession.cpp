@@ -79,10 +79,10 @@ TOpenOutcome TAdapterSession::Open() {
 TOpenOutcome TAdapterSession::LastFailure() const {
     TOpenOutcome outcome;
     if (Link->IsConnected()) return outcome;
-    outcome.Kind =
-        LastStatus == TOpenStatus::NotFound ? TOpenKind::NotFound : TOpenKind::CannotOpen;
+    outcome.Kind = LastStatus == FT_DEVICE_NOT_FOUND ? TOpenKind::NotFound : TOpenKind::CannotOpen;
     outcome.Port = Port;
-    outcome.DriverMissing = LastStatus == TOpenStatus::DriverMissing;
+    // Only the loading of the D2XX driver library fails an opening with this status.
+    outcome.DriverMissing = LastStatus == FT_OTHER_ERROR;
     outcome.Reason = Link->LastOpenFailure();
     if (outcome.Reason.empty()) outcome.Reason = "the adapter could not be opened";
     return outcome;

@@ -80,7 +80,7 @@ private:
     std::unique_ptr<sim::TSimWorld> SimWorld;
     TBackendTable Table;
     TDeviceRequest Request;
-    TOpenStatus LastStatus = TOpenStatus::Opened;  // of the last opening the connection asked for
+    FT_STATUS LastStatus = FT_OK;  // of the last opening that the connection asked for
     std::string Port;
     std::string Serial;
     std::unique_ptr<TAdapter> Link;

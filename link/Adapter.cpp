@@ -11,11 +11,6 @@
 
 namespace nalvik {
 
-namespace {
-// 115200 baud, 8 data bits, 2 stop bits, no parity: the adapter's line.
-constexpr TSerialLine AdapterLine{115200, 8, TStopBits::Two, TParity::None};
-}  // namespace
-
 TAdapter::TAdapter(TDeviceOpener opener) : Opener(std::move(opener)) {
     Received = std::make_unique<TMsgList>(ReceivedQueueSlots);
     Log = std::make_unique<TLogger>(EventLogCapacity);
@@ -62,30 +57,39 @@ bool TAdapter::OpenDevice() {
     if (DeviceOpen) CloseDevice();
     // By description, keeping the reason of a failure for the front ends.
     TOpenResult opened = Opener(Description);
-    // An opener may say Opened with no channel.
-    DeviceOpen = opened.Status == TOpenStatus::Opened && opened.Channel;
+    DeviceOpen = opened.Status == FT_OK && opened.Device;  // an opener may say FT_OK with none
     OpenFailure = std::move(opened.Reason);
     LastFrameAcknowledged = true;
     if (!DeviceOpen) return false;
-    Channel = std::move(opened.Channel);
+    DeviceHandle = opened.Device.release();
 
-    const TLinkPort port{*Channel, DataEvent,
+    const TLinkPort port{DeviceHandle, DataEvent,
                          [this](std::uint8_t code) { ReportStatus(code, FormatStatus(code)); }};
     NotifyThread = std::make_unique<TAdaThread>(port);
     ReceiveThread = std::make_unique<TRcvThread>(
         port, [this](std::uint8_t kind, std::uint8_t length, const std::uint8_t* payload) {
             DispatchFrame(kind, length, payload);
         });
-    // The result is not examined: a line the backend cannot set changes nothing it relies on.
-    Channel->SetLine(AdapterLine);
+
+    // Results are not examined: a setting the backend cannot make changes nothing it relies on.
+    FT_SetLatencyTimer(DeviceHandle, 5);
+    FT_SetUSBParameters(DeviceHandle, 640, 64);
+    FT_SetBaudRate(DeviceHandle, 115200);
+    FT_SetChars(DeviceHandle, EndMark, 1, 0, 0);  // the end mark hands a frame over at once
+    FT_SetDataCharacteristics(DeviceHandle, FT_BITS_8, FT_STOP_BITS_2, FT_PARITY_NONE);
+    FT_SetTimeouts(DeviceHandle, 1, 20);
+    FT_SetEventNotification(DeviceHandle, FT_EVENT_RXCHAR, &NotifyThread->NotifyEvent);
+    FT_Purge(DeviceHandle, FT_PURGE_RX);
     return true;
 }
 
 void TAdapter::CloseDevice() {
     if (!DeviceOpen) return;
+    FT_SetEventNotification(DeviceHandle, 0, &NotifyThread->NotifyEvent);
     NotifyThread.reset();   // stops it and waits until it has ended
     ReceiveThread.reset();  // likewise, after the read at hand
-    Channel.reset();
+    FT_Close(DeviceHandle);
+    DeviceHandle = nullptr;
     DeviceOpen = false;
 }
 
@@ -104,15 +108,15 @@ void TAdapter::SendFrame(std::uint8_t kind, std::uint8_t length, const std::uint
     std::uint8_t buffer[FrameBufferSize];
     const int n = EncodeFrame(kind, length, payload, *TxStack, buffer);
     AckEvent.Reset();  // an acknowledgement that came late for the last frame must not count
-    std::size_t written = 0;
-    const TChannelStatus status = Channel->Write({buffer, static_cast<std::size_t>(n)}, written);
+    DWORD written = 0;
+    const FT_STATUS status = FT_Write(DeviceHandle, buffer, static_cast<DWORD>(n), &written);
     SleepMs(0);
-    if (status == TChannelStatus::Gone) {
+    if (status == FT_IO_ERROR) {
         ReportStatus(Status::AdapterNotFound, FormatStatus(Status::AdapterNotFound));
         Disconnect();
         return;
     }
-    if (status != TChannelStatus::Ok || written != static_cast<std::size_t>(n)) {
+    if (status != FT_OK || written != static_cast<DWORD>(n)) {
         ReportStatus(Status::SendFailed, FormatStatus(Status::SendFailed));
         return;
     }

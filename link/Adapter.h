@@ -124,7 +124,7 @@ private:
     TEvent AckEvent;
     TEvent ReplyEvent;
     std::unique_ptr<TSmallStack> TxStack;
-    std::unique_ptr<ISerialChannel> Channel;
+    IFtDevice* DeviceHandle = nullptr;
     const TDeviceOpener Opener;
     std::string Description;
     std::string OpenFailure;

@@ -2,15 +2,13 @@
 
 #include "link/StatusTexts.h"
 
-#include <array>
+#include <utility>
 
 namespace nalvik {
 
 namespace {
-// The wait for bytes also looks at the device this often, to learn of a pulled cable on a
-// connection that only listens.
 constexpr auto NotifyPollInterval = std::chrono::milliseconds(2000);
-constexpr std::size_t ReadChunk = 255;
+constexpr DWORD ReadChunk = 255;
 }  // namespace
 
 TAdaThread::TAdaThread(const TLinkPort& port) : Port(port), Thread([this] { Execute(); }) {}
@@ -21,21 +19,21 @@ TAdaThread::~TAdaThread() {
 }
 
 void TAdaThread::Execute() {
+    bool lost = false;  // reported once: a device that is gone stays gone until opened anew
     for (;;) {
-        switch (Port.Channel.WaitForBytes(StopEvent, NotifyPollInterval)) {
-            case TArrival::Stopped:
-                return;
-            case TArrival::Bytes:
-                Port.DataEvent.Set();
-                break;
-            case TArrival::Quiet:
-                break;
-            case TArrival::Gone:
-                // Reported once: a device that is gone stays gone until opened anew.
-                Port.OnFault(Status::AdapterNotFound);
-                StopEvent.Wait();
-                return;
-        }
+        if (WaitForFirst(StopEvent, NotifyEvent, NotifyPollInterval) == WaitResult::First) break;
+        // Woken by the driver, or the interval passed: look at the driver's queue either way.
+        // The event is cleared before the status call, not after it: bytes that arrive in
+        // between set it again, where clearing afterwards would leave them unread until the
+        // next arrival or the next interval.
+        NotifyEvent.Reset();
+        DWORD txBytes = 0, eventStatus = 0;
+        const FT_STATUS status = FT_GetStatus(Port.Handle, &WaitingBytes, &txBytes, &eventStatus);
+        if (status == FT_OK && eventStatus == FT_EVENT_RXCHAR && WaitingBytes > 0)
+            Port.DataEvent.Set();
+        // A pulled cable: without this, a connection that only listens would never learn of it.
+        if (status == FT_IO_ERROR && !std::exchange(lost, true))
+            Port.OnFault(Status::AdapterNotFound);
     }
 }
 
@@ -59,13 +57,15 @@ void TRcvThread::Execute() {
     }
 }
 
-// Drains what waits before the thread waits again.
 void TRcvThread::ReadFrames() {
-    std::array<std::uint8_t, ReadChunk> buffer;
+    std::uint8_t buffer[256];
     for (;;) {
-        std::size_t got = 0;
-        if (Port.Channel.Read(buffer, got) != TChannelStatus::Ok || got == 0) return;
-        for (std::size_t i = 0; i < got; ++i) Decoder.DecodeByte(buffer[i]);
+        DWORD rxBytes = 0, txBytes = 0, eventStatus = 0;
+        if (FT_GetStatus(Port.Handle, &rxBytes, &txBytes, &eventStatus) != FT_OK || rxBytes == 0)
+            return;
+        DWORD got = 0;
+        if (FT_Read(Port.Handle, buffer, std::min(rxBytes, ReadChunk), &got) != FT_OK) return;
+        for (DWORD i = 0; i < got; ++i) Decoder.DecodeByte(buffer[i]);
     }
 }
 

@@ -7,57 +7,80 @@
 
 namespace nalvik::sim {
 
-TChannelStatus TSimPort::Read(std::span<std::uint8_t> buffer, std::size_t& got) {
-    got = 0;
+FT_STATUS TSimPort::Purge(DWORD mask) {
     std::lock_guard guard(Lock);
-    if (Signal.Gone()) return TChannelStatus::Gone;
-    got = std::min(buffer.size(), Rx.size() - RxStart);
-    std::memcpy(buffer.data(), Rx.data() + RxStart, got);
-    RxStart += got;
+    if (mask & FT_PURGE_RX) {
+        Rx.clear();
+        RxStart = 0;
+    }
+    return FT_OK;
+}
+
+FT_STATUS TSimPort::GetStatus(DWORD* rxBytes, DWORD* txBytes, DWORD* eventStatus) {
+    // The event status is taken before the count: the bytes behind a reported event are then
+    // always counted, whichever thread's status call takes the event.
+    const DWORD events = Notifier.TakeEventStatus();
+    {
+        std::lock_guard guard(Lock);
+        if (Gone) return FT_IO_ERROR;
+        if (rxBytes) *rxBytes = static_cast<DWORD>(Rx.size() - RxStart);
+    }
+    if (txBytes) *txBytes = 0;
+    if (eventStatus) *eventStatus = events;
+    return FT_OK;
+}
+
+FT_STATUS TSimPort::Read(void* buffer, DWORD count, DWORD* bytesRead) {
+    std::lock_guard guard(Lock);
+    if (Gone) return FT_IO_ERROR;
+    const std::size_t n = std::min<std::size_t>(count, Rx.size() - RxStart);
+    std::memcpy(buffer, Rx.data() + RxStart, n);
+    RxStart += n;
     if (RxStart == Rx.size()) {
         Rx.clear();  // keeps its room: no allocation once the buffer has grown
         RxStart = 0;
     }
-    return TChannelStatus::Ok;
+    if (bytesRead) *bytesRead = static_cast<DWORD>(n);
+    return FT_OK;
 }
 
-TChannelStatus TSimPort::Write(std::span<const std::uint8_t> bytes, std::size_t& written) {
-    written = 0;
+FT_STATUS TSimPort::Write(const void* buffer, DWORD count, DWORD* bytesWritten) {
     TSimWorld* world;
     {
         std::lock_guard guard(Lock);
-        world = Signal.Gone() ? nullptr : World;
+        world = Gone ? nullptr : World;
     }
-    if (!world) return TChannelStatus::Gone;
-    world->FromPc(bytes.data(), static_cast<int>(bytes.size()));
-    written = bytes.size();
-    return TChannelStatus::Ok;
+    if (bytesWritten) *bytesWritten = 0;
+    if (!world) return FT_IO_ERROR;
+    world->FromPc(static_cast<const std::uint8_t*>(buffer), static_cast<int>(count));
+    if (bytesWritten) *bytesWritten = count;
+    return FT_OK;
 }
 
 void TSimPort::Deliver(const std::uint8_t* bytes, int count) {
     {
         std::lock_guard guard(Lock);
-        if (Signal.Gone()) return;
+        if (Gone) return;
         Rx.insert(Rx.end(), bytes, bytes + count);
     }
-    Signal.BytesArrived();
+    Notifier.CharsArrived();
 }
 
 void TSimPort::MarkGone() {
     std::lock_guard guard(Lock);
-    Signal.DeviceGone();
+    Gone = true;
 }
 
 void TSimPort::Forget() {
     std::lock_guard guard(Lock);
-    Signal.DeviceGone();
+    Gone = true;
     World = nullptr;
 }
 
-TSimChannel::TSimChannel(std::shared_ptr<TSimPort> port, TSimWorld& world)
+TSimDeviceHandle::TSimDeviceHandle(std::shared_ptr<TSimPort> port, TSimWorld& world)
     : Port(std::move(port)), World(world) {}
 
-TSimChannel::~TSimChannel() {
+TSimDeviceHandle::~TSimDeviceHandle() {
     World.Detach(Port.get());
 }
 

@@ -1,27 +1,24 @@
-// The PC's end of the simulated adapter's line, as the link sees it.
+// The PC's end of the simulated adapter's line, as the driver layer sees it.
 #pragma once
 
 #include <memory>
 #include <mutex>
 #include <vector>
 
-#include "link/driver/SerialChannel.h"
+#include "link/driver/FtDevice.h"
 
 namespace nalvik::sim {
 
 class TSimWorld;
 
-// The simulated line takes any speed and frame: its timing is the world's line model.
-class TSimPort : public ISerialChannel {
+class TSimPort : public TNotifyingFtDevice, public std::enable_shared_from_this<TSimPort> {
 public:
     explicit TSimPort(TSimWorld& world) : World(&world) {}
 
-    TChannelStatus SetLine(const TSerialLine&) override { return TChannelStatus::Ok; }
-    TChannelStatus Write(std::span<const std::uint8_t> bytes, std::size_t& written) override;
-    TChannelStatus Read(std::span<std::uint8_t> buffer, std::size_t& got) override;
-    TArrival WaitForBytes(TEvent& stop, std::chrono::milliseconds bound) override {
-        return Signal.Wait(stop, bound);
-    }
+    FT_STATUS Purge(DWORD mask) override;
+    FT_STATUS GetStatus(DWORD* rxBytes, DWORD* txBytes, DWORD* eventStatus) override;
+    FT_STATUS Read(void* buffer, DWORD count, DWORD* bytesRead) override;
+    FT_STATUS Write(const void* buffer, DWORD count, DWORD* bytesWritten) override;
 
     // World side: bytes have reached the PC; the cable was pulled; the world is going away.
     void Deliver(const std::uint8_t* bytes, int count);
@@ -31,27 +28,26 @@ public:
 private:
     std::mutex Lock;
     TSimWorld* World;
-    TChannelSignal Signal;
+    bool Gone = false;
     std::vector<std::uint8_t> Rx;
     std::size_t RxStart = 0;  // bytes before it have been read
 };
 
 // What the world's opener hands out: shares the port and detaches it from the world on close.
-class TSimChannel : public ISerialChannel {
+class TSimDeviceHandle : public IFtDevice {
 public:
-    TSimChannel(std::shared_ptr<TSimPort> port, TSimWorld& world);
-    ~TSimChannel() override;
+    TSimDeviceHandle(std::shared_ptr<TSimPort> port, TSimWorld& world);
+    ~TSimDeviceHandle() override;
 
-    TChannelStatus SetLine(const TSerialLine& line) override { return Port->SetLine(line); }
-    TChannelStatus Write(std::span<const std::uint8_t> bytes, std::size_t& written) override {
-        return Port->Write(bytes, written);
+    FT_STATUS SetEventNotification(DWORD mask, TEvent* event) override {
+        return Port->SetEventNotification(mask, event);
     }
-    TChannelStatus Read(std::span<std::uint8_t> buffer, std::size_t& got) override {
-        return Port->Read(buffer, got);
+    FT_STATUS Purge(DWORD mask) override { return Port->Purge(mask); }
+    FT_STATUS GetStatus(DWORD* rx, DWORD* tx, DWORD* ev) override {
+        return Port->GetStatus(rx, tx, ev);
     }
-    TArrival WaitForBytes(TEvent& stop, std::chrono::milliseconds bound) override {
-        return Port->WaitForBytes(stop, bound);
-    }
+    FT_STATUS Read(void* b, DWORD n, DWORD* got) override { return Port->Read(b, n, got); }
+    FT_STATUS Write(const void* b, DWORD n, DWORD* put) override { return Port->Write(b, n, put); }
 
 private:
     std::shared_ptr<TSimPort> Port;

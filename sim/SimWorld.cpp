@@ -93,15 +93,15 @@ TOpenResult TSimWorld::Open(const std::string& description) {
         return result;
     }
     if (Port) {
-        result.Status = TOpenStatus::NotOpened;
+        result.Status = FT_DEVICE_NOT_OPENED;
         result.Reason = "the simulated adapter is already open";
         return result;
     }
     Port = std::make_shared<TSimPort>(*this);
     Adapter.ResetLine();
     ++Opens;
-    result.Status = TOpenStatus::Opened;
-    result.Channel = std::make_unique<TSimChannel>(Port, *this);
+    result.Status = FT_OK;
+    result.Device = std::make_unique<TSimDeviceHandle>(Port, *this);
     return result;
 }
 

@@ -73,7 +73,7 @@ public:
     TBackend Backend();
     TOpenResult Open(const std::string& description);
 
-    // The adapter's cable. Unplugging makes the open channel say Gone for good.
+    // The adapter's cable. Unplugging makes the open device fail with FT_IO_ERROR for good.
     void Unplug();
     void Replug();
 
@@ -116,7 +116,7 @@ public:
 
 private:
     friend class TSimPort;
-    friend class TSimChannel;
+    friend class TSimDeviceHandle;
     void FromPc(const std::uint8_t* bytes, int count);  // the PC wrote; takes the lock
     void ToPc(const std::uint8_t* bytes, int count, TimePoint t);
     void Deliver(const std::uint8_t* bytes, int count);  // to the open device or external PC

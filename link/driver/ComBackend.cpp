@@ -7,12 +7,14 @@
 #include <mutex>
 
 #include "link/driver/ComPorts.h"
+#include "link/driver/FtDevice.h"
 #include "platform/Thread.h"
 
 namespace nalvik {
 
 namespace {
 
+constexpr DWORD DefaultWriteTimeoutMs = 20;
 constexpr ::DWORD QueueSize = 4096;
 
 // A handle that closes itself.
@@ -72,22 +74,24 @@ std::string DevicePath(const std::string& port) {
     return port.starts_with("\\\\.\\") ? port : "\\\\.\\" + port;
 }
 
-// The line at which a port opens: the adapter's.
-constexpr TSerialLine OpeningLine{115200, 8, TStopBits::Two, TParity::None};
+struct TLineSettings {
+    ::DWORD Baud = 115200;
+    BYTE Size = 8;
+    BYTE StopBits = TWOSTOPBITS;
+    BYTE Parity = NOPARITY;
+};
 
 // Raw binary line without flow control; DTR and RTS on, as the chip's driver leaves them.
-bool ApplyLineSettings(HANDLE port, const TSerialLine& line) {
+bool ApplyLineSettings(HANDLE port, const TLineSettings& line) {
     DCB dcb{};
     dcb.DCBlength = sizeof dcb;
     if (!GetCommState(port, &dcb)) return false;
     dcb.BaudRate = line.Baud;
-    dcb.ByteSize = line.DataBits;
-    dcb.StopBits = line.StopBits == TStopBits::Two ? TWOSTOPBITS : ONESTOPBIT;
-    dcb.Parity = line.Parity == TParity::Odd    ? ODDPARITY
-                 : line.Parity == TParity::Even ? EVENPARITY
-                                                : NOPARITY;
+    dcb.ByteSize = line.Size;
+    dcb.StopBits = line.StopBits;
+    dcb.Parity = line.Parity;
     dcb.fBinary = TRUE;
-    dcb.fParity = line.Parity != TParity::None;
+    dcb.fParity = line.Parity != NOPARITY;
     dcb.fOutxCtsFlow = FALSE;
     dcb.fOutxDsrFlow = FALSE;
     dcb.fDtrControl = DTR_CONTROL_ENABLE;
@@ -101,17 +105,17 @@ bool ApplyLineSettings(HANDLE port, const TSerialLine& line) {
     return SetCommState(port, &dcb) != 0;
 }
 
-// Reads return at once with what waits; a write ends after the write bound.
-bool ApplyTimeouts(HANDLE port) {
+// Reads return at once with what waits; a write ends after the write time-out.
+bool ApplyTimeouts(HANDLE port, DWORD writeTimeoutMs) {
     COMMTIMEOUTS timeouts{};
     timeouts.ReadIntervalTimeout = MAXDWORD;
-    timeouts.WriteTotalTimeoutConstant = static_cast<::DWORD>(WriteBound.count());
+    timeouts.WriteTotalTimeoutConstant = writeTimeoutMs;
     return SetCommTimeouts(port, &timeouts) != 0;
 }
 
-class TComChannel final : public ISerialChannel {
+class TComDevice final : public TNotifyingFtDevice {
 public:
-    TComChannel(THandle port, THandle stop)
+    TComDevice(THandle port, THandle stop)
         : Port(std::move(port)),
           Stop(std::move(stop)),
           ReadDone(NewEvent()),
@@ -119,37 +123,70 @@ public:
         Watcher = std::make_unique<TThread>([this] { Watch(); });
     }
 
-    ~TComChannel() override {
+    ~TComDevice() override {
         SetEvent(Stop.Get());
         Watcher.reset();
     }
 
-    TChannelStatus SetLine(const TSerialLine& line) override {
-        if (line.Baud == 0 || (line.DataBits != 7 && line.DataBits != 8))
-            return TChannelStatus::Refused;
+    FT_STATUS SetBaudRate(DWORD baud) override {
+        if (baud == 0) return FT_INVALID_BAUD_RATE;
         std::lock_guard guard(LineLock);
-        return ApplyLineSettings(Port.Get(), line) ? TChannelStatus::Ok : Failed(GetLastError());
+        Line.Baud = baud;
+        return ApplyLine();
     }
 
-    TChannelStatus Read(std::span<std::uint8_t> buffer, std::size_t& got) override {
-        std::lock_guard guard(ReadLock);
-        return Transfer(ReadDone, got, [&](OVERLAPPED& overlapped) {
-            return ReadFile(Port.Get(), buffer.data(), static_cast<::DWORD>(buffer.size()), nullptr,
-                            &overlapped);
-        });
+    FT_STATUS SetDataCharacteristics(UCHAR bits, UCHAR stopBits, UCHAR parity) override {
+        if (!IsSerialLine(bits, stopBits, parity)) return FT_INVALID_PARAMETER;
+        std::lock_guard guard(LineLock);
+        Line.Size = bits;
+        Line.StopBits = stopBits == FT_STOP_BITS_2 ? TWOSTOPBITS : ONESTOPBIT;
+        Line.Parity = parity;  // the chip's and the system's codes agree: none, odd, even
+        return ApplyLine();
     }
 
-    // A write that the bound ended reports what went out before it.
-    TChannelStatus Write(std::span<const std::uint8_t> bytes, std::size_t& written) override {
+    FT_STATUS SetTimeouts(DWORD, DWORD writeTimeoutMs) override {
         std::lock_guard guard(WriteLock);
-        return Transfer(WriteDone, written, [&](OVERLAPPED& overlapped) {
-            return WriteFile(Port.Get(), bytes.data(), static_cast<::DWORD>(bytes.size()), nullptr,
-                             &overlapped);
+        return ApplyTimeouts(Port.Get(), writeTimeoutMs) ? FT_OK : Failed(GetLastError());
+    }
+
+    FT_STATUS Purge(DWORD mask) override {
+        if (Gone) return FT_IO_ERROR;
+        ::DWORD flags = 0;
+        if (mask & FT_PURGE_RX) flags |= PURGE_RXCLEAR;
+        if (mask & FT_PURGE_TX) flags |= PURGE_TXCLEAR;
+        if (flags == 0) return FT_OK;
+        return PurgeComm(Port.Get(), flags) ? FT_OK : Failed(GetLastError());
+    }
+
+    FT_STATUS GetStatus(DWORD* rxBytes, DWORD* txBytes, DWORD* eventStatus) override {
+        if (!rxBytes || !txBytes || !eventStatus) return FT_INVALID_PARAMETER;
+        if (Gone) return FT_IO_ERROR;
+        // The event status is taken before the count: the bytes behind a reported event are
+        // then always counted, whichever thread's status call takes the event.
+        *eventStatus = Notifier.TakeEventStatus();
+        ::DWORD errors = 0;
+        COMSTAT state{};
+        if (!ClearCommError(Port.Get(), &errors, &state)) return Failed(GetLastError());
+        *rxBytes = state.cbInQue;
+        *txBytes = state.cbOutQue;
+        return FT_OK;
+    }
+
+    FT_STATUS Read(void* buffer, DWORD count, DWORD* bytesRead) override {
+        if (!buffer || !bytesRead) return FT_INVALID_PARAMETER;
+        std::lock_guard guard(ReadLock);
+        return Transfer(ReadDone, bytesRead, [&](OVERLAPPED& overlapped) {
+            return ReadFile(Port.Get(), buffer, count, nullptr, &overlapped);
         });
     }
 
-    TArrival WaitForBytes(TEvent& stop, std::chrono::milliseconds bound) override {
-        return Signal.Wait(stop, bound, [this] { return StillThere(); });
+    // A write that the time-out ended reports what went out before it.
+    FT_STATUS Write(const void* buffer, DWORD count, DWORD* bytesWritten) override {
+        if (!buffer || !bytesWritten) return FT_INVALID_PARAMETER;
+        std::lock_guard guard(WriteLock);
+        return Transfer(WriteDone, bytesWritten, [&](OVERLAPPED& overlapped) {
+            return WriteFile(Port.Get(), buffer, count, nullptr, &overlapped);
+        });
     }
 
 private:
@@ -177,7 +214,7 @@ private:
                 done = GetOverlappedResult(Port.Get(), &overlapped, &ignored, FALSE) != 0;
             }
             if (done && (mask & EV_RXCHAR)) {
-                Signal.BytesArrived();
+                Notifier.CharsArrived();
                 continue;
             }
             // A wait that ended without news (some drivers, and Wine on a pseudo-terminal, end
@@ -188,52 +225,59 @@ private:
         }
     }
 
-    // False, and the device marked gone, when the port no longer answers; tells the channel's
-    // wait when characters wait.
+    // False, and the device marked gone, when the port no longer answers; tells the notifier
+    // when characters wait.
     bool StillThere() {
         ::DWORD errors = 0;
         COMSTAT state{};
         if (!ClearCommError(Port.Get(), &errors, &state)) {
-            Signal.DeviceGone();
+            Lost();
             return false;
         }
-        if (state.cbInQue > 0) Signal.BytesArrived();
+        if (state.cbInQue > 0) Notifier.CharsArrived();
         return true;
     }
 
     // Begins an overlapped read or write with start and waits for its end; moved: the count.
     template <class Start>
-    TChannelStatus Transfer(const THandle& done, std::size_t& moved, Start start) {
-        moved = 0;
-        if (Signal.Gone()) return TChannelStatus::Gone;
+    FT_STATUS Transfer(const THandle& done, DWORD* moved, Start start) {
+        *moved = 0;
+        if (Gone) return FT_IO_ERROR;
         OVERLAPPED overlapped{};
         overlapped.hEvent = done.Get();
         ::DWORD count = 0;
         if (!start(overlapped) && GetLastError() != ERROR_IO_PENDING) return Failed(GetLastError());
         if (!GetOverlappedResult(Port.Get(), &overlapped, &count, TRUE))
             return Failed(GetLastError());
-        moved = count;
-        return TChannelStatus::Ok;
+        *moved = count;
+        return FT_OK;
     }
 
-    TChannelStatus Failed(::DWORD error) {
-        if (!MeansDeviceGone(error)) return TChannelStatus::Failed;
-        Signal.DeviceGone();
-        return TChannelStatus::Gone;
+    void Lost() { Gone = true; }
+
+    FT_STATUS ApplyLine() {
+        return ApplyLineSettings(Port.Get(), Line) ? FT_OK : Failed(GetLastError());
+    }
+
+    FT_STATUS Failed(::DWORD error) {
+        if (!MeansDeviceGone(error)) return FT_OTHER_ERROR;
+        Gone = true;
+        return FT_IO_ERROR;
     }
 
     THandle Port;
     THandle Stop;  // manual-reset: ends the watcher
     THandle ReadDone;
     THandle WriteDone;
-    TChannelSignal Signal;
+    std::atomic<bool> Gone{false};
     std::mutex ReadLock;
     std::mutex WriteLock;
     std::mutex LineLock;
+    TLineSettings Line;
     std::unique_ptr<TThread> Watcher;
 };
 
-TOpenResult Failure(TOpenStatus status, std::string reason) {
+TOpenResult Failure(FT_STATUS status, std::string reason) {
     return {status, nullptr, std::move(reason)};
 }
 
@@ -241,15 +285,15 @@ TOpenResult OpenComPort(const std::string& port) {
     THandle handle(CreateFileA(DevicePath(port).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr));
     if (!handle.Valid()) return ComOpenFailure(port, GetLastError());
-    if (!ApplyLineSettings(handle.Get(), OpeningLine) || !ApplyTimeouts(handle.Get()) ||
+    if (!ApplyLineSettings(handle.Get(), TLineSettings{}) ||
+        !ApplyTimeouts(handle.Get(), DefaultWriteTimeoutMs) ||
         !SetupComm(handle.Get(), QueueSize, QueueSize) || !SetCommMask(handle.Get(), EV_RXCHAR)) {
         return ComOpenFailure(port, ERROR_NOT_SUPPORTED);
     }
     PurgeComm(handle.Get(), PURGE_RXCLEAR | PURGE_TXCLEAR);
     THandle stop = NewEvent();
     if (!stop.Valid()) return ComOpenFailure(port, GetLastError());
-    return {
-        TOpenStatus::Opened, std::make_unique<TComChannel>(std::move(handle), std::move(stop)), {}};
+    return {FT_OK, std::make_unique<TComDevice>(std::move(handle), std::move(stop)), {}};
 }
 
 }  // namespace
@@ -258,18 +302,17 @@ TOpenResult ComOpenFailure(const std::string& port, unsigned long error) {
     switch (error) {
         case ERROR_FILE_NOT_FOUND:
         case ERROR_PATH_NOT_FOUND:
-            return Failure(TOpenStatus::NotFound, "no COM port " + port +
-                                                      "; is the adapter plugged in and is the "
-                                                      "port right?");
+            return Failure(FT_DEVICE_NOT_FOUND, "no COM port " + port +
+                                                    "; is the adapter plugged in and is the "
+                                                    "port right?");
         case ERROR_ACCESS_DENIED:
         case ERROR_SHARING_VIOLATION:
             return InUse(port);
         case ERROR_NOT_SUPPORTED:
-            return Failure(TOpenStatus::NotOpened,
+            return Failure(FT_DEVICE_NOT_OPENED,
                            port + " is not a serial port; give the adapter's COM port");
         default:
-            return Failure(TOpenStatus::NotOpened,
-                           "cannot open " + port + ": " + SystemText(error));
+            return Failure(FT_DEVICE_NOT_OPENED, "cannot open " + port + ": " + SystemText(error));
     }
 }
 
@@ -278,15 +321,15 @@ TOpenResult OpenCom(const TDeviceAddress& address) {
         case TOpenBy::Path:
             return OpenComPort(address.Text);
         case TOpenBy::Serial:
-            return Failure(TOpenStatus::BadRequest, "COM ports open by name or description");
+            return Failure(FT_INVALID_PARAMETER, "COM ports open by name or description");
         case TOpenBy::Description:
             break;
     }
     for (const TDeviceInfo& port : PresentComPorts()) {
         if (port.Description == address.Text) return OpenComPort(port.Path);
     }
-    return Failure(TOpenStatus::NotFound, "no COM port of a device \"" + address.Text +
-                                              "\" found; is the adapter plugged in?");
+    return Failure(FT_DEVICE_NOT_FOUND, "no COM port of a device \"" + address.Text +
+                                            "\" found; is the adapter plugged in?");
 }
 
 std::vector<TDeviceInfo> ListCom() {

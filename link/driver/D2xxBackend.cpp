@@ -2,35 +2,20 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <memory>
 
-#include "link/driver/AdapterChip.h"
+#include "link/driver/FtDevice.h"
 #include "platform/Thread.h"
 
 namespace nalvik {
 
 namespace {
 
-// The library's calls, as its programmer's guide declares them, with the codes and flags that
-// this backend passes or looks at.
+// The library's calls, as its programmer's guide declares them.
 using FtHandle = void*;
 using FtStatus = ULONG;
-
-constexpr FtStatus FT_OK = 0;
-constexpr FtStatus FT_DEVICE_NOT_FOUND = 2;
-constexpr FtStatus FT_DEVICE_NOT_OPENED = 3;
-constexpr FtStatus FT_IO_ERROR = 4;
-constexpr FtStatus FT_INVALID_PARAMETER = 6;
-constexpr FtStatus FT_INVALID_BAUD_RATE = 7;
-constexpr ::DWORD FT_OPEN_BY_SERIAL_NUMBER = 1;
-constexpr ::DWORD FT_OPEN_BY_DESCRIPTION = 2;
-constexpr ::DWORD FT_EVENT_RXCHAR = 1;
-constexpr ULONG FT_PURGE_RX = 1;
-constexpr UCHAR FT_STOP_BITS_1 = 0;
-constexpr UCHAR FT_STOP_BITS_2 = 2;
 
 constexpr std::size_t SerialSize = 16;       // FT_GetDeviceInfoDetail's serial number buffer
 constexpr std::size_t DescriptionSize = 64;  // and its description buffer
@@ -122,90 +107,75 @@ private:
     HANDLE Handle;
 };
 
-// The library's result as the channel's.
-TChannelStatus ChannelStatus(FtStatus status) {
-    switch (status) {
-        case FT_OK:
-            return TChannelStatus::Ok;
-        case FT_IO_ERROR:
-            return TChannelStatus::Gone;
-        case FT_INVALID_BAUD_RATE:
-        case FT_INVALID_PARAMETER:
-            return TChannelStatus::Refused;
-        default:
-            return TChannelStatus::Failed;
-    }
-}
-
-class TD2xxChannel final : public ISerialChannel {
+class TD2xxDevice final : public TNotifyingFtDevice {
 public:
-    // Makes the chip's settings, has the library signal arrivals to the watcher and drops what
-    // the chip received before. Results are not examined: a setting the chip refuses changes
-    // nothing the link relies on, and a chip that is gone says so at the first read or write.
-    TD2xxChannel(TLibrary library, FtHandle handle)
+    TD2xxDevice(TLibrary library, FtHandle handle)
         : Lib(std::move(library)), Handle(handle), Arrival(false), Stop(true) {
-        Lib->SetLatencyTimer(Handle, chip::LatencyMs);
-        Lib->SetUSBParameters(Handle, chip::InTransferSize, chip::OutTransferSize);
-        Lib->SetChars(Handle, chip::EventChar, 1, 0, 0);
-        Lib->SetTimeouts(Handle, chip::ReadTimeoutMs, static_cast<ULONG>(WriteBound.count()));
-        Lib->SetEventNotification(Handle, FT_EVENT_RXCHAR, Arrival.Get());
-        Lib->Purge(Handle, FT_PURGE_RX);
         Watcher = std::make_unique<TThread>([this] { Watch(); });
     }
 
-    ~TD2xxChannel() override {
-        Lib->SetEventNotification(Handle, 0, Arrival.Get());
+    ~TD2xxDevice() override {
         SetEvent(Stop.Get());
         Watcher.reset();
         Lib->Close(Handle);
     }
 
-    TChannelStatus SetLine(const TSerialLine& line) override {
-        if (line.DataBits != 7 && line.DataBits != 8) return TChannelStatus::Refused;
-        const TChannelStatus baud = ChannelStatus(Lib->SetBaudRate(Handle, line.Baud));
-        if (baud != TChannelStatus::Ok) return baud;
-        const UCHAR stopBits = line.StopBits == TStopBits::Two ? FT_STOP_BITS_2 : FT_STOP_BITS_1;
-        // The library's parity codes are the channel's: none, odd, even.
-        return ChannelStatus(Lib->SetDataCharacteristics(Handle, line.DataBits, stopBits,
-                                                         static_cast<UCHAR>(line.Parity)));
+    FT_STATUS SetLatencyTimer(UCHAR ms) override { return Lib->SetLatencyTimer(Handle, ms); }
+    FT_STATUS SetUSBParameters(DWORD in, DWORD out) override {
+        return Lib->SetUSBParameters(Handle, in, out);
+    }
+    FT_STATUS SetBaudRate(DWORD baud) override { return Lib->SetBaudRate(Handle, baud); }
+    FT_STATUS SetChars(UCHAR ev, UCHAR evOn, UCHAR err, UCHAR errOn) override {
+        return Lib->SetChars(Handle, ev, evOn, err, errOn);
+    }
+    FT_STATUS SetDataCharacteristics(UCHAR bits, UCHAR stop, UCHAR parity) override {
+        return Lib->SetDataCharacteristics(Handle, bits, stop, parity);
+    }
+    FT_STATUS SetTimeouts(DWORD read, DWORD write) override {
+        return Lib->SetTimeouts(Handle, read, write);
     }
 
-    // Asks for what waits, no more: the library's read would wait for the rest of the count.
-    TChannelStatus Read(std::span<std::uint8_t> buffer, std::size_t& got) override {
-        got = 0;
-        ::DWORD waiting = 0, sending = 0, events = 0;
-        const FtStatus status = Lib->GetStatus(Handle, &waiting, &sending, &events);
-        if (status != FT_OK) return ChannelStatus(status);
-        if (waiting == 0 || buffer.empty()) return TChannelStatus::Ok;
-        const auto count = static_cast<::DWORD>(std::min<std::size_t>(waiting, buffer.size()));
-        ::DWORD read = 0;
-        const FtStatus result = Lib->Read(Handle, buffer.data(), count, &read);
-        got = read;
-        return ChannelStatus(result);
+    // The library sets its own event, which the watcher turns into the adapter's.
+    FT_STATUS SetEventNotification(DWORD mask, TEvent* event) override {
+        Notifier.Configure(mask, event);
+        return Lib->SetEventNotification(Handle, mask, Arrival.Get());
     }
 
-    TChannelStatus Write(std::span<const std::uint8_t> bytes, std::size_t& written) override {
-        ::DWORD count = 0;
+    FT_STATUS Purge(DWORD mask) override { return Lib->Purge(Handle, mask); }
+
+    FT_STATUS GetStatus(DWORD* rxBytes, DWORD* txBytes, DWORD* eventStatus) override {
+        if (!rxBytes || !txBytes || !eventStatus) return FT_INVALID_PARAMETER;
+        ::DWORD rx = 0, tx = 0, events = 0;
+        const FT_STATUS status = Lib->GetStatus(Handle, &rx, &tx, &events);
+        Notifier.TakeEventStatus();  // the library's own event status is the one reported
+        *rxBytes = rx;
+        *txBytes = tx;
+        *eventStatus = events;
+        return status;
+    }
+
+    FT_STATUS Read(void* buffer, DWORD count, DWORD* bytesRead) override {
+        if (!buffer || !bytesRead) return FT_INVALID_PARAMETER;
+        ::DWORD got = 0;
+        const FT_STATUS status = Lib->Read(Handle, buffer, count, &got);
+        *bytesRead = got;
+        return status;
+    }
+
+    FT_STATUS Write(const void* buffer, DWORD count, DWORD* bytesWritten) override {
+        if (!buffer || !bytesWritten) return FT_INVALID_PARAMETER;
+        ::DWORD written = 0;
         // The library's declaration takes a pointer to non-constant bytes; it does not write.
-        const FtStatus status = Lib->Write(Handle, const_cast<std::uint8_t*>(bytes.data()),
-                                           static_cast<::DWORD>(bytes.size()), &count);
-        written = count;
-        return ChannelStatus(status);
-    }
-
-    // The library tells of an unplugged adapter only through its calls' results.
-    TArrival WaitForBytes(TEvent& stop, std::chrono::milliseconds bound) override {
-        return Signal.Wait(stop, bound, [this] {
-            ::DWORD waiting = 0, sending = 0, events = 0;
-            return Lib->GetStatus(Handle, &waiting, &sending, &events) != FT_IO_ERROR;
-        });
+        const FT_STATUS status = Lib->Write(Handle, const_cast<void*>(buffer), count, &written);
+        *bytesWritten = written;
+        return status;
     }
 
 private:
     void Watch() {
         const HANDLE events[] = {Stop.Get(), Arrival.Get()};
         while (WaitForMultipleObjects(2, events, FALSE, INFINITE) == WAIT_OBJECT_0 + 1) {
-            Signal.BytesArrived();
+            Notifier.CharsArrived();
         }
     }
 
@@ -213,7 +183,6 @@ private:
     FtHandle Handle;
     TWinEvent Arrival;  // auto-reset: the library sets it when characters arrive
     TWinEvent Stop;     // manual-reset: ends the watcher
-    TChannelSignal Signal;
     std::unique_ptr<TThread> Watcher;
 };
 
@@ -225,27 +194,26 @@ std::string Sought(const TDeviceAddress& address) {
 
 TOpenResult OpenD2xx(const TDeviceAddress& address, const std::string& library) {
     if (address.By == TOpenBy::Path) {
-        return {TOpenStatus::BadRequest, nullptr,
+        return {FT_INVALID_PARAMETER, nullptr,
                 "the D2XX driver opens by description or serial number"};
     }
     std::string whyNot;
     const TLibrary lib = Load(library, whyNot);
-    if (!lib) return {TOpenStatus::DriverMissing, nullptr, whyNot};
+    if (!lib) return {FT_OTHER_ERROR, nullptr, whyNot};
     const ::DWORD flags =
         address.By == TOpenBy::Serial ? FT_OPEN_BY_SERIAL_NUMBER : FT_OPEN_BY_DESCRIPTION;
     FtHandle handle = nullptr;
-    const FtStatus status = lib->OpenEx(const_cast<char*>(address.Text.c_str()), flags, &handle);
-    if (status == FT_OK && handle)
-        return {TOpenStatus::Opened, std::make_unique<TD2xxChannel>(lib, handle), {}};
+    const FT_STATUS status = lib->OpenEx(const_cast<char*>(address.Text.c_str()), flags, &handle);
+    if (status == FT_OK && handle) return {FT_OK, std::make_unique<TD2xxDevice>(lib, handle), {}};
     if (status == FT_DEVICE_NOT_FOUND || status == FT_OK) {
-        return {TOpenStatus::NotFound, nullptr,
+        return {FT_DEVICE_NOT_FOUND, nullptr,
                 "no adapter " + Sought(address) +
                     " found by the FTDI D2XX driver; is the adapter plugged in?"};
     }
     if (status == FT_DEVICE_NOT_OPENED) {
         return InUse("the adapter " + Sought(address));
     }
-    return {TOpenStatus::NotOpened, nullptr,
+    return {status, nullptr,
             "the FTDI D2XX driver could not open the adapter " + Sought(address) + " (status " +
                 std::to_string(status) + "); unplug the adapter and plug it in again"};
 }

@@ -1,6 +1,6 @@
 // The D2XX backend on Windows: the FTDI driver's own library, ftd2xx.dll, loaded when the
-// program first opens or lists through it. The channel's calls map to the library's; the chip's
-// settings are made when it opens; the library's receive event ends the channel's wait.
+// program first opens or lists through it. Every call of the adapter connection passes through
+// to the library's call of the same name; the library's receive event wakes the notification.
 #pragma once
 
 #include <string>

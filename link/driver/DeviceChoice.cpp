@@ -18,7 +18,7 @@ std::string Sought(const TDeviceAddress& address) {
     return "adapter \"" + address.Text + "\"";
 }
 
-TOpenResult Failure(TOpenStatus status, std::string reason) {
+TOpenResult Failure(FT_STATUS status, std::string reason) {
     TOpenResult result;
     result.Status = status;
     result.Reason = std::move(reason);
@@ -50,20 +50,20 @@ TOpenResult MoreTelling(const TDeviceAddress& address, std::vector<const TBacken
                         std::vector<TOpenResult> failures) {
     if (failures.size() == 1) return std::move(failures.front());
     for (auto it = failures.rbegin(); it != failures.rend(); ++it) {
-        if (it->Status != TOpenStatus::NotFound) return std::move(*it);
+        if (it->Status != FT_DEVICE_NOT_FOUND) return std::move(*it);
     }
     std::string where;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         where += (i == 0 ? "neither " : " nor ") + rows[i]->Where;
     }
-    return Failure(TOpenStatus::NotFound,
+    return Failure(FT_DEVICE_NOT_FOUND,
                    "no " + Sought(address) + " found, " + where + "; is the adapter plugged in?");
 }
 
 }  // namespace
 
 TOpenResult InUse(const std::string& device) {
-    return Failure(TOpenStatus::NotOpened,
+    return Failure(FT_DEVICE_NOT_OPENED,
                    device + " is in use by another program; close that program and try again");
 }
 
@@ -77,17 +77,17 @@ TOpenResult OpenRequested(const TBackendTable& table, const TDeviceRequest& requ
             return row.Name == request.Backend;
         });
         if (!request.Backend.empty() && !known) {
-            return Failure(TOpenStatus::BadRequest, "no backend \"" + request.Backend +
-                                                        "\"; choose one of: " + Names(table));
+            return Failure(FT_INVALID_PARAMETER, "no backend \"" + request.Backend +
+                                                     "\"; choose one of: " + Names(table));
         }
-        return Failure(TOpenStatus::BadRequest, "no backend here can open the " + Sought(address) +
-                                                    "; choose one of: " + Names(table));
+        return Failure(FT_INVALID_PARAMETER, "no backend here can open the " + Sought(address) +
+                                                 "; choose one of: " + Names(table));
     }
     std::vector<TOpenResult> failures;
     for (const TBackend* row : rows) {
         TOpenResult result = row->Open(address);
-        if (result.Status == TOpenStatus::Opened && result.Channel) return result;
-        if (result.Status == TOpenStatus::Opened) result.Status = TOpenStatus::NotFound;
+        if (result.Status == FT_OK && result.Device) return result;
+        if (result.Status == FT_OK) result.Status = FT_DEVICE_NOT_FOUND;
         failures.push_back(std::move(result));
     }
     return MoreTelling(address, rows, std::move(failures));

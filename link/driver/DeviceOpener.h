@@ -7,24 +7,15 @@
 #include <memory>
 #include <string>
 
-#include "link/driver/SerialChannel.h"
+#include "link/driver/FtDevice.h"
 
 namespace nalvik {
 
-// How an opening ended.
-enum class TOpenStatus {
-    Opened,
-    NotFound,       // no such device
-    NotOpened,      // found, but refused (permission, in use, a failure of the device)
-    BadRequest,     // the backend cannot open by the address given, or there is no such backend
-    DriverMissing,  // the driver library that the backend needs is not installed
-};
-
 // An opened device, or why none was opened, in words for a person, with what to do about it.
 struct TOpenResult {
-    TOpenStatus Status = TOpenStatus::NotFound;
-    std::unique_ptr<ISerialChannel> Channel;  // set when Opened
-    std::string Reason;                       // set otherwise
+    FT_STATUS Status = FT_DEVICE_NOT_FOUND;
+    std::unique_ptr<IFtDevice> Device;  // set when Status is FT_OK
+    std::string Reason;                 // set otherwise
 };
 
 // The failure of a device that another program holds open, worded alike by every backend.

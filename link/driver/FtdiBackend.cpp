@@ -12,7 +12,6 @@
 #include <mutex>
 #include <optional>
 
-#include "link/driver/AdapterChip.h"
 #include "link/driver/FtdiChip.h"
 #include "platform/Sleep.h"
 #include "platform/Thread.h"
@@ -116,88 +115,134 @@ private:
     TContext Chip;
 };
 
-class TFtdiChannel final : public ISerialChannel {
+class TFtdiDevice final : public TNotifyingFtDevice {
 public:
-    // Makes the chip's settings, empties what it received before, then starts the reader.
-    // Results are not examined: a setting the chip refuses changes nothing the link relies on,
-    // and a chip that is gone is found by the reader.
-    explicit TFtdiChannel(std::unique_ptr<IFtdiChip> chip) : Chip(std::move(chip)) {
+    explicit TFtdiDevice(std::unique_ptr<IFtdiChip> chip) : Chip(std::move(chip)) {
         Chip->SetReadTimeout(ReaderTimeoutMs);
-        Result(Chip->SetLatencyTimer(chip::LatencyMs));
-        Result(Chip->SetReadChunkSize(chip::InTransferSize));
-        Result(Chip->SetWriteChunkSize(chip::OutTransferSize));
-        Result(Chip->SetEventChar(chip::EventChar, 1));
-        Result(Chip->SetErrorChar(0, 0));
-        Chip->SetWriteTimeout(static_cast<int>(WriteBound.count()));
-        Result(Chip->PurgeReceived());
         Reader = std::make_unique<TThread>([this] { ReadLoop(); });
     }
 
-    ~TFtdiChannel() override {
+    ~TFtdiDevice() override {
         Stopping = true;
         Reader.reset();
     }
 
-    TChannelStatus SetLine(const TSerialLine& line) override {
-        if (line.DataBits != 7 && line.DataBits != 8) return TChannelStatus::Refused;
-        const int baud = Chip->SetBaudRate(static_cast<int>(line.Baud));
-        if (baud == -1) return TChannelStatus::Refused;
-        if (baud < 0) return Result(baud);
-        const int stopBits = line.StopBits == TStopBits::Two ? STOP_BIT_2 : STOP_BIT_1;
-        const int parity = line.Parity == TParity::Odd    ? ODD
-                           : line.Parity == TParity::Even ? EVEN
-                                                          : NONE;
-        return Result(Chip->SetLineProperty(line.DataBits, stopBits, parity));
+    FT_STATUS SetLatencyTimer(UCHAR milliseconds) override {
+        return Result(Chip->SetLatencyTimer(milliseconds));
     }
 
-    TChannelStatus Read(std::span<std::uint8_t> buffer, std::size_t& got) override {
-        got = 0;
-        if (Signal.Gone()) return TChannelStatus::Gone;
+    FT_STATUS SetUSBParameters(DWORD inTransferSize, DWORD outTransferSize) override {
+        int result = WithReaderPaused([&] { return Chip->SetReadChunkSize(inTransferSize); });
+        if (result == 0) {
+            std::lock_guard guard(WriteLock);
+            result = Chip->SetWriteChunkSize(outTransferSize);
+        }
+        return Result(result);
+    }
+
+    FT_STATUS SetBaudRate(DWORD baud) override {
+        const int result = Chip->SetBaudRate(static_cast<int>(baud));
+        return result == -1 ? FT_INVALID_BAUD_RATE : Result(result);
+    }
+
+    FT_STATUS SetChars(UCHAR eventChar, UCHAR eventOn, UCHAR errorChar, UCHAR errorOn) override {
+        const int result = Chip->SetEventChar(eventChar, eventOn);
+        return Result(result != 0 ? result : Chip->SetErrorChar(errorChar, errorOn));
+    }
+
+    FT_STATUS SetDataCharacteristics(UCHAR bits, UCHAR stopBits, UCHAR parity) override {
+        if ((bits != FT_BITS_7 && bits != FT_BITS_8) || stopBits > STOP_BIT_2 || parity > SPACE) {
+            return FT_INVALID_PARAMETER;
+        }
+        return Result(Chip->SetLineProperty(bits, stopBits, parity));
+    }
+
+    // The read time-out does not apply: Read never waits, the reader thread does.
+    FT_STATUS SetTimeouts(DWORD, DWORD writeTimeoutMs) override {
+        std::lock_guard guard(WriteLock);
+        Chip->SetWriteTimeout(static_cast<int>(writeTimeoutMs));
+        return FT_OK;
+    }
+
+    FT_STATUS Purge(DWORD mask) override {
+        if (Gone) return FT_IO_ERROR;
+        if (mask & FT_PURGE_RX) {
+            const int result = WithReaderPaused([&] {
+                std::lock_guard guard(ReceivedLock);
+                Received.clear();
+                return Chip->PurgeReceived();
+            });
+            if (result != 0) return Result(result);
+        }
+        return (mask & FT_PURGE_TX) ? Result(Chip->PurgeTransmitted()) : FT_OK;
+    }
+
+    FT_STATUS GetStatus(DWORD* rxBytes, DWORD* txBytes, DWORD* eventStatus) override {
+        if (!rxBytes || !txBytes || !eventStatus) return FT_INVALID_PARAMETER;
+        if (Gone) return FT_IO_ERROR;
+        // The event status is taken before the count: the bytes behind a reported event are
+        // then always counted, whichever thread's status call takes the event.
+        *eventStatus = Notifier.TakeEventStatus();
+        {
+            std::lock_guard guard(ReceivedLock);
+            *rxBytes = static_cast<DWORD>(Received.size());
+        }
+        *txBytes = 0;
+        return FT_OK;
+    }
+
+    FT_STATUS Read(void* buffer, DWORD count, DWORD* bytesRead) override {
+        if (!buffer || !bytesRead) return FT_INVALID_PARAMETER;
+        *bytesRead = 0;
+        if (Gone) return FT_IO_ERROR;
         std::lock_guard guard(ReceivedLock);
-        got = std::min(buffer.size(), Received.size());
-        std::copy_n(Received.begin(), got, buffer.begin());
-        Received.erase(Received.begin(), Received.begin() + static_cast<std::ptrdiff_t>(got));
-        return TChannelStatus::Ok;
+        const auto n = std::min<std::size_t>(count, Received.size());
+        std::copy_n(Received.begin(), n, static_cast<unsigned char*>(buffer));
+        Received.erase(Received.begin(), Received.begin() + static_cast<std::ptrdiff_t>(n));
+        *bytesRead = static_cast<DWORD>(n);
+        return FT_OK;
     }
 
-    TChannelStatus Write(std::span<const std::uint8_t> bytes, std::size_t& written) override {
-        written = 0;
-        if (Signal.Gone()) return TChannelStatus::Gone;
+    FT_STATUS Write(const void* buffer, DWORD count, DWORD* bytesWritten) override {
+        if (!buffer || !bytesWritten) return FT_INVALID_PARAMETER;
+        *bytesWritten = 0;
+        if (Gone) return FT_IO_ERROR;
         std::lock_guard guard(WriteLock);
         // Chunk by chunk, so that a time-out can say how much went out before it.
-        const std::size_t chunk = std::max(Chip->WriteChunkSize(), 1u);
-        while (written < bytes.size()) {
-            const int size = static_cast<int>(std::min(chunk, bytes.size() - written));
-            const int result = Chip->Write(bytes.data() + written, size);
+        const unsigned chunk = std::max(Chip->WriteChunkSize(), 1u);
+        const auto* bytes = static_cast<const unsigned char*>(buffer);
+        for (DWORD done = 0; done < count;) {
+            const int size = static_cast<int>(std::min<DWORD>(chunk, count - done));
+            const int result = Chip->Write(bytes + done, size);
             if (result == LIBUSB_ERROR_TIMEOUT) break;
             if (result < 0) return TransferFailed(result);
-            written += static_cast<std::size_t>(result);
+            done += static_cast<DWORD>(result);
+            *bytesWritten = done;
         }
-        return TChannelStatus::Ok;
-    }
-
-    // The reader finds a chip that is gone; the wait needs no look of its own.
-    TArrival WaitForBytes(TEvent& stop, std::chrono::milliseconds bound) override {
-        return Signal.Wait(stop, bound);
+        return FT_OK;
     }
 
 private:
     // Runs on the reader thread: moves what the chip received into Received and tells the
-    // channel's wait, until the channel closes or the chip disappears.
+    // notifier, until the device closes or disappears.
     void ReadLoop() {
         std::array<unsigned char, 512> chunk{};
         while (!Stopping) {
-            const int got = Chip->Read(chunk.data(), static_cast<int>(chunk.size()));
+            int got = 0;
+            {
+                std::lock_guard guard(ReaderLock);
+                got = Chip->Read(chunk.data(), static_cast<int>(chunk.size()));
+            }
             if (got > 0) {
                 Store(chunk.data(), static_cast<std::size_t>(got));
-                Signal.BytesArrived();
+                Notifier.CharsArrived();
             } else if (TransferMeansDeviceGone(got)) {
-                Signal.DeviceGone();
+                Gone = true;
                 return;
-            } else {
-                // Nothing came: the chip has no more until its latency timer runs out again.
-                SleepMs(1);
             }
+            // Nothing came (the chip has no more until its latency timer runs out again), or a
+            // call waits for the receive state: give the chip and that call a moment.
+            if (got <= 0 || PausesWanted > 0) SleepMs(1);
         }
     }
 
@@ -207,23 +252,34 @@ private:
         Received.insert(Received.end(), bytes, bytes + std::min(room, count));
     }
 
+    // Runs a chip call that touches its receive state between two reads of the reader.
+    template <class Call>
+    int WithReaderPaused(Call call) {
+        ++PausesWanted;
+        std::lock_guard guard(ReaderLock);
+        --PausesWanted;
+        return call();
+    }
+
     // A setting's result. libftdi's settings number their failures each in its own way (-1 is
     // "out of range" to one, "purge failed" to another), so only its code for no device says
     // that the chip is gone; a pulled cable is otherwise found by the reader.
-    TChannelStatus Result(int result) {
-        if (result >= 0) return TChannelStatus::Ok;
-        if (result == DeviceUnavailable) Signal.DeviceGone();
-        return Signal.Gone() ? TChannelStatus::Gone : TChannelStatus::Failed;
+    FT_STATUS Result(int result) {
+        if (result >= 0) return FT_OK;
+        if (result == DeviceUnavailable) Gone = true;
+        return Gone ? FT_IO_ERROR : FT_OTHER_ERROR;
     }
 
-    TChannelStatus TransferFailed(int result) {
-        if (TransferMeansDeviceGone(result)) Signal.DeviceGone();
-        return Signal.Gone() ? TChannelStatus::Gone : TChannelStatus::Failed;
+    FT_STATUS TransferFailed(int result) {
+        if (TransferMeansDeviceGone(result)) Gone = true;
+        return Gone ? FT_IO_ERROR : FT_OTHER_ERROR;
     }
 
     std::unique_ptr<IFtdiChip> Chip;  // first: closed after the reader has stopped
-    TChannelSignal Signal;
+    std::atomic<bool> Gone{false};
     std::atomic<bool> Stopping{false};
+    std::atomic<int> PausesWanted{0};
+    std::mutex ReaderLock;  // held by the reader during each read
     std::mutex WriteLock;
     std::mutex ReceivedLock;
     std::deque<unsigned char> Received;
@@ -236,20 +292,18 @@ TOpenResult OpenChip(TContext& chip, libusb_device* device, const std::string& d
     const std::string name = UsbDeviceName(device) + " (\"" + description + "\")";
     const int result = ftdi_usb_open_dev(chip.get(), device);
     if (result == -8 || (result == -4 && AccessDenied(device))) {
-        return {TOpenStatus::NotOpened, nullptr, PermissionReason(name)};
+        return {FT_DEVICE_NOT_OPENED, nullptr, PermissionReason(name)};
     }
     if (result == -5 || result == -3) {
-        return {TOpenStatus::NotOpened, nullptr,
+        return {FT_DEVICE_NOT_OPENED, nullptr,
                 name + " is in use by another program; close that program and try again"};
     }
     if (result == 0 && ftdi_set_baudrate(chip.get(), 115200) == 0 &&
         ftdi_set_line_property(chip.get(), BITS_8, STOP_BIT_2, NONE) == 0 &&
         ftdi_setflowctrl(chip.get(), SIO_DISABLE_FLOW_CTRL) == 0) {
-        return {TOpenStatus::Opened,
-                MakeFtdiChannel(std::make_unique<TLibFtdiChip>(std::move(chip))),
-                {}};
+        return {FT_OK, MakeFtdiDevice(std::make_unique<TLibFtdiChip>(std::move(chip))), {}};
     }
-    return {TOpenStatus::NotOpened, nullptr,
+    return {FT_DEVICE_NOT_OPENED, nullptr,
             "cannot open " + name + ": " + ftdi_get_error_string(chip.get()) +
                 "; unplug the adapter and plug it in again"};
 }
@@ -292,19 +346,19 @@ bool ForEachChip(ftdi_context* chip, std::string& whyNot, Visit visit) {
 }
 
 TOpenResult NoLibusb() {
-    return {TOpenStatus::NotFound, nullptr,
+    return {FT_DEVICE_NOT_FOUND, nullptr,
             "cannot look for USB devices: libusb could not start; is /dev/bus/usb there?"};
 }
 
 }  // namespace
 
-std::unique_ptr<ISerialChannel> MakeFtdiChannel(std::unique_ptr<IFtdiChip> chip) {
-    return std::make_unique<TFtdiChannel>(std::move(chip));
+std::unique_ptr<IFtDevice> MakeFtdiDevice(std::unique_ptr<IFtdiChip> chip) {
+    return std::make_unique<TFtdiDevice>(std::move(chip));
 }
 
 TOpenResult OpenFtdi(const TDeviceAddress& address) {
     if (address.By == TOpenBy::Path) {
-        return {TOpenStatus::BadRequest, nullptr, "libftdi opens by description or serial number"};
+        return {FT_INVALID_PARAMETER, nullptr, "libftdi opens by description or serial number"};
     }
     TContext chip(ftdi_new());
     if (!chip) return NoLibusb();
@@ -328,13 +382,13 @@ TOpenResult OpenFtdi(const TDeviceAddress& address) {
         return false;
     });
     if (opened) return std::move(*opened);
-    if (!listed) return {TOpenStatus::NotFound, nullptr, whyNot};
+    if (!listed) return {FT_DEVICE_NOT_FOUND, nullptr, whyNot};
     if (!unreadable.empty()) {
         return {
-            TOpenStatus::NotOpened, nullptr,
+            FT_DEVICE_NOT_OPENED, nullptr,
             PermissionReason(unreadable + " (an FTDI chip whose product string cannot be read)")};
     }
-    return {TOpenStatus::NotFound, nullptr,
+    return {FT_DEVICE_NOT_FOUND, nullptr,
             "no USB device with " + sought + " found; is the adapter plugged in?"};
 }
 

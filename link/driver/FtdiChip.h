@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "link/driver/SerialChannel.h"
+#include "link/driver/FtDevice.h"
 
 namespace nalvik {
 
@@ -32,9 +32,9 @@ public:
     virtual void SetWriteTimeout(int milliseconds) = 0;
 };
 
-// The open adapter over a chip, with the chip's settings made (AdapterChip.h) and what it had
-// received dropped: a reader thread moves what the chip receives into a queue that the
-// channel's reads take, and the channel says Gone for good once the chip is gone.
-std::unique_ptr<ISerialChannel> MakeFtdiChannel(std::unique_ptr<IFtdiChip> chip);
+// The open adapter over a chip: a reader thread moves what the chip receives into a queue that
+// the D2XX-shaped calls read, with the receive notification, and the device reports
+// FT_IO_ERROR for good once the chip is gone.
+std::unique_ptr<IFtDevice> MakeFtdiDevice(std::unique_ptr<IFtdiChip> chip);
 
 }  // namespace nalvik

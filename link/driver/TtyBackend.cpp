@@ -20,11 +20,16 @@
 #include <mutex>
 #include <utility>
 
+#include "link/driver/FtDevice.h"
 #include "platform/Thread.h"
 
 namespace nalvik {
 
 namespace {
+
+constexpr DWORD DefaultWriteTimeoutMs = 20;
+constexpr UCHAR ParityOdd = 1;
+constexpr UCHAR ParityEven = 2;
 
 // A file descriptor that closes itself.
 class TFd {
@@ -48,11 +53,15 @@ bool MeansDeviceGone(int error) {
     return error == EIO || error == ENXIO || error == ENODEV;
 }
 
-// The line at which a device opens: the adapter's.
-constexpr TSerialLine OpeningLine{115200, 8, TStopBits::Two, TParity::None};
+struct TLineSettings {
+    speed_t Speed = B115200;
+    tcflag_t Size = CS8;
+    bool TwoStopBits = true;
+    UCHAR Parity = FT_PARITY_NONE;
+};
 
-std::optional<speed_t> SpeedOf(std::uint32_t baud) {
-    static constexpr std::array<std::pair<std::uint32_t, speed_t>, 12> Speeds{{
+std::optional<speed_t> SpeedOf(DWORD baud) {
+    static constexpr std::array<std::pair<DWORD, speed_t>, 12> Speeds{{
         {1200, B1200},
         {2400, B2400},
         {4800, B4800},
@@ -73,21 +82,21 @@ std::optional<speed_t> SpeedOf(std::uint32_t baud) {
 }
 
 // Raw mode: no echo, no line editing, no character translation, no flow control; reads return
-// what waits without waiting for more. False, with errno, when the device refuses.
-bool ApplyLineSettings(int fd, speed_t speed, const TSerialLine& line) {
+// what waits without waiting for more.
+bool ApplyLineSettings(int fd, const TLineSettings& line) {
     termios tio{};
     if (tcgetattr(fd, &tio) != 0) return false;
     cfmakeraw(&tio);
     tio.c_iflag &= ~(IXON | IXOFF | IXANY);
     tio.c_cflag &= ~(CSIZE | CSTOPB | PARENB | PARODD | CRTSCTS);
-    tio.c_cflag |= (line.DataBits == 7 ? CS7 : CS8) | CLOCAL | CREAD;
-    if (line.StopBits == TStopBits::Two) tio.c_cflag |= CSTOPB;
-    if (line.Parity == TParity::Odd) tio.c_cflag |= PARENB | PARODD;
-    if (line.Parity == TParity::Even) tio.c_cflag |= PARENB;
+    tio.c_cflag |= line.Size | CLOCAL | CREAD;
+    if (line.TwoStopBits) tio.c_cflag |= CSTOPB;
+    if (line.Parity == ParityOdd) tio.c_cflag |= PARENB | PARODD;
+    if (line.Parity == ParityEven) tio.c_cflag |= PARENB;
     tio.c_cc[VMIN] = 0;
     tio.c_cc[VTIME] = 0;
-    cfsetispeed(&tio, speed);
-    cfsetospeed(&tio, speed);
+    cfsetispeed(&tio, line.Speed);
+    cfsetospeed(&tio, line.Speed);
     return tcsetattr(fd, TCSANOW, &tio) == 0;
 }
 
@@ -100,54 +109,97 @@ void RequestLowLatency(int fd) {
     ioctl(fd, TIOCSSERIAL, &serial);
 }
 
-class TTtyChannel final : public ISerialChannel {
+class TTtyDevice final : public TNotifyingFtDevice {
 public:
-    TTtyChannel(TFd port, TFd stop, TFd poller)
+    TTtyDevice(TFd port, TFd stop, TFd poller)
         : Port(std::move(port)), Stop(std::move(stop)), Poller(std::move(poller)) {
         Watcher = std::make_unique<TThread>([this] { Watch(); });
     }
 
-    ~TTtyChannel() override {
+    ~TTtyDevice() override {
         const std::uint64_t one = 1;
         [[maybe_unused]] const ssize_t ignored = write(Stop.Get(), &one, sizeof one);
         Watcher.reset();
     }
 
-    TChannelStatus SetLine(const TSerialLine& line) override {
-        const std::optional<speed_t> speed = SpeedOf(line.Baud);
-        if (!speed || (line.DataBits != 7 && line.DataBits != 8)) return TChannelStatus::Refused;
+    FT_STATUS SetBaudRate(DWORD baud) override {
+        const std::optional<speed_t> speed = SpeedOf(baud);
+        if (!speed) return FT_INVALID_BAUD_RATE;
         std::lock_guard guard(LineLock);
-        return ApplyLineSettings(Port.Get(), *speed, line) ? TChannelStatus::Ok : Failed(errno);
+        Line.Speed = *speed;
+        return ApplyLine();
     }
 
-    TChannelStatus Read(std::span<std::uint8_t> buffer, std::size_t& got) override {
-        got = 0;
-        if (Signal.Gone()) return TChannelStatus::Gone;
-        const ssize_t n = read(Port.Get(), buffer.data(), buffer.size());
+    FT_STATUS SetDataCharacteristics(UCHAR bits, UCHAR stopBits, UCHAR parity) override {
+        if (!IsSerialLine(bits, stopBits, parity)) return FT_INVALID_PARAMETER;
+        std::lock_guard guard(LineLock);
+        Line.Size = bits == FT_BITS_7 ? CS7 : CS8;
+        Line.TwoStopBits = stopBits == FT_STOP_BITS_2;
+        Line.Parity = parity;
+        return ApplyLine();
+    }
+
+    FT_STATUS SetTimeouts(DWORD, DWORD writeTimeoutMs) override {
+        WriteTimeoutMs = writeTimeoutMs;
+        return FT_OK;
+    }
+
+    FT_STATUS Purge(DWORD mask) override {
+        if (Gone) return FT_IO_ERROR;
+        const bool rx = mask & FT_PURGE_RX;
+        const bool tx = mask & FT_PURGE_TX;
+        if (!rx && !tx) return FT_OK;
+        const int queue = rx && tx ? TCIOFLUSH : (rx ? TCIFLUSH : TCOFLUSH);
+        return tcflush(Port.Get(), queue) == 0 ? FT_OK : Failed(errno);
+    }
+
+    FT_STATUS GetStatus(DWORD* rxBytes, DWORD* txBytes, DWORD* eventStatus) override {
+        if (!rxBytes || !txBytes || !eventStatus) return FT_INVALID_PARAMETER;
+        if (Gone || HungUp()) return Lost();
+        // The event status is taken before the count: the bytes behind a reported event are
+        // then always counted, whichever thread's status call takes the event.
+        *eventStatus = Notifier.TakeEventStatus();
+        int waiting = 0;
+        if (ioctl(Port.Get(), FIONREAD, &waiting) != 0) return Failed(errno);
+        *rxBytes = static_cast<DWORD>(waiting);
+        *txBytes = 0;
+        return FT_OK;
+    }
+
+    FT_STATUS Read(void* buffer, DWORD count, DWORD* bytesRead) override {
+        if (!buffer || !bytesRead) return FT_INVALID_PARAMETER;
+        *bytesRead = 0;
+        if (Gone) return FT_IO_ERROR;
+        const ssize_t n = read(Port.Get(), buffer, count);
         if (n > 0) {
-            got = static_cast<std::size_t>(n);
-            return TChannelStatus::Ok;
+            *bytesRead = static_cast<DWORD>(n);
+            return FT_OK;
         }
         if (n < 0 && errno != EAGAIN && errno != EINTR) return Failed(errno);
         // A hung-up terminal reads as if nothing waited; only its poll tells.
-        if (!buffer.empty() && HungUp()) return Lost();
-        return TChannelStatus::Ok;
+        if (count > 0 && HungUp()) return Lost();
+        return FT_OK;
     }
 
-    TChannelStatus Write(std::span<const std::uint8_t> bytes, std::size_t& written) override {
-        written = 0;
-        if (Signal.Gone()) return TChannelStatus::Gone;
+    FT_STATUS Write(const void* buffer, DWORD count, DWORD* bytesWritten) override {
+        if (!buffer || !bytesWritten) return FT_INVALID_PARAMETER;
+        *bytesWritten = 0;
+        if (Gone) return FT_IO_ERROR;
         std::lock_guard guard(WriteLock);
-        const auto deadline = std::chrono::steady_clock::now() + WriteBound;
-        while (written < bytes.size()) {
-            const ssize_t n = write(Port.Get(), bytes.data() + written, bytes.size() - written);
+        const auto* bytes = static_cast<const unsigned char*>(buffer);
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(WriteTimeoutMs.load());
+        DWORD done = 0;
+        while (done < count) {
+            const ssize_t n = write(Port.Get(), bytes + done, count - done);
             if (n > 0) {
-                written += static_cast<std::size_t>(n);
+                done += static_cast<DWORD>(n);
+                *bytesWritten = done;
                 continue;
             }
             if (n < 0 && errno == EINTR) continue;
             if (n < 0 && errno != EAGAIN) return Failed(errno);
-            // The kernel's transmit buffer is full: wait for room until the write bound.
+            // The kernel's transmit buffer is full: wait for room until the write time-out.
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) break;
@@ -155,16 +207,12 @@ public:
             const int ready = poll(&room, 1, static_cast<int>(left.count()));
             if (ready > 0 && (room.revents & (POLLHUP | POLLERR | POLLNVAL))) return Lost();
         }
-        return TChannelStatus::Ok;
-    }
-
-    TArrival WaitForBytes(TEvent& stop, std::chrono::milliseconds bound) override {
-        return Signal.Wait(stop, bound, [this] { return !HungUp(); });
+        return FT_OK;
     }
 
 private:
-    // Runs on the watcher thread: tells the channel's wait of every arrival of characters until
-    // the device closes or hangs up. The descriptor is watched edge-triggered, so bytes that wait
+    // Runs on the watcher thread: tells the notifier of every arrival of characters until the
+    // device closes or hangs up. The descriptor is watched edge-triggered, so bytes that wait
     // unread do not wake the thread again; only new arrivals do.
     void Watch() {
         std::array<epoll_event, 2> events{};
@@ -179,12 +227,12 @@ private:
                 if (events[i].data.fd == Stop.Get()) return;
                 // After a hang-up the descriptor stays ready for ever: stop watching it.
                 if (events[i].events & (EPOLLHUP | EPOLLERR)) {
-                    Signal.DeviceGone();
+                    Gone = true;
                     return;
                 }
                 if (events[i].events & EPOLLIN) arrived = true;
             }
-            if (arrived) Signal.BytesArrived();
+            if (arrived) Notifier.CharsArrived();
         }
     }
 
@@ -193,32 +241,34 @@ private:
         return poll(&state, 1, 0) > 0 && (state.revents & (POLLHUP | POLLERR | POLLNVAL));
     }
 
-    TChannelStatus Lost() {
-        Signal.DeviceGone();
-        return TChannelStatus::Gone;
+    FT_STATUS ApplyLine() { return ApplyLineSettings(Port.Get(), Line) ? FT_OK : Failed(errno); }
+
+    FT_STATUS Lost() {
+        Gone = true;
+        return FT_IO_ERROR;
     }
 
-    TChannelStatus Failed(int error) {
-        return MeansDeviceGone(error) ? Lost() : TChannelStatus::Failed;
-    }
+    FT_STATUS Failed(int error) { return MeansDeviceGone(error) ? Lost() : FT_OTHER_ERROR; }
 
     TFd Port;
     TFd Stop;    // an eventfd that ends the watcher
     TFd Poller;  // epoll over Port and Stop
-    TChannelSignal Signal;
+    std::atomic<bool> Gone{false};
+    std::atomic<DWORD> WriteTimeoutMs{DefaultWriteTimeoutMs};
     std::mutex WriteLock;
     std::mutex LineLock;
+    TLineSettings Line;
     std::unique_ptr<TThread> Watcher;
 };
 
-TOpenResult Opened(std::unique_ptr<ISerialChannel> channel) {
+TOpenResult Opened(std::unique_ptr<IFtDevice> device) {
     TOpenResult result;
-    result.Status = TOpenStatus::Opened;
-    result.Channel = std::move(channel);
+    result.Status = FT_OK;
+    result.Device = std::move(device);
     return result;
 }
 
-TOpenResult Failure(TOpenStatus status, std::string reason) {
+TOpenResult Failure(FT_STATUS status, std::string reason) {
     TOpenResult result;
     result.Status = status;
     result.Reason = std::move(reason);
@@ -232,12 +282,12 @@ TOpenResult TtyOpenFailure(const std::string& path, int error) {
         case ENOENT:
         case ENODEV:
         case ENXIO:
-            return Failure(TOpenStatus::NotFound, "no serial device " + path +
-                                                      "; is the adapter plugged in and is the "
-                                                      "path right?");
+            return Failure(FT_DEVICE_NOT_FOUND, "no serial device " + path +
+                                                    "; is the adapter plugged in and is the "
+                                                    "path right?");
         case EACCES:
         case EPERM:
-            return Failure(TOpenStatus::NotOpened,
+            return Failure(FT_DEVICE_NOT_OPENED,
                            "permission denied on " + path +
                                ": install the udev rule (see README) or add yourself to the "
                                "'dialout' group, then log in again");
@@ -245,10 +295,10 @@ TOpenResult TtyOpenFailure(const std::string& path, int error) {
         case EWOULDBLOCK:
             return InUse(path);
         case ENOTTY:
-            return Failure(TOpenStatus::NotOpened,
+            return Failure(FT_DEVICE_NOT_OPENED,
                            path + " is not a serial device; give the adapter's serial port");
         default:
-            return Failure(TOpenStatus::NotOpened,
+            return Failure(FT_DEVICE_NOT_OPENED,
                            "cannot open " + path + ": " + std::strerror(error));
     }
 }
@@ -260,10 +310,8 @@ TOpenResult OpenTtyPath(const std::string& path) {
     // away a second copy of this program run as root.
     if (ioctl(port.Get(), TIOCEXCL) != 0) return TtyOpenFailure(path, errno);
     if (flock(port.Get(), LOCK_EX | LOCK_NB) != 0) return TtyOpenFailure(path, errno);
-    if (!ApplyLineSettings(port.Get(), B115200, OpeningLine)) return TtyOpenFailure(path, errno);
+    if (!ApplyLineSettings(port.Get(), TLineSettings{})) return TtyOpenFailure(path, errno);
     RequestLowLatency(port.Get());
-    // Bytes that waited from before the opening belong to nobody.
-    tcflush(port.Get(), TCIFLUSH);
 
     TFd stop(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     TFd poller(epoll_create1(EPOLL_CLOEXEC));
@@ -279,14 +327,14 @@ TOpenResult OpenTtyPath(const std::string& path) {
         return TtyOpenFailure(path, errno);
     }
     return Opened(
-        std::make_unique<TTtyChannel>(std::move(port), std::move(stop), std::move(poller)));
+        std::make_unique<TTtyDevice>(std::move(port), std::move(stop), std::move(poller)));
 }
 
 TOpenResult OpenTtyByDescription(const std::string& description, const TDeviceRoots& roots) {
     const auto paths = FindTtysByProduct(description, roots);
     if (paths.empty()) {
-        return Failure(TOpenStatus::NotFound, "no serial device with USB product \"" + description +
-                                                  "\" found; is the adapter plugged in?");
+        return Failure(FT_DEVICE_NOT_FOUND, "no serial device with USB product \"" + description +
+                                                "\" found; is the adapter plugged in?");
     }
     return OpenTtyPath(paths.front().string());
 }
@@ -299,9 +347,9 @@ TOpenResult OpenTty(const TDeviceAddress& address, const TDeviceRoots& roots) {
             for (const TUsbTty& tty : ListUsbTtys(roots)) {
                 if (tty.Serial == address.Text) return OpenTtyPath(tty.Path.string());
             }
-            return Failure(TOpenStatus::NotFound, "no serial device with USB serial number \"" +
-                                                      address.Text +
-                                                      "\" found; is the adapter plugged in?");
+            return Failure(FT_DEVICE_NOT_FOUND, "no serial device with USB serial number \"" +
+                                                    address.Text +
+                                                    "\" found; is the adapter plugged in?");
         case TOpenBy::Description:
             break;
     }

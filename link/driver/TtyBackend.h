@@ -22,7 +22,7 @@ TOpenResult OpenTty(const TDeviceAddress& address, const TDeviceRoots& roots = {
 std::vector<TDeviceInfo> ListTtys(const TDeviceRoots& roots = {});
 
 // What the errno of a failed open of the serial device at path means, as an opening reports it
-// (NotFound or NotOpened) with the reason a person reads.
+// (FT_DEVICE_NOT_FOUND or FT_DEVICE_NOT_OPENED) with the reason a person reads.
 TOpenResult TtyOpenFailure(const std::string& path, int error);
 
 }  // namespace nalvik

@@ -13,15 +13,15 @@ namespace {
 TEST(ComBackend, ErrorOfAFailedOpenMapsToStatusAndReason) {
     struct Case {
         unsigned long Error;
-        TOpenStatus Status;
+        FT_STATUS Status;
         const char* Reason;
     };
     const Case cases[] = {
-        {ERROR_FILE_NOT_FOUND, TOpenStatus::NotFound,
+        {ERROR_FILE_NOT_FOUND, FT_DEVICE_NOT_FOUND,
          "no COM port COM5; is the adapter plugged in and is the port right?"},
-        {ERROR_ACCESS_DENIED, TOpenStatus::NotOpened,
+        {ERROR_ACCESS_DENIED, FT_DEVICE_NOT_OPENED,
          "COM5 is in use by another program; close that program and try again"},
-        {ERROR_NOT_SUPPORTED, TOpenStatus::NotOpened,
+        {ERROR_NOT_SUPPORTED, FT_DEVICE_NOT_OPENED,
          "COM5 is not a serial port; give the adapter's COM port"},
     };
     for (const Case& c : cases) {
@@ -33,11 +33,11 @@ TEST(ComBackend, ErrorOfAFailedOpenMapsToStatusAndReason) {
 
 TEST(ComBackend, MissingPortOrDescriptionSaysSo) {
     const TOpenResult port = OpenCom({TOpenBy::Path, "COM199"});
-    EXPECT_EQ(port.Status, TOpenStatus::NotFound);
+    EXPECT_EQ(port.Status, FT_DEVICE_NOT_FOUND);
     EXPECT_EQ(port.Reason, "no COM port COM199; is the adapter plugged in and is the port right?");
     const TOpenResult described = OpenCom({TOpenBy::Description, "Tavrin USB adapter"});
-    EXPECT_EQ(described.Status, TOpenStatus::NotFound);
-    EXPECT_EQ(described.Channel, nullptr);
+    EXPECT_EQ(described.Status, FT_DEVICE_NOT_FOUND);
+    EXPECT_EQ(described.Device, nullptr);
 }
 
 // The ports of the device class (with descriptions) and the serial drivers' list of names, as

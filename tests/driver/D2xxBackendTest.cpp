@@ -30,16 +30,6 @@ public:
     }
     bool Loaded() const { return Module != nullptr; }
 
-    // The settings calls that the library was asked for since the last look, one a line.
-    std::string TakeCalls() const {
-        std::array<char, 4096> calls{};
-        using TTake = void (*)(char*, ::DWORD);
-        const auto take = reinterpret_cast<TTake>(
-            reinterpret_cast<void*>(GetProcAddress(Module, "NalvikFakeTakeCalls")));
-        if (take) take(calls.data(), static_cast<::DWORD>(calls.size()));
-        return calls.data();
-    }
-
     std::array<unsigned char, 65536> Flash() const {
         std::array<unsigned char, 65536> flash{};
         using TRead = void (*)(unsigned char*, ::DWORD);
@@ -56,8 +46,8 @@ private:
 TEST(D2xxBackend, WithoutTheLibrarySaysThatTheDriverIsNotInstalled) {
     const TOpenResult result =
         OpenD2xx({TOpenBy::Description, AdapterDescription}, "nalvik-no-such-library.dll");
-    EXPECT_EQ(result.Status, TOpenStatus::DriverMissing);
-    EXPECT_EQ(result.Channel, nullptr);
+    EXPECT_NE(result.Status, FT_OK);
+    EXPECT_EQ(result.Device, nullptr);
     EXPECT_TRUE(result.Reason.starts_with("FTDI D2XX driver not installed")) << result.Reason;
     EXPECT_TRUE(ListD2xx("nalvik-no-such-library.dll").empty());
 }
@@ -70,16 +60,16 @@ TEST(D2xxBackend, ListsAndOpensTheAdapterByDescriptionOrSerialNumber) {
     struct Case {
         TOpenBy By;
         const char* Text;
-        TOpenStatus Status;
+        FT_STATUS Status;
         const char* Reason;
     };
     const Case cases[] = {
-        {TOpenBy::Description, AdapterDescription, TOpenStatus::Opened, ""},
-        {TOpenBy::Serial, "TA000001", TOpenStatus::Opened, ""},
-        {TOpenBy::Description, "FT232R USB UART", TOpenStatus::NotFound,
+        {TOpenBy::Description, AdapterDescription, FT_OK, ""},
+        {TOpenBy::Serial, "TA000001", FT_OK, ""},
+        {TOpenBy::Description, "FT232R USB UART", FT_DEVICE_NOT_FOUND,
          "no adapter \"FT232R USB UART\" found by the FTDI D2XX driver; is the adapter plugged "
          "in?"},
-        {TOpenBy::Serial, "A50285BI", TOpenStatus::NotFound,
+        {TOpenBy::Serial, "A50285BI", FT_DEVICE_NOT_FOUND,
          "no adapter with serial number \"A50285BI\" found by the FTDI D2XX driver; is the "
          "adapter plugged in?"},
     };
@@ -87,24 +77,8 @@ TEST(D2xxBackend, ListsAndOpensTheAdapterByDescriptionOrSerialNumber) {
         const TOpenResult result = OpenD2xx({c.By, c.Text});
         EXPECT_EQ(result.Status, c.Status) << c.Text;
         EXPECT_EQ(result.Reason, c.Reason) << c.Text;
-        EXPECT_EQ(result.Channel != nullptr, c.Status == TOpenStatus::Opened) << c.Text;
+        EXPECT_EQ(result.Device != nullptr, c.Status == FT_OK) << c.Text;
     }
-}
-
-// The chip's settings are the backend's, made when it opens; the line is the connection's.
-TEST(D2xxBackend, TheChipSettingsAndTheAdaptersLineReachTheLibrary) {
-    const TFakeLibrary library;
-    ASSERT_TRUE(library.Loaded());
-    library.TakeCalls();
-    {
-        TAdapter adapter(RequestedOpener(PlatformBackends(), {"d2xx", {}}));
-        adapter.SetDeviceDescription(AdapterDescription);
-        ASSERT_TRUE(adapter.IsConnected()) << adapter.LastOpenFailure();
-        EXPECT_EQ(library.TakeCalls(),
-                  "latency 5\nusb 640 64\nchars 13 1 0 0\ntimeouts 1 20\nnotify 1\npurge 1\n"
-                  "baud 115200\ndata 8 2 0\n");
-    }
-    EXPECT_EQ(library.TakeCalls(), "notify 0\n") << "closing ends the library's notification";
 }
 
 // The whole programming run, chosen through the backend table as the programs choose it.

@@ -10,27 +10,23 @@ namespace {
 
 const std::string Adapter = "Tavrin USB adapter";
 
-TOpenResult Failed(TOpenStatus status, const std::string& reason) {
+TOpenResult Failed(FT_STATUS status, const std::string& reason) {
     return {status, nullptr, reason};
 }
 
-// A channel that does nothing; the test only tells which row opened it.
-class TNamedChannel final : public ISerialChannel {
+// A device that does nothing; the test only tells which row opened it.
+class TNamedDevice final : public TNotifyingFtDevice {
 public:
-    explicit TNamedChannel(std::string name) : Name(std::move(name)) {}
-    TChannelStatus SetLine(const TSerialLine&) override { return TChannelStatus::Ok; }
-    TChannelStatus Write(std::span<const std::uint8_t>, std::size_t&) override {
-        return TChannelStatus::Ok;
-    }
-    TChannelStatus Read(std::span<std::uint8_t>, std::size_t&) override {
-        return TChannelStatus::Ok;
-    }
-    TArrival WaitForBytes(TEvent&, std::chrono::milliseconds) override { return TArrival::Quiet; }
+    explicit TNamedDevice(std::string name) : Name(std::move(name)) {}
+    FT_STATUS Purge(DWORD) override { return FT_OK; }
+    FT_STATUS GetStatus(DWORD*, DWORD*, DWORD*) override { return FT_OK; }
+    FT_STATUS Read(void*, DWORD, DWORD*) override { return FT_OK; }
+    FT_STATUS Write(const void*, DWORD, DWORD*) override { return FT_OK; }
     std::string Name;
 };
 
 std::string OpenedBy(const TOpenResult& result) {
-    const auto* device = dynamic_cast<const TNamedChannel*>(result.Channel.get());
+    const auto* device = dynamic_cast<const TNamedDevice*>(result.Device.get());
     return device ? device->Name : "(none: " + result.Reason + ")";
 }
 
@@ -56,10 +52,10 @@ struct TFakeRows {
 };
 
 TOpenResult Opens(const std::string& name) {
-    return {TOpenStatus::Opened, std::make_unique<TNamedChannel>(name), {}};
+    return {FT_OK, std::make_unique<TNamedDevice>(name), {}};
 }
 TOpenResult NotFound(const std::string& name) {
-    return Failed(TOpenStatus::NotFound, name + " found nothing");
+    return Failed(FT_DEVICE_NOT_FOUND, name + " found nothing");
 }
 
 constexpr unsigned ByDescription = static_cast<unsigned>(TOpenBy::Description);
@@ -72,18 +68,18 @@ TEST(DeviceChoice, FoundButNotOpenedTellsMoreThanNotFound) {
     const std::string ttyDenied = "permission denied on /dev/ttyUSB0";
     struct Case {
         TOpenResult Usb, Tty;
-        TOpenStatus Status;
+        FT_STATUS Status;
         std::string Reason;
     };
     Case cases[] = {
-        {Failed(TOpenStatus::NotOpened, usbDenied), Failed(TOpenStatus::NotFound, ttyNotFound),
-         TOpenStatus::NotOpened, usbDenied},
-        {Failed(TOpenStatus::NotFound, usbNotFound), Failed(TOpenStatus::NotOpened, ttyDenied),
-         TOpenStatus::NotOpened, ttyDenied},
-        {Failed(TOpenStatus::NotOpened, usbDenied), Failed(TOpenStatus::NotOpened, ttyDenied),
-         TOpenStatus::NotOpened, ttyDenied},
-        {Failed(TOpenStatus::NotFound, usbNotFound), Failed(TOpenStatus::NotFound, ttyNotFound),
-         TOpenStatus::NotFound,
+        {Failed(FT_DEVICE_NOT_OPENED, usbDenied), Failed(FT_DEVICE_NOT_FOUND, ttyNotFound),
+         FT_DEVICE_NOT_OPENED, usbDenied},
+        {Failed(FT_DEVICE_NOT_FOUND, usbNotFound), Failed(FT_DEVICE_NOT_OPENED, ttyDenied),
+         FT_DEVICE_NOT_OPENED, ttyDenied},
+        {Failed(FT_DEVICE_NOT_OPENED, usbDenied), Failed(FT_DEVICE_NOT_OPENED, ttyDenied),
+         FT_DEVICE_NOT_OPENED, ttyDenied},
+        {Failed(FT_DEVICE_NOT_FOUND, usbNotFound), Failed(FT_DEVICE_NOT_FOUND, ttyNotFound),
+         FT_DEVICE_NOT_FOUND,
          "no adapter \"Tavrin USB adapter\" found, neither through libusb nor among the serial "
          "devices; is the adapter plugged in?"},
     };
@@ -153,7 +149,7 @@ TEST(DeviceChoice, RequestThatNoRowCanServeSaysWhatToChoose) {
     };
     for (const Case& c : cases) {
         const TOpenResult result = OpenRequested(table, c.Request, Adapter);
-        EXPECT_EQ(result.Status, TOpenStatus::BadRequest);
+        EXPECT_EQ(result.Status, FT_INVALID_PARAMETER);
         EXPECT_EQ(result.Reason, c.Reason);
     }
     EXPECT_TRUE(rows.Asked.empty());
@@ -187,8 +183,8 @@ TEST(DeviceChoice, EachOpenerOpensAmongItsOwnRows) {
     // tests (the Windows tests have a stand-in library).
     const TOpenResult result = SystemDeviceOpener()(Adapter);
     EXPECT_EQ(rows.Asked.size(), 2u);
-    if (result.Status == TOpenStatus::Opened)
-        EXPECT_NE(result.Channel, nullptr);
+    if (result.Status == FT_OK)
+        EXPECT_NE(result.Device, nullptr);
     else
         EXPECT_FALSE(result.Reason.empty());
 }

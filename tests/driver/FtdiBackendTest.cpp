@@ -1,6 +1,6 @@
-// The libftdi backend over a stand-in chip: what it asks of the chip when it opens and when the
-// adapter connection sets the line, how it maps the chip's results, how received bytes reach
-// the reads, how writes are cut into chunks, and what a chip that disappears leaves behind.
+// The libftdi backend over a stand-in chip: what it asks of the chip when the adapter
+// connection sets the line up, how it maps the chip's results, how received bytes reach the
+// reads, how writes are cut into chunks, and what a chip that disappears leaves behind.
 #include <gtest/gtest.h>
 
 #include <libusb.h>
@@ -109,11 +109,10 @@ private:
     std::shared_ptr<TChipState> State;
 };
 
-class FtdiChannelTest : public testing::Test {
+class FtdiDeviceTest : public testing::Test {
 protected:
     std::shared_ptr<TChipState> Chip = std::make_shared<TChipState>();
-    std::unique_ptr<ISerialChannel> Channel = MakeFtdiChannel(std::make_unique<TFakeChip>(Chip));
-    TEvent Stop;
+    std::unique_ptr<IFtDevice> Device = MakeFtdiDevice(std::make_unique<TFakeChip>(Chip));
 
     void Receive(const std::string& bytes) {
         std::lock_guard guard(Chip->Lock);
@@ -123,131 +122,135 @@ protected:
         std::lock_guard guard(Chip->Lock);
         Chip->ReadFailure = LIBUSB_ERROR_NO_DEVICE;
     }
-    std::string Read(std::size_t count) {
-        std::vector<std::uint8_t> buffer(count);
-        std::size_t got = 0;
-        EXPECT_EQ(Channel->Read(buffer, got), TChannelStatus::Ok);
-        return std::string(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(got));
+    DWORD Waiting() {
+        DWORD rx = 0, tx = 0, events = 0;
+        return Device->GetStatus(&rx, &tx, &events) == FT_OK ? rx : 0;
     }
-    TChannelStatus Write(const std::string& bytes, std::size_t& written) {
-        return Channel->Write({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()},
-                              written);
-    }
-    // An opener that hands the connection the fixture's channel, whatever it is asked for.
-    TDeviceOpener TheChannel() {
-        return [this](const std::string&) {
-            return TOpenResult{TOpenStatus::Opened, std::move(Channel), {}};
-        };
+    // An opener that hands the connection the fixture's device, whatever it is asked for.
+    TDeviceOpener TheDevice() {
+        return [this](const std::string&) { return TOpenResult{FT_OK, std::move(Device), {}}; };
     }
 };
 
 // No adapter is plugged into the machines that run the tests.
 TEST(FtdiBackend, WithoutTheAdapterFailsWithAReason) {
     const TOpenResult result = OpenFtdiByDescription("Tavrin USB adapter");
-    EXPECT_NE(result.Status, TOpenStatus::Opened);
-    EXPECT_EQ(result.Channel, nullptr);
+    EXPECT_NE(result.Status, FT_OK);
+    EXPECT_EQ(result.Device, nullptr);
     EXPECT_FALSE(result.Reason.empty());
 }
 
-TEST_F(FtdiChannelTest, TheChipSettingsAndTheAdaptersLineReachTheChip) {
-    EXPECT_EQ(Chip->TakeCalls(),
-              (std::vector<std::string>{"read timeout 1000", "latency 5", "read chunk 640",
-                                        "write chunk 64", "event char 13 on", "error char 0 off",
-                                        "write timeout 20", "purge rx"}))
-        << "made when the chip opens; the reader thread's reads wait up to a second";
+TEST_F(FtdiDeviceTest, TheAdaptersLineSetUpReachesTheChip) {
+    EXPECT_EQ(Chip->TakeCalls(), (std::vector<std::string>{"read timeout 1000"}))
+        << "the reader thread's reads wait up to a second";
     {
-        TAdapter adapter(TheChannel());
+        TAdapter adapter(TheDevice());
         adapter.SetDeviceDescription(AdapterDescription);
         ASSERT_TRUE(adapter.IsConnected());
     }
-    EXPECT_EQ(Chip->TakeCalls(), (std::vector<std::string>{"baud 115200", "line 8 2 0"}));
+    EXPECT_EQ(Chip->TakeCalls(),
+              (std::vector<std::string>{"latency 5", "read chunk 640", "write chunk 64",
+                                        "baud 115200", "event char 13 on", "error char 0 off",
+                                        "line 8 2 0", "write timeout 20", "purge rx"}));
 }
 
-TEST_F(FtdiChannelTest, ChipResultsBecomeChannelStatuses) {
-    const TSerialLine adapterLine{115200, 8, TStopBits::Two, TParity::None};
+TEST_F(FtdiDeviceTest, ChipResultsBecomeDriverStatuses) {
     const struct {
         const char* Name;
-        int ChipResult;  // of the baud rate, the line's first setting
-        TSerialLine Line;
-        TChannelStatus Status;
-        bool GoneAfter;
+        int ChipResult;
+        std::function<FT_STATUS(IFtDevice&)> Call;
+        FT_STATUS Status;
+        bool DeviceGoneAfter;
     } cases[] = {
-        {"baud rate the chip cannot make",
-         -1,
-         {3, 8, TStopBits::Two, TParity::None},
-         TChannelStatus::Refused,
+        {"baud rate the chip cannot make", -1, [](IFtDevice& d) { return d.SetBaudRate(3); },
+         FT_INVALID_BAUD_RATE, false},
+        {"setting refused", -2, [](IFtDevice& d) { return d.SetLatencyTimer(5); }, FT_OTHER_ERROR,
          false},
-        {"setting refused", -2, adapterLine, TChannelStatus::Failed, false},
-        {"word length the chip has not",
-         0,
-         {115200, 9, TStopBits::Two, TParity::None},
-         TChannelStatus::Refused,
+        // -1 is libusb's input/output error, but not when a setting of libftdi returns it.
+        {"purge failed", -1, [](IFtDevice& d) { return d.Purge(FT_PURGE_TX); }, FT_OTHER_ERROR,
          false},
-        {"chip gone during a setting", Gone, adapterLine, TChannelStatus::Gone, true},
+        {"word length the chip has not", 0,
+         [](IFtDevice& d) { return d.SetDataCharacteristics(9, FT_STOP_BITS_2, FT_PARITY_NONE); },
+         FT_INVALID_PARAMETER, false},
+        {"chip gone during a setting", Gone, [](IFtDevice& d) { return d.SetLatencyTimer(5); },
+         FT_IO_ERROR, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         Chip = std::make_shared<TChipState>();
-        Channel = MakeFtdiChannel(std::make_unique<TFakeChip>(Chip));
+        Device = MakeFtdiDevice(std::make_unique<TFakeChip>(Chip));
         Chip->SettingResult = c.ChipResult;
-        EXPECT_EQ(Channel->SetLine(c.Line), c.Status);
-        std::uint8_t byte = 0;
-        std::size_t got = 0;
-        EXPECT_EQ(Channel->Read({&byte, 1}, got),
-                  c.GoneAfter ? TChannelStatus::Gone : TChannelStatus::Ok);
+        EXPECT_EQ(c.Call(*Device), c.Status);
+        DWORD rx = 0, tx = 0, events = 0;
+        EXPECT_EQ(Device->GetStatus(&rx, &tx, &events), c.DeviceGoneAfter ? FT_IO_ERROR : FT_OK);
     }
 }
 
-TEST_F(FtdiChannelTest, ReceivedBytesWakeTheWaitOnceAndAreReadInOrder) {
+TEST_F(FtdiDeviceTest, ReceivedBytesAreSignalledCountedAndReadInOrder) {
+    TEvent arrived;
+    ASSERT_EQ(Device->SetEventNotification(FT_EVENT_RXCHAR, &arrived), FT_OK);
     Receive("\x40\x0D\x12");
-    ASSERT_EQ(Channel->WaitForBytes(Stop, 5s), TArrival::Bytes);
-    EXPECT_EQ(Read(2), "\x40\x0D");
-    EXPECT_EQ(Read(8), "\x12");
-    EXPECT_EQ(Read(8), "") << "nothing waits: the read returns at once";
-    EXPECT_EQ(Channel->WaitForBytes(Stop, 50ms), TArrival::Quiet) << "the arrival was told once";
-    Stop.Set();
-    EXPECT_EQ(Channel->WaitForBytes(Stop, 5s), TArrival::Stopped);
+    ASSERT_TRUE(arrived.Wait(5s));
+    ASSERT_TRUE(test::WaitUntil([&] { return Waiting() == 3; }));
+
+    DWORD rx = 0, tx = 0, events = 0;
+    EXPECT_EQ(Device->GetStatus(&rx, &tx, &events), FT_OK);
+    EXPECT_EQ(events, 0u) << "the event status was taken by the first status call";
+    unsigned char buffer[8] = {};
+    DWORD got = 0;
+    ASSERT_EQ(Device->Read(buffer, 2, &got), FT_OK);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), got), "\x40\x0D");
+    ASSERT_EQ(Device->Read(buffer, sizeof buffer, &got), FT_OK);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), got), "\x12");
+
+    Receive("stale");
+    ASSERT_TRUE(test::WaitUntil([&] { return Waiting() == 5; }));
+    EXPECT_EQ(Device->Purge(FT_PURGE_RX), FT_OK);
+    EXPECT_EQ(Waiting(), 0u);
+    EXPECT_EQ(Chip->TakeCalls().back(), "purge rx");
 }
 
-TEST_F(FtdiChannelTest, WritesGoOutInChunksAndATimeOutSaysHowMuchWent) {
+TEST_F(FtdiDeviceTest, WritesGoOutInChunksAndATimeOutSaysHowMuchWent) {
     const std::string frame = "0123456789";
-    std::size_t written = 0;
-    ASSERT_EQ(Write(frame, written), TChannelStatus::Ok);
+    DWORD written = 0;
+    ASSERT_EQ(Device->Write(frame.data(), 10, &written), FT_OK);
     EXPECT_EQ(written, 10u);
     EXPECT_EQ(Chip->Written, frame);
     EXPECT_EQ(Chip->WriteSizes, (std::vector<int>{4, 4, 2}));
 
     Chip->Written.clear();
     Chip->WriteResults = {4, LIBUSB_ERROR_TIMEOUT};
-    EXPECT_EQ(Write(frame, written), TChannelStatus::Ok);
+    EXPECT_EQ(Device->Write(frame.data(), 10, &written), FT_OK);
     EXPECT_EQ(written, 4u);
     EXPECT_EQ(Chip->Written, "0123");
 }
 
-TEST_F(FtdiChannelTest, AChipLostMidRunFailsEveryCallForGood) {
+TEST_F(FtdiDeviceTest, AChipLostMidRunFailsEveryCallForGood) {
     Receive("ab");
-    ASSERT_EQ(Channel->WaitForBytes(Stop, 5s), TArrival::Bytes);
+    ASSERT_TRUE(test::WaitUntil([&] { return Waiting() == 2; }));
     Pull();
+    DWORD rx = 0, tx = 0, events = 0;
     ASSERT_TRUE(
-        test::WaitUntil([&] { return Channel->WaitForBytes(Stop, 10ms) == TArrival::Gone; }));
-    std::uint8_t buffer[4];
-    std::size_t n = 0;
-    EXPECT_EQ(Channel->Read(buffer, n), TChannelStatus::Gone);
-    EXPECT_EQ(Write("x", n), TChannelStatus::Gone);
+        test::WaitUntil([&] { return Device->GetStatus(&rx, &tx, &events) == FT_IO_ERROR; }));
+    unsigned char buffer[4];
+    DWORD n = 0;
+    EXPECT_EQ(Device->Read(buffer, sizeof buffer, &n), FT_IO_ERROR);
+    EXPECT_EQ(Device->Write("x", 1, &n), FT_IO_ERROR);
+    EXPECT_EQ(Device->Purge(FT_PURGE_RX), FT_IO_ERROR);
 
     Chip = std::make_shared<TChipState>();
-    Channel = MakeFtdiChannel(std::make_unique<TFakeChip>(Chip));
+    Device = MakeFtdiDevice(std::make_unique<TFakeChip>(Chip));
     Chip->WriteResults = {LIBUSB_ERROR_NO_DEVICE};
-    EXPECT_EQ(Write("x", n), TChannelStatus::Gone) << "a write can find it gone first";
-    EXPECT_EQ(Channel->Read(buffer, n), TChannelStatus::Gone);
+    EXPECT_EQ(Device->Write("x", 1, &n), FT_IO_ERROR) << "a write can find it gone first";
+    EXPECT_EQ(Device->GetStatus(&rx, &tx, &events), FT_IO_ERROR);
 }
 
 // The adapter connection over the backend learns of the loss without sending anything.
-TEST_F(FtdiChannelTest, ALostChipIsReportedByTheListeningAdapter) {
+TEST_F(FtdiDeviceTest, ALostChipIsReportedByTheListeningAdapter) {
     std::mutex lock;
     std::vector<int> codes;
     {
-        TAdapter adapter(TheChannel());
+        TAdapter adapter(TheDevice());
         adapter.EventLog()->OnRecord = [&](const TLogData& record) {
             std::lock_guard guard(lock);
             if (!record.Text.empty()) codes.push_back(record.Message.Cmd);

@@ -1,4 +1,3 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -15,6 +14,7 @@
 #include <thread>
 
 #include "link/driver/DeviceOpener.h"
+#include "link/driver/DriverCalls.h"
 #include "link/driver/TtyBackend.h"
 #include "platform/Event.h"
 #include "tests/driver/FakeSysfs.h"
@@ -97,40 +97,51 @@ protected:
         std::thread([] {}).join();
         ThreadsBefore = ThreadsOfThisProcess();
         Opened = OpenTtyPath(Pty.SlavePath);
-        ASSERT_EQ(Opened.Status, TOpenStatus::Opened) << Opened.Reason;
-        Channel = Opened.Channel.get();
+        ASSERT_EQ(Opened.Status, FT_OK) << Opened.Reason;
+        Handle = Opened.Device.get();
+        ASSERT_EQ(FT_SetEventNotification(Handle, FT_EVENT_RXCHAR, &Arrived), FT_OK);
     }
 
-    // What waits now, up to count bytes, without waiting.
-    std::string ReadBytes(std::size_t count) {
-        std::vector<std::uint8_t> buffer(count);
-        std::size_t got = 0;
-        EXPECT_EQ(Channel->Read(buffer, got), TChannelStatus::Ok);
-        return std::string(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(got));
-    }
-
-    // count bytes, waiting for them as they arrive, or what came until the patience ran out.
-    std::string ReadArriving(std::size_t count) {
-        std::string got;
+    // Waits until count bytes wait to be read and returns the event status that GetStatus
+    // reported on the way.
+    DWORD AwaitWaiting(DWORD count) {
+        DWORD events = 0;
         const auto deadline = std::chrono::steady_clock::now() + Patience;
-        while (got.size() < count && std::chrono::steady_clock::now() < deadline) {
-            got += ReadBytes(count - got.size());
-            if (got.size() < count) Channel->WaitForBytes(Stop, 100ms);
+        for (;;) {
+            DWORD rx = 0, tx = 0, status = 0;
+            EXPECT_EQ(FT_GetStatus(Handle, &rx, &tx, &status), FT_OK);
+            events |= status;
+            if (rx >= count) return events;
+            const auto left = deadline - std::chrono::steady_clock::now();
+            if (left <= 0s) {
+                ADD_FAILURE() << rx << " of " << count << " bytes arrived";
+                return events;
+            }
+            Arrived.Wait(std::chrono::duration_cast<std::chrono::milliseconds>(left));
+            Arrived.Reset();
         }
-        return got;
     }
 
-    TChannelStatus Write(std::string_view bytes, std::size_t& written) {
-        return Channel->Write({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()},
-                              written);
+    DWORD Waiting() {
+        DWORD rx = 0, tx = 0, status = 0;
+        EXPECT_EQ(FT_GetStatus(Handle, &rx, &tx, &status), FT_OK);
+        return rx;
     }
 
-    // In this order, so that the channel closes before the pseudo-terminal goes.
+    std::string ReadBytes(DWORD count) {
+        std::string buffer(count, '\0');
+        DWORD got = 0;
+        EXPECT_EQ(FT_Read(Handle, buffer.data(), count, &got), FT_OK);
+        buffer.resize(got);
+        return buffer;
+    }
+
+    // In this order, so that the device closes before the event and the pseudo-terminal go.
     TPty Pty;
-    TEvent Stop;
+    TEvent Arrived;
     std::size_t ThreadsBefore = 0;
     TOpenResult Opened;
-    ISerialChannel* Channel = nullptr;
+    FT_HANDLE Handle = nullptr;
 };
 
 TEST_F(TtyBackend, OpensRaw115200With8DataBits2StopBitsNoParity) {
@@ -146,73 +157,75 @@ TEST_F(TtyBackend, OpensRaw115200With8DataBits2StopBitsNoParity) {
     EXPECT_FALSE(line.c_oflag & OPOST);
 }
 
-TEST_F(TtyBackend, AnArrivalEndsTheWaitAndWaitingBytesAreReadInOrder) {
+TEST_F(TtyBackend, ArrivalSetsTheEventAndWaitingBytesAreReadInOrder) {
     // The frame end mark and the escape byte must pass unchanged.
     const std::string frame = "\x40\x01\x0D\x19\x0D";
     Pty.Send(frame);
-    ASSERT_EQ(Channel->WaitForBytes(Stop, Patience), TArrival::Bytes);
-    EXPECT_EQ(ReadArriving(2), frame.substr(0, 2)) << "at most the count asked for";
-    EXPECT_EQ(ReadArriving(3), frame.substr(2));
+    ASSERT_TRUE(Arrived.Wait(Patience));
+
+    EXPECT_EQ(AwaitWaiting(5), FT_EVENT_RXCHAR);
+    DWORD rx = 0, tx = 0, status = 0;
+    ASSERT_EQ(FT_GetStatus(Handle, &rx, &tx, &status), FT_OK);
+    EXPECT_EQ(rx, 5u);
+    EXPECT_EQ(tx, 0u);
+    EXPECT_EQ(status, 0u) << "the arrival is reported once";
+
+    EXPECT_EQ(ReadBytes(2), frame.substr(0, 2)) << "at most the count asked for";
+    EXPECT_EQ(ReadBytes(255), frame.substr(2)) << "what waits, without waiting for more";
+    EXPECT_EQ(Waiting(), 0u);
     EXPECT_EQ(ReadBytes(255), "") << "nothing waits: the read returns at once";
 }
 
-TEST_F(TtyBackend, OnlyNewArrivalsEndTheWaitAgain) {
+TEST_F(TtyBackend, OnlyNewArrivalsSetTheEventAgain) {
     Pty.Send("ab");
-    ASSERT_EQ(Channel->WaitForBytes(Stop, Patience), TArrival::Bytes);
-    // The bytes may come in two arrivals: take the second's news, if any, before looking.
-    Channel->WaitForBytes(Stop, 100ms);
-    EXPECT_EQ(Channel->WaitForBytes(Stop, 100ms), TArrival::Quiet)
-        << "bytes waiting unread are no new arrival";
+    // The bytes may show in the status before the watcher has told of them.
+    ASSERT_TRUE(Arrived.Wait(Patience));
+    AwaitWaiting(2);
+    Arrived.Reset();
+    EXPECT_FALSE(Arrived.Wait(100ms)) << "bytes waiting unread are no new arrival";
 
     Pty.Send("cd");
-    EXPECT_EQ(Channel->WaitForBytes(Stop, Patience), TArrival::Bytes)
-        << "an arrival while bytes wait unread";
-    EXPECT_EQ(ReadArriving(4), "abcd");
+    EXPECT_TRUE(Arrived.Wait(Patience)) << "an arrival while bytes wait unread";
+    AwaitWaiting(4);
+    EXPECT_EQ(ReadBytes(255), "abcd");
 
-    Stop.Set();
-    EXPECT_EQ(Channel->WaitForBytes(Stop, Patience), TArrival::Stopped);
+    ASSERT_EQ(FT_SetEventNotification(Handle, 0, &Arrived), FT_OK);
+    Arrived.Reset();
+    Pty.Send("e");
+    DWORD rx = 0;
+    const auto deadline = std::chrono::steady_clock::now() + Patience;
+    while ((rx = Waiting()) == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(rx, 1u);
+    EXPECT_FALSE(Arrived.IsSet()) << "notification switched off";
 }
 
-TEST(TtyOpen, BytesThatWaitedBeforeTheOpeningAreDropped) {
-    TPty pty;
-    ASSERT_FALSE(pty.SlavePath.empty());
-    // Held open, so that what the adapter sends waits in the device for the next opening.
-    const int holder = open(pty.SlavePath.c_str(), O_RDWR | O_NOCTTY);
-    ASSERT_GE(holder, 0);
-    termios raw{};
-    ASSERT_EQ(tcgetattr(holder, &raw), 0);
-    cfmakeraw(&raw);
-    ASSERT_EQ(tcsetattr(holder, TCSANOW, &raw), 0);  // a byte waits without a line's end
-    pty.Send("stale");
-    pollfd waiting{holder, POLLIN, 0};
-    ASSERT_EQ(poll(&waiting, 1, 5000), 1);
-    const TOpenResult opened = OpenTtyPath(pty.SlavePath);
-    close(holder);
-    ASSERT_EQ(opened.Status, TOpenStatus::Opened) << opened.Reason;
-    pty.Send("new");
-    TEvent stop;
-    ASSERT_EQ(opened.Channel->WaitForBytes(stop, Patience), TArrival::Bytes);
-    std::array<std::uint8_t, 16> buffer{};
-    std::size_t got = 0;
-    ASSERT_EQ(opened.Channel->Read(buffer, got), TChannelStatus::Ok);
-    EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(got)),
-              "new");
+TEST_F(TtyBackend, PurgeDropsWaitingBytes) {
+    Pty.Send("stale");
+    AwaitWaiting(5);
+    ASSERT_EQ(FT_Purge(Handle, FT_PURGE_RX), FT_OK);
+    EXPECT_EQ(Waiting(), 0u);
+    Pty.Send("new");
+    AwaitWaiting(3);
+    EXPECT_EQ(ReadBytes(255), "new");
 }
 
 TEST_F(TtyBackend, WriteReachesTheAdapterUnchanged) {
     const std::string frame = "\x16\x40\x0D\x0A\x0D";
-    std::size_t written = 0;
-    ASSERT_EQ(Write(frame, written), TChannelStatus::Ok);
+    DWORD written = 0;
+    ASSERT_EQ(FT_Write(Handle, frame.data(), static_cast<DWORD>(frame.size()), &written), FT_OK);
     EXPECT_EQ(written, frame.size());
     EXPECT_EQ(Pty.Receive(frame.size()), frame);
     EXPECT_FALSE(Pty.MoreToReceive()) << "no echo, no added bytes";
 }
 
-TEST_F(TtyBackend, WriteThatDoesNotFitWithinTheBoundReportsWhatWentOut) {
+TEST_F(TtyBackend, WriteThatDoesNotFitWithinTheTimeOutReportsWhatWentOut) {
     // Nobody reads the master, so the kernel's buffers fill up long before a mebibyte.
     const std::string big(1 << 20, 'x');
-    std::size_t written = 0;
-    ASSERT_EQ(Write(big, written), TChannelStatus::Ok);
+    ASSERT_EQ(FT_SetTimeouts(Handle, 1, 20), FT_OK);
+    DWORD written = 0;
+    ASSERT_EQ(FT_Write(Handle, big.data(), static_cast<DWORD>(big.size()), &written), FT_OK);
     EXPECT_GT(written, 0u);
     ASSERT_LT(written, big.size());
     EXPECT_EQ(Pty.Receive(written), big.substr(0, written));
@@ -222,29 +235,31 @@ TEST_F(TtyBackend, WriteThatDoesNotFitWithinTheBoundReportsWhatWentOut) {
 // A pseudo-terminal keeps 8 data bits and no parity whatever it is told, so only the speed and
 // the stop bits show here.
 TEST_F(TtyBackend, LineSettingsChangeOnRequest) {
-    EXPECT_EQ(Channel->SetLine({9600, 8, TStopBits::One, TParity::None}), TChannelStatus::Ok);
+    EXPECT_EQ(FT_SetBaudRate(Handle, 9600), FT_OK);
+    EXPECT_EQ(FT_SetDataCharacteristics(Handle, FT_BITS_8, FT_STOP_BITS_1, FT_PARITY_NONE), FT_OK);
     termios line = Pty.Line();
     EXPECT_EQ(cfgetospeed(&line), B9600);
     EXPECT_FALSE(line.c_cflag & CSTOPB);
 
-    EXPECT_EQ(Channel->SetLine({12345, 8, TStopBits::Two, TParity::None}), TChannelStatus::Refused);
-    EXPECT_EQ(Channel->SetLine({115200, 5, TStopBits::Two, TParity::None}),
-              TChannelStatus::Refused);
+    EXPECT_EQ(FT_SetBaudRate(Handle, 12345), FT_INVALID_BAUD_RATE);
+    EXPECT_EQ(FT_SetDataCharacteristics(Handle, 5, FT_STOP_BITS_2, FT_PARITY_NONE),
+              FT_INVALID_PARAMETER);
     line = Pty.Line();
-    EXPECT_EQ(cfgetospeed(&line), B9600) << "a refused line changes nothing";
+    EXPECT_EQ(cfgetospeed(&line), B9600) << "a refused setting changes nothing";
     EXPECT_FALSE(line.c_cflag & CSTOPB);
 }
 
 TEST_F(TtyBackend, HangUpReportsTheDeviceGoneAndStopsTheWatcher) {
-    EXPECT_EQ(ThreadsOfThisProcess(), ThreadsBefore + 1) << "one watcher thread per channel";
+    EXPECT_EQ(ThreadsOfThisProcess(), ThreadsBefore + 1) << "one watcher thread per device";
     Pty.CloseMaster();
 
-    std::size_t written = 0;
-    EXPECT_EQ(Write("x", written), TChannelStatus::Gone);
-    std::uint8_t byte = 0;
-    std::size_t got = 0;
-    EXPECT_EQ(Channel->Read({&byte, 1}, got), TChannelStatus::Gone);
-    EXPECT_EQ(Channel->WaitForBytes(Stop, 10ms), TArrival::Gone);
+    DWORD written = 0;
+    EXPECT_EQ(FT_Write(Handle, "x", 1, &written), FT_IO_ERROR);
+    DWORD rx = 0, tx = 0, status = 0;
+    EXPECT_EQ(FT_GetStatus(Handle, &rx, &tx, &status), FT_IO_ERROR);
+    char byte = 0;
+    DWORD got = 0;
+    EXPECT_EQ(FT_Read(Handle, &byte, 1, &got), FT_IO_ERROR);
 
     // A hung-up terminal stays ready for ever: the watcher must end, not spin on it.
     const auto deadline = std::chrono::steady_clock::now() + Patience;
@@ -252,19 +267,19 @@ TEST_F(TtyBackend, HangUpReportsTheDeviceGoneAndStopsTheWatcher) {
         std::this_thread::yield();
     }
     EXPECT_EQ(ThreadsOfThisProcess(), ThreadsBefore) << "the watcher ended after the hang-up";
-    Opened.Channel.reset();
+    Opened.Device.reset();
 }
 
-// Without a read or write: the wait's own look at the device sees the hang-up.
-TEST_F(TtyBackend, HangUpIsSeenByTheWaitAloneToo) {
+TEST_F(TtyBackend, HangUpIsSeenByStatusAloneToo) {
     Pty.CloseMaster();
-    EXPECT_EQ(Channel->WaitForBytes(Stop, 10ms), TArrival::Gone);
+    DWORD rx = 0, tx = 0, status = 0;
+    EXPECT_EQ(FT_GetStatus(Handle, &rx, &tx, &status), FT_IO_ERROR);
 }
 
 TEST_F(TtyBackend, SecondOpenOfTheSameDeviceIsRefusedAsBusy) {
     const TOpenResult second = OpenTtyPath(Pty.SlavePath);
-    EXPECT_EQ(second.Status, TOpenStatus::NotOpened);
-    EXPECT_EQ(second.Channel, nullptr);
+    EXPECT_EQ(second.Status, FT_DEVICE_NOT_OPENED);
+    EXPECT_EQ(second.Device, nullptr);
     EXPECT_EQ(second.Reason, Pty.SlavePath +
                                  " is in use by another program; close that program and try "
                                  "again");
@@ -273,20 +288,20 @@ TEST_F(TtyBackend, SecondOpenOfTheSameDeviceIsRefusedAsBusy) {
 TEST(TtyOpen, FailuresSayWhatHappenedAndWhatToDo) {
     struct Case {
         const char* Path;
-        TOpenStatus Status;
+        FT_STATUS Status;
         const char* Reason;
     };
     const Case cases[] = {
-        {"/dev/nalvik-no-such-port", TOpenStatus::NotFound,
+        {"/dev/nalvik-no-such-port", FT_DEVICE_NOT_FOUND,
          "no serial device /dev/nalvik-no-such-port; is the adapter plugged in and is the path "
          "right?"},
-        {"/dev/null", TOpenStatus::NotOpened,
+        {"/dev/null", FT_DEVICE_NOT_OPENED,
          "/dev/null is not a serial device; give the adapter's serial port"},
     };
     for (const Case& c : cases) {
         const TOpenResult result = OpenTtyPath(c.Path);
         EXPECT_EQ(result.Status, c.Status) << c.Path;
-        EXPECT_EQ(result.Channel, nullptr) << c.Path;
+        EXPECT_EQ(result.Device, nullptr) << c.Path;
         EXPECT_EQ(result.Reason, c.Reason);
     }
 }
@@ -295,19 +310,18 @@ TEST(TtyOpen, FailuresSayWhatHappenedAndWhatToDo) {
 TEST(TtyOpen, ErrnoOfAFailedOpenMapsToStatusAndReason) {
     struct Case {
         int Error;
-        TOpenStatus Status;
+        FT_STATUS Status;
         std::string Reason;
     };
     const Case cases[] = {
-        {EACCES, TOpenStatus::NotOpened,
+        {EACCES, FT_DEVICE_NOT_OPENED,
          "permission denied on /dev/ttyUSB0: install the udev rule (see README) or add yourself "
          "to the 'dialout' group, then log in again"},
-        {EBUSY, TOpenStatus::NotOpened,
+        {EBUSY, FT_DEVICE_NOT_OPENED,
          "/dev/ttyUSB0 is in use by another program; close that program and try again"},
-        {ENODEV, TOpenStatus::NotFound,
+        {ENODEV, FT_DEVICE_NOT_FOUND,
          "no serial device /dev/ttyUSB0; is the adapter plugged in and is the path right?"},
-        {EIO, TOpenStatus::NotOpened,
-         std::string("cannot open /dev/ttyUSB0: ") + std::strerror(EIO)},
+        {EIO, FT_DEVICE_NOT_OPENED, std::string("cannot open /dev/ttyUSB0: ") + std::strerror(EIO)},
     };
     for (const Case& c : cases) {
         const TOpenResult result = TtyOpenFailure("/dev/ttyUSB0", c.Error);
@@ -325,10 +339,9 @@ TEST(TtyOpen, ByDescriptionOpensTheFirstAdapterByName) {
     sys.AddUsbTty("ttyUSB0", "Tavrin USB adapter", TtyKind::UsbSerial, first.SlavePath);
 
     const TOpenResult opened = OpenTtyByDescription("Tavrin USB adapter", sys.Roots());
-    ASSERT_EQ(opened.Status, TOpenStatus::Opened) << opened.Reason;
-    std::size_t written = 0;
-    const std::uint8_t one = '1';
-    EXPECT_EQ(opened.Channel->Write({&one, 1}, written), TChannelStatus::Ok);
+    ASSERT_EQ(opened.Status, FT_OK) << opened.Reason;
+    DWORD written = 0;
+    EXPECT_EQ(FT_Write(opened.Device.get(), "1", 1, &written), FT_OK);
     EXPECT_EQ(first.Receive(1), "1");
     EXPECT_FALSE(second.MoreToReceive());
 }
@@ -353,16 +366,15 @@ TEST(TtyOpen, TheTableRowOpensByDescriptionSerialOrPathAndListsWhatItSees) {
                                         {TOpenBy::Path, adapterPath}};
     for (const TDeviceAddress& address : addresses) {
         const TOpenResult opened = OpenTty(address, sys.Roots());
-        ASSERT_EQ(opened.Status, TOpenStatus::Opened) << address.Text << ": " << opened.Reason;
-        std::size_t written = 0;
-        const std::uint8_t one = '1';
-        EXPECT_EQ(opened.Channel->Write({&one, 1}, written), TChannelStatus::Ok);
+        ASSERT_EQ(opened.Status, FT_OK) << address.Text << ": " << opened.Reason;
+        DWORD written = 0;
+        EXPECT_EQ(FT_Write(opened.Device.get(), "1", 1, &written), FT_OK);
         EXPECT_EQ(adapter.Receive(1), "1") << address.Text;
         EXPECT_FALSE(other.MoreToReceive()) << address.Text;
     }
 
     const TOpenResult unknown = OpenTty({TOpenBy::Serial, "TA999999"}, sys.Roots());
-    EXPECT_EQ(unknown.Status, TOpenStatus::NotFound);
+    EXPECT_EQ(unknown.Status, FT_DEVICE_NOT_FOUND);
     EXPECT_EQ(unknown.Reason,
               "no serial device with USB serial number \"TA999999\" found; is the adapter "
               "plugged in?");
@@ -372,7 +384,7 @@ TEST(TtyOpen, ByDescriptionWithoutAMatchSaysSo) {
     TFakeSysfs sys;
     sys.AddUsbTty("ttyUSB0", "FT232R USB UART", TtyKind::UsbSerial);
     const TOpenResult result = OpenTtyByDescription("Tavrin USB adapter", sys.Roots());
-    EXPECT_EQ(result.Status, TOpenStatus::NotFound);
+    EXPECT_EQ(result.Status, FT_DEVICE_NOT_FOUND);
     EXPECT_EQ(result.Reason,
               "no serial device with USB product \"Tavrin USB adapter\" found; is the adapter "
               "plugged in?");

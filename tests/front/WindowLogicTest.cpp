@@ -41,7 +41,7 @@ const std::string StoppedAwaiting =
     "программирование заново.";
 
 // A hardware row that sees the devices given and opens none of them, with the status given.
-TBackend FakeRow(std::vector<TDeviceInfo> devices, TOpenStatus status, const std::string& why) {
+TBackend FakeRow(std::vector<TDeviceInfo> devices, FT_STATUS status, const std::string& why) {
     return {"fake",
             "on the fake bus",
             TOpenBy::Description | TOpenBy::Serial | TOpenBy::Path,
@@ -353,9 +353,9 @@ TEST(WindowLogic, WhatTheUserDoesAndWhatTheWindowsShow) {
 TEST(WindowLogic, AnAdapterThatCannotBeOpenedIsSaid) {
     const TDeviceInfo first{AdapterDescription, "FT00A1", "/dev/ttyUSB0"};
     const TDeviceInfo second{AdapterDescription, "FT00B2", "/dev/ttyUSB1"};
-    const TOpenResult notFound{TOpenStatus::NotFound, nullptr, "no adapter found"};
+    const TOpenResult notFound{FT_DEVICE_NOT_FOUND, nullptr, "no adapter found"};
     const TOpenResult inUse = InUse("/dev/ttyUSB0");
-    const TOpenResult noDriver{TOpenStatus::DriverMissing, nullptr,
+    const TOpenResult noDriver{FT_OTHER_ERROR, nullptr,
                                "FTDI D2XX driver not installed (ftd2xx.dll); see README"};
     const struct {
         const char* What;

@@ -1,5 +1,4 @@
 #include <atomic>
-#include <type_traits>
 
 #include "link/AdapterNotifications.h"
 #include "link/StatusTexts.h"
@@ -166,36 +165,39 @@ TEST_F(AdapterTest, FullQueueDropsWithoutPostingAndTakesMessagesAgainAfterDispat
 
 namespace {
 
-// Wraps the simulated channel and counts the calls that are under way, so that closing it can
+// Wraps the simulated device and counts the calls that are under way, so that closing it can
 // tell whether a thread still uses it.
-class TWatchedChannel : public ISerialChannel {
+class TWatchedDevice : public IFtDevice {
 public:
-    TWatchedChannel(std::unique_ptr<ISerialChannel> inner, std::atomic<int>& busyAtClose)
+    TWatchedDevice(std::unique_ptr<IFtDevice> inner, std::atomic<int>& busyAtClose)
         : Inner(std::move(inner)), BusyAtClose(busyAtClose) {}
-    ~TWatchedChannel() override { BusyAtClose = InCall.load(); }
+    ~TWatchedDevice() override { BusyAtClose = InCall.load(); }
 
-    TChannelStatus SetLine(const TSerialLine& line) override {
-        return Call([&] { return Inner->SetLine(line); });
+    FT_STATUS SetEventNotification(DWORD m, TEvent* e) override {
+        return Call([&] { return Inner->SetEventNotification(m, e); });
     }
-    TChannelStatus Write(std::span<const std::uint8_t> b, std::size_t& n) override {
-        return Call([&] { return Inner->Write(b, n); });
+    FT_STATUS Purge(DWORD m) override {
+        return Call([&] { return Inner->Purge(m); });
     }
-    TChannelStatus Read(std::span<std::uint8_t> b, std::size_t& n) override {
-        return Call([&] { return Inner->Read(b, n); });
+    FT_STATUS GetStatus(DWORD* r, DWORD* t, DWORD* e) override {
+        return Call([&] { return Inner->GetStatus(r, t, e); });
     }
-    TArrival WaitForBytes(TEvent& stop, std::chrono::milliseconds bound) override {
-        return Call([&] { return Inner->WaitForBytes(stop, bound); });
+    FT_STATUS Read(void* b, DWORD n, DWORD* g) override {
+        return Call([&] { return Inner->Read(b, n, g); });
+    }
+    FT_STATUS Write(const void* b, DWORD n, DWORD* w) override {
+        return Call([&] { return Inner->Write(b, n, w); });
     }
 
 private:
     template <class F>
-    std::invoke_result_t<F> Call(F f) {
+    FT_STATUS Call(F f) {
         ++InCall;
-        const auto result = f();
+        const FT_STATUS s = f();
         --InCall;
-        return result;
+        return s;
     }
-    std::unique_ptr<ISerialChannel> Inner;
+    std::unique_ptr<IFtDevice> Inner;
     std::atomic<int>& BusyAtClose;
     std::atomic<int> InCall{0};
 };
@@ -206,8 +208,7 @@ TEST_F(AdapterTest, DestructionWhileOpenEndsBothThreadsBeforeTheDeviceCloses) {
     std::atomic<int> busyAtClose{-1};
     Opener = [&](const std::string& description) {
         TOpenResult r = World->Open(description);
-        if (r.Channel)
-            r.Channel = std::make_unique<TWatchedChannel>(std::move(r.Channel), busyAtClose);
+        if (r.Device) r.Device = std::make_unique<TWatchedDevice>(std::move(r.Device), busyAtClose);
         return r;
     };
     StartAdapter();

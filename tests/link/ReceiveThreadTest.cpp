@@ -11,7 +11,7 @@
 
 #include "link/AdapterThreads.h"
 #include "link/FrameCodec.h"
-#include "link/driver/SerialChannel.h"
+#include "link/driver/FtDevice.h"
 
 using namespace nalvik;
 using Bytes = std::vector<std::uint8_t>;
@@ -45,29 +45,34 @@ Bytes WireStream() {
     return stream;
 }
 
-// A channel whose waiting bytes the test puts in; one read hands out at most ReadLimit of them.
-class TPieceChannel : public ISerialChannel {
+// A device whose waiting bytes the test puts in; one read hands out at most ReadLimit of them.
+class TPieceDevice : public TNotifyingFtDevice {
 public:
-    explicit TPieceChannel(std::size_t readLimit) : ReadLimit(readLimit) {}
+    explicit TPieceDevice(DWORD readLimit) : ReadLimit(readLimit) {}
 
-    TChannelStatus SetLine(const TSerialLine&) override { return TChannelStatus::Ok; }
-    TChannelStatus Write(std::span<const std::uint8_t> bytes, std::size_t& written) override {
-        written = bytes.size();
-        return TChannelStatus::Ok;
+    FT_STATUS Purge(DWORD) override { return FT_OK; }
+    FT_STATUS Write(const void*, DWORD count, DWORD* written) override {
+        *written = count;
+        return FT_OK;
     }
-    TArrival WaitForBytes(TEvent& stop, std::chrono::milliseconds bound) override {
-        return stop.Wait(bound) ? TArrival::Stopped : TArrival::Quiet;
-    }
-    TChannelStatus Read(std::span<std::uint8_t> buffer, std::size_t& got) override {
+    FT_STATUS GetStatus(DWORD* rxBytes, DWORD* txBytes, DWORD* eventStatus) override {
         std::lock_guard guard(Lock);
-        got = std::min({buffer.size(), ReadLimit, Waiting.size()});
-        std::copy_n(Waiting.begin(), got, buffer.begin());
-        Waiting.erase(Waiting.begin(), Waiting.begin() + static_cast<std::ptrdiff_t>(got));
-        if (got == 0) {
+        *rxBytes = static_cast<DWORD>(Waiting.size());
+        if (txBytes) *txBytes = 0;
+        if (eventStatus) *eventStatus = FT_EVENT_RXCHAR;
+        if (Waiting.empty()) {
             Drained = true;
             Changed.notify_all();
         }
-        return TChannelStatus::Ok;
+        return FT_OK;
+    }
+    FT_STATUS Read(void* buffer, DWORD count, DWORD* bytesRead) override {
+        std::lock_guard guard(Lock);
+        const DWORD n = std::min({count, ReadLimit, static_cast<DWORD>(Waiting.size())});
+        std::copy_n(Waiting.begin(), n, static_cast<std::uint8_t*>(buffer));
+        Waiting.erase(Waiting.begin(), Waiting.begin() + n);
+        *bytesRead = n;
+        return FT_OK;
     }
 
     // Puts the piece into the queue, wakes the receive thread and waits until it has read the
@@ -81,7 +86,7 @@ public:
     }
 
 private:
-    const std::size_t ReadLimit;
+    const DWORD ReadLimit;
     std::mutex Lock;
     std::condition_variable Changed;
     Bytes Waiting;
@@ -94,17 +99,17 @@ struct Received {
 };
 
 // Runs a receive thread over the device while the pieces arrive one after the other.
-Received Receive(std::size_t readLimit, const std::vector<Bytes>& pieces) {
-    TPieceChannel channel(readLimit);
+Received Receive(DWORD readLimit, const std::vector<Bytes>& pieces) {
+    TPieceDevice device(readLimit);
     TEvent dataEvent;
     Received got;
     {
-        TLinkPort port{channel, dataEvent, [&](std::uint8_t code) { got.Faults.push_back(code); }};
+        TLinkPort port{&device, dataEvent, [&](std::uint8_t code) { got.Faults.push_back(code); }};
         TRcvThread thread(port,
                           [&](std::uint8_t kind, std::uint8_t length, const std::uint8_t* payload) {
                               got.Frames.push_back({kind, Bytes(payload, payload + length)});
                           });
-        for (const auto& piece : pieces) EXPECT_TRUE(channel.Arrive(piece, dataEvent));
+        for (const auto& piece : pieces) EXPECT_TRUE(device.Arrive(piece, dataEvent));
     }  // the thread has stopped: what it handed on is complete
     return got;
 }
@@ -114,7 +119,7 @@ Received Receive(std::size_t readLimit, const std::vector<Bytes>& pieces) {
 TEST(ReceiveThread, FramesCutIntoPiecesAcrossReadsComeOutWhole) {
     const Bytes stream = WireStream();
     const std::vector<Frame> expected(std::begin(Frames), std::end(Frames));
-    constexpr std::size_t Unlimited = 1024;
+    constexpr DWORD Unlimited = 1024;
 
     // Two arrivals, cut at every offset: each part is read after the thread has gone back to
     // waiting, so the decoder's state must carry over from one wake-up to the next.
@@ -129,7 +134,7 @@ TEST(ReceiveThread, FramesCutIntoPiecesAcrossReadsComeOutWhole) {
 
     // One arrival that the device hands out a few bytes per read: the state must carry over
     // from one read to the next within a wake-up.
-    for (std::size_t limit : {1u, 3u}) {
+    for (DWORD limit : {1u, 3u}) {
         SCOPED_TRACE(testing::Message() << limit << " bytes per read");
         const Received got = Receive(limit, {stream});
         EXPECT_EQ(got.Frames, expected);
