@@ -24,7 +24,7 @@ namespace {
 
 // Sizes in pixels at 96 dpi.
 constexpr int ClientWidth = 355;
-constexpr int ClientHeight = 299;
+constexpr int ClientHeight = 320;
 constexpr int LogHeight = 65;
 constexpr int StatusHeight = 17;
 constexpr int InitialBarMaximum = 49152;
@@ -35,10 +35,10 @@ constexpr int RunTimeTop = 63;
 constexpr int RunTimeRight = 347;
 constexpr int RunTimeHeight = 16;
 
-// The two rows between the texts and the log, the first at 158 or under the texts if they reach
+// The rows between the texts and the log, the first at 158 or under the texts if they reach
 // further, each filled from the right edge leftwards with buttons as wide as their captions need
-// (at least their own width); a button that no skin put in the window is skipped. The second
-// row's line of text takes what its buttons leave.
+// (at least their own width); a button that no skin put in the window is skipped. A row's line
+// of text takes what its buttons leave.
 struct TRowButton {
     int Id;
     int Width;
@@ -56,9 +56,12 @@ constexpr int ButtonPadding = 16;
 constexpr TRowButton RowButtons[] = {
     {ChangesButtonId, 75}, {SaveLogButtonId, 105}, {BenchButtonId, 105}};
 constexpr TRowButton JobsRowButtons[] = {{JournalButtonId, 75}};
+// Today's counts have a row of their own: beside "Журнал работ" at the window's own width, Tahoma
+// cut them once the day's counts reached two digits.
 constexpr TRow Rows[] = {
     {25, RowButtons, 0},
-    {21, JobsRowButtons, TodayCountsId},
+    {17, {}, TodayCountsId},
+    {21, JobsRowButtons, 0},
 };
 
 // Places of the controls that keep theirs when the window is resized; the log and the status
